@@ -1,0 +1,40 @@
+#include "core/MainWindowLink.h"
+
+namespace {
+
+// Stands in while no main window exists (before start-up, in tools).
+class NullMainWindow final : public MainWindowLink {
+public:
+    void setEnabled(const QString&, bool) override {}
+    void setVisible(const QString&, bool) override {}
+    void setChecked(const QString&, bool) override {}
+    bool isEnabled(const QString&) const override { return false; }
+    bool isVisible(const QString&) const override { return false; }
+    bool isChecked(const QString&) const override { return false; }
+    int tag(const QString&) const override { return 0; }
+    void setTag(const QString&, int) override {}
+    void parkControl(const QString&) override {}
+    void unparkControl(const QString&) override {}
+    void setStatusText(const QString&) override {}
+    void repaintStatus() override {}
+    void setProgressVisible(bool) override {}
+    void setProgressPosition(int) override {}
+    void updateBoardNow() override {}
+    void processMessages() override {}
+    void showMessage(const QString&) override {}
+};
+
+NullMainWindow nullMainWindow;
+MainWindowLink* installed = nullptr;
+
+} // namespace
+
+MainWindowLink& mainWindow()
+{
+    return installed ? *installed : nullMainWindow;
+}
+
+void setMainWindow(MainWindowLink* link)
+{
+    installed = link;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// What the core and the engine need of the main window: its menu items,
+// tool buttons, bars and status panels by their names, the status line and
+// progress bar, message boxes and message pumping. The main window implements
+// it; tests install a recording implementation. Nothing below the window
+// layer includes a widget header.
+class MainWindowLink {
+public:
+    virtual ~MainWindowLink() = default;
+
+    // Menu items, buttons, bars and status panels, by their object names.
+    // "Checked" is a menu item's check mark or a speed button's down state.
+    virtual void setEnabled(const QString& name, bool on) = 0;
+    virtual void setVisible(const QString& name, bool on) = 0;
+    virtual void setChecked(const QString& name, bool on) = 0;
+    virtual bool isEnabled(const QString& name) const = 0;
+    virtual bool isVisible(const QString& name) const = 0;
+    virtual bool isChecked(const QString& name) const = 0;
+    virtual int tag(const QString& name) const = 0;
+    virtual void setTag(const QString& name, int tag) = 0;
+
+    // Bars that are switched off are parked above the form, not hidden.
+    virtual void parkControl(const QString& name) = 0;
+    virtual void unparkControl(const QString& name) = 0;
+
+    // Status line and progress bar.
+    virtual void setStatusText(const QString& text) = 0;
+    virtual void repaintStatus() = 0;
+    virtual void setProgressVisible(bool on) = 0;
+    virtual void setProgressPosition(int percent) = 0;
+
+    // Paints the board at once when the player asked for no motion trails.
+    virtual void updateBoardNow() = 0;
+    // Lets the toolkit handle pending events during long work and animations.
+    virtual void processMessages() = 0;
+    // A message box with an OK button.
+    virtual void showMessage(const QString& text) = 0;
+};
+
+// The installed main window, or a link that does nothing when none is installed.
+MainWindowLink& mainWindow();
+// Installs the link (not owned); nullptr goes back to the do-nothing link.
+void setMainWindow(MainWindowLink* link);

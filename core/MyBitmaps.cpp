@@ -1,0 +1,5 @@
+#include "core/MyBitmaps.h"
+
+TMyBitmap::TMyBitmap() = default;
+
+TMyBitmap::~TMyBitmap() = default;

@@ -1,0 +1,3 @@
+#pragma once
+
+// Folder and file routines of the Util module.

@@ -1,0 +1,5 @@
+#include "engine/Boxes.h"
+
+TBoxes::TBoxes() = default;
+
+TBoxes::~TBoxes() = default;

@@ -1,0 +1,5 @@
+#include "engine/Move.h"
+
+TMove::TMove() = default;
+
+TMove::~TMove() = default;

@@ -1,0 +1,7 @@
+#pragma once
+
+// Run-length coded piece sprites.
+class TSprite {
+public:
+    TSprite() = default;
+};

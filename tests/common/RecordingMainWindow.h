@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/MainWindowLink.h"
+
+#include <QHash>
+#include <QStringList>
+
+// A main window for engine and core tests: keeps every control's state by
+// name and records each call as a line of text, in order.
+class RecordingMainWindow : public MainWindowLink {
+public:
+    struct Control {
+        bool enabled = true;
+        bool visible = true;
+        bool checked = false;
+        int tag = 0;
+        bool parked = false;
+    };
+
+    RecordingMainWindow() { setMainWindow(this); }
+    ~RecordingMainWindow() override { setMainWindow(nullptr); }
+
+    QHash<QString, Control> controls;
+    QStringList calls;
+    QString statusText;
+    bool progressVisible = false;
+    int progressPosition = 0;
+    QStringList messages;
+
+    void setEnabled(const QString& name, bool on) override
+    {
+        controls[name].enabled = on;
+        calls << QStringLiteral("enable %1 %2").arg(name).arg(on);
+    }
+    void setVisible(const QString& name, bool on) override
+    {
+        controls[name].visible = on;
+        calls << QStringLiteral("visible %1 %2").arg(name).arg(on);
+    }
+    void setChecked(const QString& name, bool on) override
+    {
+        controls[name].checked = on;
+        calls << QStringLiteral("check %1 %2").arg(name).arg(on);
+    }
+    bool isEnabled(const QString& name) const override { return controls.value(name).enabled; }
+    bool isVisible(const QString& name) const override { return controls.value(name).visible; }
+    bool isChecked(const QString& name) const override { return controls.value(name).checked; }
+    int tag(const QString& name) const override { return controls.value(name).tag; }
+    void setTag(const QString& name, int tag) override { controls[name].tag = tag; }
+    void parkControl(const QString& name) override
+    {
+        controls[name].parked = true;
+        calls << QStringLiteral("park %1").arg(name);
+    }
+    void unparkControl(const QString& name) override
+    {
+        controls[name].parked = false;
+        calls << QStringLiteral("unpark %1").arg(name);
+    }
+    void setStatusText(const QString& text) override
+    {
+        statusText = text;
+        calls << QStringLiteral("status %1").arg(text);
+    }
+    void repaintStatus() override { calls << QStringLiteral("repaintStatus"); }
+    void setProgressVisible(bool on) override
+    {
+        progressVisible = on;
+        calls << QStringLiteral("progressVisible %1").arg(on);
+    }
+    void setProgressPosition(int percent) override
+    {
+        progressPosition = percent;
+        calls << QStringLiteral("progress %1").arg(percent);
+    }
+    void updateBoardNow() override { calls << QStringLiteral("updateBoardNow"); }
+    void processMessages() override { calls << QStringLiteral("processMessages"); }
+    void showMessage(const QString& text) override
+    {
+        messages << text;
+        calls << QStringLiteral("message %1").arg(text);
+    }
+};
