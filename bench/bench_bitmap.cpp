@@ -1,18 +1,92 @@
+#include "core/MyBitmaps.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+// Every figure counts the bytes of one 1920 x 1080 32-bit buffer written per
+// iteration, so the transfers read directly against the plain memcpy.
+namespace {
+
+constexpr int32_t fullHdWidth = 1920;
+constexpr int32_t fullHdHeight = 1080;
+constexpr int64_t fullHdBytes = int64_t(fullHdWidth) * fullHdHeight * 4;
+
+// A buffer whose alphas run through every value, so blending never takes a shortcut
+// more often than a board of anti-aliased pieces would.
+void fillPattern(TMyBitmap& b, int32_t w, int32_t h)
+{
+    b.SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(b.ScanLine(y));
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = uint32_t((x * 7 + y) & 0xFF) << 24 | uint32_t(x * 2654435761u) >> 8;
+    }
+}
+
+void countFullHd(benchmark::State& state)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * fullHdBytes);
+}
+
+} // namespace
+
 // Reference figure for the raster transfers: a plain copy of a 1920 x 1080 32-bit buffer.
 static void BM_MemcpyFullHd(benchmark::State& state)
 {
-    std::vector<unsigned char> src(1920 * 1080 * 4, 1), dst(src.size());
+    std::vector<unsigned char> src(fullHdBytes, 1), dst(src.size());
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), src.size());
         benchmark::DoNotOptimize(dst.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+    countFullHd(state);
 }
 BENCHMARK(BM_MemcpyFullHd);
+
+static void BM_BlitFullHd(benchmark::State& state)
+{
+    const auto mode = uint8_t(state.range(0));
+    TMyBitmap src, dst;
+    fillPattern(src, fullHdWidth, fullHdHeight);
+    fillPattern(dst, fullHdWidth, fullHdHeight);
+    const TRect whole = src.GetClientRect();
+    for (auto _ : state) {
+        dst.Blit(whole, src, whole, mode);
+        benchmark::DoNotOptimize(dst.Data());
+    }
+    countFullHd(state);
+}
+BENCHMARK(BM_BlitFullHd)->Arg(bmCopy)->Arg(bmAlphaBlend);
+
+// Half-size picture stretched onto the whole buffer.
+static void BM_StretchNearestFullHd(benchmark::State& state)
+{
+    TMyBitmap src, dst;
+    fillPattern(src, fullHdWidth / 2, fullHdHeight / 2);
+    dst.SetSize(fullHdWidth, fullHdHeight);
+    for (auto _ : state) {
+        dst.StretchNearest(dst.GetClientRect(), src, src.GetClientRect());
+        benchmark::DoNotOptimize(dst.Data());
+    }
+    countFullHd(state);
+}
+BENCHMARK(BM_StretchNearestFullHd);
+
+// Half-size buffer resampled up to 1920 x 1080; restoring the source is not timed.
+static void BM_ResampleBilinearFullHd(benchmark::State& state)
+{
+    TMyBitmap original, b;
+    fillPattern(original, fullHdWidth / 2, fullHdHeight / 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.AssignFrom(original, true);
+        state.ResumeTiming();
+        b.ResampleBilinear(fullHdWidth, fullHdHeight);
+        benchmark::DoNotOptimize(b.Data());
+    }
+    countFullHd(state);
+}
+BENCHMARK(BM_ResampleBilinearFullHd)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

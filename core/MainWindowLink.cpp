@@ -13,6 +13,7 @@ public:
     bool isChecked(const QString&) const override { return false; }
     int tag(const QString&) const override { return 0; }
     void setTag(const QString&, int) override {}
+    QSize controlSize(const QString&) const override { return {}; }
     void parkControl(const QString&) override {}
     void unparkControl(const QString&) override {}
     void setStatusText(const QString&) override {}

@@ -22,6 +22,8 @@ public:
     virtual bool isChecked(const QString& name) const = 0;
     virtual int tag(const QString& name) const = 0;
     virtual void setTag(const QString& name, int tag) = 0;
+    // A control's client size in pixels (e.g. the board's paint box); empty when unknown.
+    virtual QSize controlSize(const QString& name) const = 0;
 
     // Bars that are switched off are parked above the form, not hidden.
     virtual void parkControl(const QString& name) = 0;
@@ -39,6 +41,9 @@ public:
     virtual void processMessages() = 0;
     // A message box with an OK button.
     virtual void showMessage(const QString& text) = 0;
+    // The developer mode, switched on by a setting at start-up (the main
+    // window's DeveloperMode); off without a main window.
+    virtual bool developerMode() const { return false; }
 };
 
 // The installed main window, or a link that does nothing when none is installed.

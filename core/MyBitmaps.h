@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -45,10 +46,18 @@ struct TLogPalette {
     TPaletteEntry palPalEntry[256] = {};
 };
 
+static_assert(sizeof(TPaletteEntry) == 4);
+static_assert(sizeof(TLogPalette) == 4 + 256 * 4);
+
+// Row alignment of the 8-bit and 1-bit formats; only the low 16 bits of n count.
 int32_t Align4(int32_t n);
 int32_t Align8(int32_t n);
-// Sets the record's entry count and swaps the first and third byte of each of that many entries.
+// Sets the record's entry count and swaps the first and third byte of each of
+// that many entries (at most the record's 256).
 void SwapPaletteRB(TLogPalette& palette, int32_t count);
+
+// The one toolkit image that display passes through (TMyBitmap::DrawTo); main thread only.
+extern QImage SharedBitmap;
 
 // The game's own raster buffer: 1-bit, 8-bit palettised or 32-bit BGRA rows
 // (top-down, no gap), and a parallel 32-bit identity map telling which piece
@@ -74,39 +83,67 @@ public:
     void SetPixelFormat(TPixelFormat format);
     TRect GetClientRect() const { return {0, 0, Width, Height}; }
     void Allocate();
+    // Address of row y; nullptr for a row outside the buffer or a format without storage.
     uint8_t* ScanLine(int32_t y);
     const uint8_t* ScanLine(int32_t y) const;
-    int32_t RowLength() const; // bytes a row for the current format, 0 for formats without storage
+    // Bytes a row for the current format; 0 for formats without storage (and for
+    // rows too long to address, which get no storage either).
+    int32_t RowLength() const;
+    // GetPixel and SetPixel work on 32-bit buffers inside the buffer only.
     uint32_t GetPixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, uint32_t value);
     void Clear();
     void AllocIDMap();
     void FreeIDMap();
 
-    uint8_t* Data() { return FData.get(); }
-    const uint8_t* Data() const { return FData.get(); }
+    // The pixel bytes, RowLength() x Height of them, or nullptr when the buffer has no storage.
+    uint8_t* Data() { return reinterpret_cast<uint8_t*>(FData.get()); }
+    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(FData.get()); }
     size_t DataSize() const { return FDataSize; }
     uint32_t* IDMap() { return FIDMap.get(); }
     const uint32_t* IDMap() const { return FIDMap.get(); }
 
-    // Exchange with the toolkit and files.
+    // Exchange with the toolkit and files. Toolkit images of any 16, 24 or 32-bit
+    // format are accepted (converted to ARGB32 where their bytes differ).
+
+    // Reads an 8-bit palettised BMP; false (buffer and palette unchanged) for a
+    // missing, short, non-8-bit or inconsistent file.
     bool LoadFromBMP(const QString& fileName, TLogPalette& palette);
     void AssignFromBitmap(const QImage& bitmap, uint32_t tint = 0xFFFFFFFF);
     void CopyFromBitmap(const QImage& picture);
     void CopyFromRaster(const QImage& image, const TRect& source, const TRect& dest);
     void DrawTo(QPainter& canvas, const TRect& rect) const;
 
-    // Transfers between buffers; the receiver is this object.
+    // Transfers between buffers; the receiver is this object. Every transfer is
+    // clipped to both buffers and needs 32-bit pixels wherever it reads or
+    // writes pixels (StampID and CopyWhereID also an identity map); anything
+    // else is a no-op. A stretch onto a destination 1 pixel wide (or high)
+    // takes the source rectangle's first column (row); destination pixels that
+    // would map outside the source are left as they are.
     void Blit(const TRect& dest, const TMyBitmap& source, const TRect& sourceRect, uint8_t mode);
     void StampID(const TRect& dest, const TMyBitmap& source, const TRect& sourceRect, uint32_t id);
     void CopyWhereID(const TRect& rect, const TMyBitmap& source, uint32_t id, bool highlight);
     void StretchNearest(const TRect& dest, const TMyBitmap& source, const TRect& sourceRect);
+    // A buffer without 32-bit pixels resamples to transparent black.
     void ResampleBilinear(int32_t newWidth, int32_t newHeight);
     void AssignFrom(TMyBitmap& source, bool copy);
+    // A set mask bit makes the pixel transparent black, a clear bit makes it opaque.
+    // maskBytes is the length of the mask: rows it does not fully cover are left as they are.
+    void MaskFrom1Bit(const uint8_t* mask, int32_t maskRowBits, size_t maskBytes);
+    // The same for a mask known to cover all Height rows of maskRowBits bits.
     void MaskFrom1Bit(const uint8_t* mask, int32_t maskRowBits);
 
 private:
-    std::unique_ptr<uint8_t[]> FData;
+    bool HasPixels32() const;
+    uint32_t* Row32(int32_t y) { return FData.get() + size_t(y) * size_t(Width); }
+    const uint32_t* Row32(int32_t y) const { return FData.get() + size_t(y) * size_t(Width); }
+    bool HasIDMap() const;
+    void SizeChanged();
+    void ApplyTint(uint32_t tint);
+
+    // Words rather than bytes, so 32-bit rows can be read as pixels without aliasing
+    // byte storage; FDataSize counts bytes.
+    std::unique_ptr<uint32_t[]> FData;
     size_t FDataSize = 0;
     std::unique_ptr<uint32_t[]> FIDMap;
     size_t FIDMapSize = 0; // entries

@@ -1,3 +1,56 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+class QImage;
+
 // Folder and file routines of the Util module.
+
+// A file could not be read or written (CopyFile); the message names the file.
+class EFileError : public std::runtime_error {
+public:
+    explicit EFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The read-only resources folder, with a trailing "/"; found on first use and
+// kept for the run. Raises ExceptPlatform when there is none.
+QString ProgramFolder();
+// The per-user data folder, with a trailing "/"; created on first use and kept
+// for the run.
+QString UserDataFolder();
+// The library root inside the data folder (not created here).
+QString JigsawsFolder();
+// The application-data folder + the product title + "/", created when missing;
+// TESSELLORA_DATA names the whole folder instead. Uncached (UserDataFolder
+// caches it).
+QString MakeUserDataFolder();
+
+QString PhotosFolder();
+QString DesktopPictureFile();
+bool DarkModeOn();
+bool OnMacOS14OrLater();
+
+// Adds folder + name of every entry below the folder (given with a trailing
+// "/") whose name matches the mask, folders included; subfolders are searched
+// after the folder's own entries. With stopAfterFirst, the search ends after
+// the first folder that holds a match and the result is false; otherwise the
+// result is true once everything has been searched.
+bool FindFilesRecursive(const QString& folder, const QString& mask, QStringList& list, bool stopAfterFirst);
+// Copies the whole file; raises EFileError when it cannot be read or written.
+bool CopyFile(const QString& source, const QString& destination);
+// The path itself when nothing of that name exists, else the name with " n"
+// before its extension for the first free n; empty when none is free.
+QString UniqueFileName(const QString& path);
+// The same for a folder (given without a trailing "/"): folder + " n".
+QString UniqueFolderName(const QString& folder);
+// True when the folder exists and holds no entry at all (hidden ones count).
+bool IsFolderEmpty(const QString& folder);
+// A name the player may give a file or folder: not empty, not "." or "..",
+// without "/" or ":".
+bool IsValidName(const QString& name);
+// Grabs the screen into UserDataFolder + "Capture.png" and loads it into the
+// bitmap; false when no capture could be made.
+bool CaptureScreen(QImage& bitmap);

@@ -1,7 +1,109 @@
+// The board object's life cycle, emptying between jigsaws, the sound switch
+// and the picture loader.
 #include "engine/Jigsaw.h"
+
+#include "core/Config.h"
+#include "core/MainWindowLink.h"
+#include "core/Mmtimer.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+#include <utility>
 
 std::unique_ptr<TJigsaw> JigsawObj;
 
-TJigsaw::TJigsaw() = default;
+namespace {
 
-TJigsaw::~TJigsaw() = default;
+// The clock accepts a resolution but does not use it.
+constexpr int32_t hrTimerResolutionMs = 10;
+
+// Empties a buffer and gives its memory back.
+template <typename T> void freeBuffer(std::vector<T>& buffer)
+{
+    std::vector<T>().swap(buffer);
+}
+
+} // namespace
+
+TJigsaw::TJigsaw()
+{
+    try {
+        PictureBits = std::make_unique<TMyBitmap>();
+        PieceSheet = std::make_unique<TMyBitmap>();
+        CellBuffer[0] = std::make_unique<TMyBitmap>();
+        BoardBitmap = std::make_unique<TMyBitmap>();
+        CellBuffer[1] = std::make_unique<TMyBitmap>();
+        // The rubber band, the crop box and the control-panel box follow the
+        // clock, then the cheat queue; the board paint box's colour is the window's.
+        HRTimer = std::make_unique<THRTimer>(hrTimerResolutionMs);
+        SetMode(jmChoose);
+        MainWindowLink& window = mainWindow();
+        window.setEnabled(QStringLiteral("RotateRight"), JigConfig.Rotation);
+        window.setEnabled(QStringLiteral("RotateLeft"), JigConfig.Rotation);
+        if (JigConfig.Sound)
+            window.setChecked(QStringLiteral("SpeedSound"), true);
+    } catch (...) {
+        FreeOwnedObjects();
+        throw;
+    }
+}
+
+TJigsaw::~TJigsaw()
+{
+    Clear();
+    FreeOwnedObjects();
+}
+
+void TJigsaw::FreeOwnedObjects()
+{
+    Picture = QImage();
+    PictureBits.reset();
+    PieceSheet.reset();
+    CellBuffer[0].reset();
+    BoardBitmap.reset();
+    CellBuffer[1].reset();
+    ZoomPicture = QImage();
+    // The rubber band, the crop box and the control-panel box go before the
+    // clock; the library and the cheat queue after it.
+    HRTimer.reset();
+}
+
+void TJigsaw::Clear()
+{
+    freeBuffer(CutMap);
+    freeBuffer(MaskSheetData);
+    FreePieces();
+    freeBuffer(SeedPoints);
+    freeBuffer(Corners);
+    // It pointed into the corner grid.
+    CurrentCorner = nullptr;
+}
+
+void TJigsaw::SetSound(bool on)
+{
+    JigConfig.Sound = on;
+}
+
+void LoadPictureToBitmap(const QString& path, QImage& bitmap)
+{
+    QImageReader reader(path);
+    const QByteArray format = reader.format();
+    QImage image = reader.read();
+    if (image.isNull())
+        throw ExceptPicture(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
+    QImage result;
+    if (format == "ico" || format == "cur") {
+        result = QImage(image.size(), QImage::Format_ARGB32);
+        if (!result.isNull()) {
+            result.fill(Qt::transparent);
+            QPainter canvas(&result);
+            canvas.drawImage(0, 0, image);
+        }
+    } else {
+        result = image.convertToFormat(QImage::Format_ARGB32);
+    }
+    if (result.isNull())
+        throw ExceptPicture(QStringLiteral("%1: out of memory").arg(path).toStdString());
+    bitmap = std::move(result);
+}

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "engine/Bezier.h"
 #include "engine/Move.h"
 
+#include <QImage>
+#include <QString>
+
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 // The board's modes.
 enum TJigsawMode : uint8_t {
@@ -12,15 +19,194 @@ enum TJigsawMode : uint8_t {
     jmPlay = 2,
 };
 
+// The crop rectangle of create mode.
+enum TCropState : uint8_t {
+    csNone = 0, // no crop box shown
+    csShown = 1,
+    csMoving = 2,
+    csOverEdge = 3,
+    csResizing = 4,
+};
+
+struct TJigHeader;
+struct TJigPlayRecord;
+class TJigFileReader;
+class QIODevice;
+class QPainter;
+
+// One corner of the cut grid (34 bytes, packed): the styles and templates of
+// the edges that end at it (along x from the corner to its left, along y from
+// the corner above) and the knob values of the cell whose bottom-right corner
+// it is.
+#pragma pack(push, 1)
+struct TCornerRec {
+    uint8_t StyleX = 0;
+    uint8_t StyleY = 0;
+    uint16_t X = 0;
+    uint16_t Y = 0;
+    int16_t K[12] = {};
+    uint16_t TemplateX = 0;
+    uint16_t TemplateY = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(TCornerRec) == 34, "a corner record is 34 bytes");
+
 // The one board object: the mode, cutting, shapes, files, create mode,
 // cheats and commands. Member definitions are split over JigsawXxx.cpp
 // files by concern.
 class TJigsaw : public TMove {
 public:
+    // Creates the board's buffers and the clock and enters the opening screen.
     TJigsaw();
     ~TJigsaw();
 
-    uint8_t Mode = jmChoose;
+    // --- Mode, life cycle (Jigsaw.cpp, JigsawMode.cpp) ---
+    TJigsawMode Mode = jmChoose;
+    // The cut map: one byte a board pixel.
+    std::vector<uint8_t> CutMap;
+    // The mask sheet of the pieces in hand; while a file is written, the file's form of it.
+    std::vector<uint8_t> MaskSheetData;
+    // The shapes in hand were built at four times the board scale and the
+    // shapes that files store have not been made from them yet.
+    bool NeedFileShapes = false;
+    // Average colour of the picture in hand (set when a jigsaw is loaded).
+    uint32_t PictureColour = 0;
+    TCropState CropState = csNone;
+    // The full picture for the zoom window, read from the jigsaw file when the window is painted.
+    QImage ZoomPicture;
+    // The game changed since it was saved.
+    bool Modified = false;
+    // Create mode must cut its preview again.
+    bool Recut = false;
+
+    bool IsPlaying() const { return Mode == jmPlay; }
+    bool IsCreating() const { return Mode == jmCreate; }
+    bool IsChoosing() const { return Mode == jmChoose; }
+    // Switches the mode and sets the main window's menus, buttons and bars for it.
+    void SetMode(TJigsawMode mode);
+    // Stores the sound switch in the settings.
+    void SetSound(bool on);
+    // Enables or disables the cheat commands.
+    void EnableCheats(bool on);
+    // Empties the board object between jigsaws; harmless on an empty object.
+    void Clear();
+
+    // --- Cutting: edge curves and cut layout (JigsawEdges.cpp, JigsawCut.cpp) ---
+    // Knob values: K0..K4 shape edges along x (shoulders, knob controls, neck),
+    // K5..K9 edges along y, K10 the knob depth along y, K11 along x.
+    enum TKnob : int32_t { K0, K1, K2, K3, K4, K5, K6, K7, K8, K9, K10, K11, KnobCount };
+    std::array<int32_t, KnobCount> Knobs{};
+    // The corner grid, [column][row], Cols + 1 by Rows + 1; column 0 and row 0 are the frame.
+    std::vector<std::vector<TCornerRec>> Corners;
+    // The corner whose edges a record-mode cut stores.
+    TCornerRec* CurrentCorner = nullptr;
+    // The outline of the piece being shaped.
+    TSideOutline Sides[4];
+    std::unique_ptr<TBezier> Bezier;
+    // Style (1..6) and ten times the irregularity of the cut being made.
+    int32_t CutStyle = 0;
+    int32_t CutIrregularity = 0;
+
+    // The grid whose piece count is nearest to wanted for a width x height
+    // picture; writes the sizes and grid into the header, returns Cols x Rows.
+    static uint16_t GridForCount(TJigHeader& header, int32_t wanted, int32_t width, int32_t height);
+    // The header's grid, irregularity and board size can be cut (a header
+    // read from a file may not); record: the header is at four times the board scale.
+    static bool CanCutHeader(const TJigHeader& header, bool record);
+    // Draw-mode cut of the board into a new cut map; false when the header is refused.
+    bool Cut();
+    // The cut itself: draw mode paints the cut map, record mode fills the
+    // corner grid. Both make the same random draws in the same order.
+    bool CutCurrent(bool record);
+    // Closes single-pixel holes between cut lines, in place.
+    void FillCutGaps();
+    // False unless the cells at this scale are 8..512 pixels; draws a sample piece on the canvas when given.
+    bool PreviewPieceSize(QPainter* canvas, int32_t scale, int32_t irregularity, int32_t style);
+    // Sizes the corner grid for the header's grid and sets its frame.
+    void ResetCorners();
+    // Corner (i, j), or nullptr outside the grid.
+    TCornerRec* CornerRecordAt(int32_t i, int32_t j);
+
+    void DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo, uint8_t side,
+                  bool record);
+    void DrawClassicEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
+    void DrawBlipEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
+    void DrawSquareEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
+    void DrawStarEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
+    void DrawRoundEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
+    void DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo, uint8_t side);
+    void DrawLegacyEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
+
+private:
+    void DrawClassicCurves(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alongY, int32_t a, int32_t b,
+                           bool shoulders);
+    // Sizes the corner grid to the header's grid with a fresh frame.
+    void SizeCornerGrid();
+    void PlaceFunPieces();
+    void SwapFunPiece(int32_t i, int32_t j, bool border);
+    int32_t JitterDivisor(int32_t i, int32_t j) const;
+    int32_t Jitter(int32_t r) const;
+    void DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
+    uint16_t& FunAt(int32_t i, int32_t j);
+    uint16_t FunAt(int32_t i, int32_t j) const;
+
+    // Working data of one cut: the fun grid (template numbers, Cols + 1 by
+    // Rows + 1), the cell in hand and the mode.
+    std::vector<uint16_t> FunGrid;
+    int32_t FunGridRows = 0;
+    int32_t CutCol = 0;
+    int32_t CutRow = 0;
+    bool CutRecord = false;
+    // --- end of cutting ---
+
+public:
+    // --- Jigsaw files: header, play record, picture (JigsawFiles.cpp) ---
+    // Reads the file's header into header and fixes it (FixHeader). The header
+    // changes only when the whole header was read and is sound; check the
+    // result. A missing file leaves it as it was; an error of the system while
+    // opening or reading is shown in a message box; errorText gets the reason.
+    static bool ReadHeader(const QString& path, TJigHeader& header, QString* errorText = nullptr);
+    // Overwrites the first 4457 bytes of an existing jigsaw file with header
+    // (the file's date offset added to a copy); false when it cannot.
+    static bool WriteHeader(const QString& path, const TJigHeader& header);
+    // The in-memory form of a header just read: credit text, date offset
+    // removed, Style within 1..6, the ghost centre reset when not trusted.
+    static void FixHeader(TJigHeader& header);
+    // Version-2 files carry a photo credit instead of a description.
+    static void SetCreditText(TJigHeader& header);
+    static bool IsKnownVersion(const TJigHeader& header);
+    // Known, and 6 or older outside the developer mode.
+    static bool IsValidHeader(const TJigHeader& header);
+    // The file exists, its header reads and is valid.
+    static bool IsValidJigsaw(const QString& path);
+    static bool HasGhostPosition(const TJigHeader& header);
+    // Version 3 on: the record after the header; older files get the default.
+    static bool ReadPlayRecord(TJigFileReader& reader, const TJigHeader& header, TJigPlayRecord& play);
+    // A new jigsaw's play record; CountDown keeps its value.
+    static void DefaultPlayRecord(TJigPlayRecord& play);
+    // The JPEG picture, or the BMP at ThumbPos when a thumbnail is wanted or
+    // the file has no JPEG; graphic changes only when the picture was decoded.
+    static bool ReadPicture(const TJigHeader& header, QIODevice& stream, QImage& graphic, bool thumbnailWanted);
+    static bool ReadPictureFromFile(const QString& path, const TJigHeader& header, QImage& graphic,
+                                    bool thumbnailWanted);
+    // --- end of jigsaw files ---
+
+private:
+    // Frees what the constructor created, in the order the destructor frees it.
+    void FreeOwnedObjects();
+    void EnterPlay();
+    void LeavePlay(TJigsawMode mode);
 };
 
 extern std::unique_ptr<TJigsaw> JigsawObj;
+
+// A picture file that the toolkit cannot read.
+class ExceptPicture : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Loads any picture file the toolkit reads into a 32-bit bitmap; an icon is
+// drawn at (0, 0) of a bitmap of its own size. Raises ExceptPicture when the
+// file cannot be read.
+void LoadPictureToBitmap(const QString& path, QImage& bitmap);

@@ -1,23 +1,133 @@
 #pragma once
 
 #include "core/MyBitmaps.h"
+#include "engine/Sprites.h"
 
 #include <QImage>
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
-class TSprite;
-
-// One piece of the jigsaw in hand.
-class TFormPiece {
-public:
-    int32_t Index = 0; // grid index
+// A piece's orientation in clockwise quarter turns from upright.
+enum TAngle : uint8_t {
+    North = 0,
+    East = 1,
+    South = 2,
+    West = 3,
 };
 
-// Created by TPieces' constructor, freed by its destructor.
+// The angle of a byte read from a file or snapshot; none outside 0..3.
+std::optional<TAngle> AngleFromByte(uint8_t value);
+
+// Edge classes of TFormPiece::EdgeClass.
+enum TEdgeClass : uint8_t {
+    ecCorner = 0,
+    ecTop = 1,
+    ecRight = 2,
+    ecBottom = 3,
+    ecLeft = 4,
+    ecFun = 5,
+    ecInterior = 6,
+};
+
+// One piece of the jigsaw in hand. Sides are numbered 0 top, 1 right,
+// 2 bottom, 3 left in the piece's own upright frame.
+class TFormPiece {
+public:
+    int32_t Box = 0;   // TrayNo of the tray the piece lies in; 0 = the board
+    int32_t Index = 0; // grid index, col + row x Cols
+    // Top-left in the board-size picture; also the home offset on the ghost picture.
+    int32_t SourceX = 0;
+    int32_t SourceY = 0;
+    // Position independent of the board size (StorePosition).
+    double StoredX = 0;
+    double StoredY = 0;
+    int32_t X = 0; // top-left on the board, in board pixels
+    int32_t Y = 0;
+    int32_t SheetX = 0; // top-left of the piece's cell in PieceSheet
+    int32_t SheetY = 0;
+    // Current image size: the upright size for North/South, swapped for East/West.
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint32_t ChunkId = 0;
+    uint32_t ColourOrder = 0; // place in the colour chain
+    uint16_t RandomKey = 0;   // random sort key, 0..65534
+    TAngle Angle = North;     // orientation already applied to the image
+    uint8_t PendingTurns = 0; // quarter turns decided but not yet applied
+    bool Joined = false;      // joined to at least one other piece
+    bool Enclosed = false;    // every existing grid neighbour is in the same chunk
+    bool Hidden = false;      // not drawn (while dragged)
+    bool Dropped = false;     // dropped on the board by the player
+    bool BandMark = false;    // marked by the rubber band
+    bool AtHome = false;      // lies on its place on the ghost picture
+    uint8_t EdgeClass = ecCorner;
+    uint8_t JoinedSides = 0;  // bit s: the neighbour on side s is in the same chunk
+    uint8_t SideShape = 0;    // side-shape class 0..15
+    uint16_t Template = 0;    // fun-piece outline template, 0 = none
+    TSpriteData ShadeSprite;  // coded shading map of the outline
+    TSpriteData CoverSprite;  // coded coverage map of the outline
+    TSpriteData ShadowSprite; // coded wood side (Wood outline mode only)
+
+    TRect BoardRect() const { return Bounds(X, Y, Width, Height); }
+    // SourceX, SourceY, Width, Height as the four members of one record, unconverted.
+    TRect GetShape() const { return {SourceX, SourceY, Width, Height}; }
+    void SetShape(int32_t x, int32_t y, int32_t w, int32_t h);
+    TPoint SourceOrigin() const { return {SourceX, SourceY}; }
+    // Where this piece lies beside `other` in the picture, for other's angle.
+    TPoint PositionNextTo(const TFormPiece& other) const;
+    void MoveNextTo(const TFormPiece& other);
+    bool IsPlaced() const { return Joined || Dropped; }
+    bool IsEdgePiece() const { return EdgeClass < ecFun; }
+    bool IsFunPiece() const { return EdgeClass == ecFun; }
+    void SetBox(int32_t box) { Box = box; }
+    void SetDropped(bool on) { Dropped = on; }
+    void SetAtHome(bool on) { AtHome = on; }
+    void SetPendingTurns(uint8_t turns) { PendingTurns = turns; }
+    void SetTemplate(uint16_t number) { Template = number; }
+    void SetSideJoined(int32_t side, bool on);
+    // True where the piece's image in PieceSheet is not transparent.
+    bool ContainsPoint(int32_t x, int32_t y) const;
+    void SetPosition(int32_t x, int32_t y, const TRect& area);
+    void OffsetBy(int32_t dx, int32_t dy);
+    void StorePosition(const TRect& area);
+    void PlaceFromStored(const TRect& area);
+    // (gx, gy) is the ghost picture's top-left.
+    void CheckHome(int32_t gx, int32_t gy);
+    // SideShape from the knob values of the four sides (top, right, bottom, left).
+    void SetSideShapes(int32_t top, int32_t right, int32_t bottom, int32_t left);
+    void RotateSideShapes(int32_t turns);
+};
+
+// A list of pieces that does not own them (the pieces live in TPieces::Pieces).
+using TPieceList = std::vector<TFormPiece*>;
+
+// A grid neighbour with its snap rectangle; no piece at the grid's border.
+struct TNeighbourSnap {
+    TFormPiece* Piece = nullptr;
+    TRect Rect{};
+};
+
+// Sort orders of SortPieceList.
+enum TPieceSortMode : int32_t {
+    psChunk = 0,       // ChunkId, then Index
+    psShape = 1,       // edge class, side shape or template, board position
+    psColour = 2,      // ColourOrder
+    psShapeColour = 3, // edge class, side shape or template, ColourOrder
+    psRandom = 4,      // RandomKey as a signed 16-bit value
+};
+
+// Sorts the list in one of the five orders (unstable); nothing for another mode.
+void SortPieceList(std::span<TFormPiece*> list, int32_t mode);
+
+// Created by TPieces' constructor, freed by its destructor. EdgeTexture is the
+// 8-bit wood texture of the piece sides; its palette is PieceSprite's palette.
 extern std::unique_ptr<TSprite> PieceSprite;
 extern std::unique_ptr<TMyBitmap> EdgeTexture;
+// Every piece image in a grid of cells; created and freed by the board object.
+extern std::unique_ptr<TMyBitmap> PieceSheet;
 
 // First level of the board object: the pieces of the jigsaw in hand and the
 // pictures they are cut from.
@@ -32,12 +142,55 @@ public:
     std::vector<std::unique_ptr<TFormPiece>> Pieces;
     // One flood-fill seed point per cell.
     std::vector<TPoint> SeedPoints;
-    // The picture at board size, as a toolkit image and as a buffer.
+    // The picture at board size, as a toolkit image (Format_ARGB32) and as a buffer.
     QImage Picture;
     std::unique_ptr<TMyBitmap> PictureBits;
     // Two work buffers of one sheet cell.
     std::unique_ptr<TMyBitmap> CellBuffer[2];
 
+    // A new list of JigHeader.PieceCount pieces with grid indices 0, 1, ... in list order.
     void CreatePieceList();
+    // Frees every piece with its sprite buffers, then the list.
     void FreePieces();
+
+    // Set when the solved count reaches the piece count.
+    bool AllJoined = false;
+    // Depth of the wood side below a piece, in pixels.
+    int32_t ShadowDepth = 0;
+
+    // The piece model. Lists are lists of pieces; rectangles are board rectangles.
+    TFormPiece* Neighbour(const TFormPiece& piece, int32_t side) const;
+    // The four neighbours of the piece with that grid index and their snap
+    // rectangles; updates the piece's Enclosed.
+    void NeighbourSnapRects(int32_t index, std::array<TNeighbourSnap, 4>& snaps);
+    // A neighbour in another chunk, preferring the side facing the point.
+    TFormPiece* NeighbourTowards(const TFormPiece& piece, TPoint point) const;
+    // Joins a's chunk with b; dirty collects every changed board rectangle.
+    void JoinPieces(TFormPiece& a, TFormPiece& b, TRect& dirty);
+    void DetachPiece(TFormPiece& piece);
+    // New consecutive chunk ids for a list sorted by chunk.
+    void RenumberChunks(std::span<TFormPiece* const> list);
+    void LockChunkAtHome(const TFormPiece& piece);
+    int32_t ChunkSize(const TFormPiece& piece) const;
+    void UpdateJoinedSides(TFormPiece& piece);
+    void UpdateAllJoinedSides();
+    void ClassifyEdges(std::span<TFormPiece* const> list);
+    void RandomRotate(std::span<TFormPiece* const> list, bool newGame);
+    void ScatterPieces(std::span<TFormPiece* const> list, const TRect& area);
+    // Re-assembles each chunk of a chunk-sorted list and keeps it in the area.
+    void AlignChunks(std::span<TFormPiece* const> list, const TRect& area, bool fromStored);
+    TFormPiece* FindPieceInRect(std::span<TFormPiece* const> list, const TRect& area) const;
+    // Move r back into bounds; true when moved.
+    bool KeepInRect(TRect& r, const TRect& bounds) const;
+    bool ClampToDesk(TRect& r) const;
+    void StorePositions(std::span<TFormPiece* const> list, const TRect& area);
+    void PlaceHomePieces(std::span<TFormPiece* const> list, int32_t gx, int32_t gy, const TRect& area);
+    // First piece in grid order whose picture rectangle holds the point.
+    TFormPiece* PieceAtSource(int32_t x, int32_t y) const;
+    // Codes the shading and coverage maps (w x h, rows stride bytes apart) of
+    // the piece with that grid index into its ShadeSprite and CoverSprite.
+    void StoreShapeSprites(int32_t index, int32_t w, int32_t h, int32_t stride,
+                           std::span<const uint8_t> shading, std::span<const uint8_t> coverage);
+    // The piece with that grid index; none outside the list.
+    TFormPiece* PieceByIndex(int64_t index) const;
 };

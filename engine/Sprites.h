@@ -1,7 +1,72 @@
 #pragma once
 
-// Run-length coded piece sprites.
+#include "core/MyBitmaps.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// A run-length coded 8-bit map: one record per row, top row first. Each row
+// record starts with a 32-bit little-endian header whose low 16 bits are the
+// record's byte length (header included); then come runs covering the row,
+// each a 32-bit header (low 16 bits the pixel count, high 16 bits the kind)
+// followed, for an opaque run, by one map value per pixel.
+using TSpriteData = std::vector<uint8_t>;
+
+// Run kinds of the coded map.
+enum TSpriteRun : uint16_t {
+    srTransparent = 1,
+    srOpaque = 2,
+};
+
+// How TSprite::Draw puts an opaque pixel on the target.
+enum TSpriteMode : int32_t {
+    smPalette = 0,  // the palette entry of the value, opaque
+    smShading = 1,  // colour bytes brightened or darkened by the level
+    smCoverage = 2, // edge pixels blended with the second raster by their coverage
+    smAlpha = 3,    // alpha byte from the coverage
+    smSave = 4,     // target pixel saved into the second raster
+};
+
+// Codes 8-bit maps as transparent and opaque runs and draws coded maps onto a
+// 32-bit TMyBitmap, clipped. It holds only the drawing state; the coded data
+// belongs to whoever asked for it.
 class TSprite {
 public:
-    TSprite() = default;
+    explicit TSprite(uint8_t key);
+
+    // Mode 2 blends edge pixels by their coverage (the Smooth outline setting).
+    bool Blend = true;
+    // Outline collection in mode 2: where a pixel of OutlineMask has a zero
+    // neighbour, the coverage goes into OutlineTarget instead of the target.
+    bool Outline = false;
+    // Addressed like the target with one extra column and row of margin (not owned).
+    std::span<const uint8_t> OutlineMask;
+    // Addressed like the target (not owned).
+    std::span<uint8_t> OutlineTarget;
+    int32_t OutlineStride = 0;
+    // Map value coded as transparent.
+    uint8_t Key = 0;
+    // Filled from an 8-bit BMP's colour table; read by mode 0.
+    TLogPalette Palette;
+    // Sides (bit s = side s) whose edge pixels mode 2 does not blend.
+    uint8_t SkipSides = 0;
+
+    void SetBlend(bool on);
+    void SetOutline(bool on, std::span<const uint8_t> mask, std::span<uint8_t> target, int32_t stride);
+    void ClearOutline();
+
+    // Codes the w x h map (rows stride bytes apart) into buffer, which is
+    // reserved at `size` bytes and grows as needed; returns the coded length
+    // (the buffer's size). Returns 0 with an empty buffer when the map is
+    // empty, does not fit the source, or a row does not fit a 16-bit record.
+    int32_t Compress(int32_t size, int32_t w, int32_t h, int32_t stride, std::span<const uint8_t> source,
+                     TSpriteData& buffer) const;
+
+    // Draws the coded w x h map at (x, y) of the 32-bit target, clipped to
+    // clip (when given) and to the target. `second` is a 32-bit raster in
+    // sprite coordinates, read in mode 2 and written in mode 4; drawing is
+    // also clipped to it and to the outline maps in use.
+    void Draw(int32_t mode, std::span<const uint8_t> data, TMyBitmap& target, int32_t x, int32_t y, int32_t w,
+              int32_t h, const TRect* clip = nullptr, TMyBitmap* second = nullptr) const;
 };

@@ -15,6 +15,7 @@ public:
         bool checked = false;
         int tag = 0;
         bool parked = false;
+        QSize size;
     };
 
     RecordingMainWindow() { setMainWindow(this); }
@@ -26,6 +27,7 @@ public:
     bool progressVisible = false;
     int progressPosition = 0;
     QStringList messages;
+    bool developer = false;
 
     void setEnabled(const QString& name, bool on) override
     {
@@ -47,6 +49,7 @@ public:
     bool isChecked(const QString& name) const override { return controls.value(name).checked; }
     int tag(const QString& name) const override { return controls.value(name).tag; }
     void setTag(const QString& name, int tag) override { controls[name].tag = tag; }
+    QSize controlSize(const QString& name) const override { return controls.value(name).size; }
     void parkControl(const QString& name) override
     {
         controls[name].parked = true;
@@ -80,4 +83,5 @@ public:
         messages << text;
         calls << QStringLiteral("message %1").arg(text);
     }
+    bool developerMode() const override { return developer; }
 };

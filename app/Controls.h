@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+// The plain controls of the forms: containers that align their children to
+// their sides as the form layouts describe, captioned panels with bevels,
+// paint boxes and flat speed buttons.
+
+// Where a control sits in its parent; the numbers are the stored values
+// (0 none, 1 top, 2 bottom, 3 left, 4 right, 5 the rest of the client area).
+enum class TAlign : int { alNone = 0, alTop = 1, alBottom = 2, alLeft = 3, alRight = 4, alClient = 5 };
+
+inline constexpr char AlignProperty[] = "Align";
+inline constexpr char HintProperty[] = "Hint";
+// Space kept free to the right of a control aligned to the right, in pixels.
+inline constexpr char RightSpacingProperty[] = "BorderSpacingRight";
+inline constexpr char HelpContextProperty[] = "HelpContext";
+
+TAlign ControlAlign(const QWidget* control);
+// Sets the control's alignment; its parent aligns its children again.
+void SetControlAlign(QWidget* control, TAlign align);
+
+// Places the visible aligned children of the parent: the top ones from the
+// top down, then the bottom ones from the bottom up, then left, right and
+// finally the client one in what is left. Controls of one side keep their
+// order by position (ties by creation order), so a control's top decides
+// where it goes back among bars of the same side.
+void AlignControls(QWidget* parent);
+
+// A hint is "short|long": the short part is the tool tip, the long part goes
+// to the status line. A hint without "|" is both.
+QString GetShortHint(const QString& hint);
+QString GetLongHint(const QString& hint);
+void SetHint(QWidget* control, const QString& hint);
+QString ControlHint(const QWidget* control);
+
+// The help context of a control, or of the nearest parent that has one; 0 for none.
+int HelpContextOf(const QWidget* control);
+void SetHelpContext(QWidget* control, int helpContext);
+
+// A widget whose aligned children follow its size and their own showing,
+// hiding, moving and resizing.
+class TAlignContainer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TAlignContainer(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool aligning = false;
+    void realign();
+};
+
+// A panel: a container with a bevel, a border and a caption.
+class TPanel : public TAlignContainer {
+    Q_OBJECT
+public:
+    enum class TBevel { bvNone, bvRaised, bvLowered };
+
+    explicit TPanel(QWidget* parent = nullptr);
+
+    QString Caption() const { return caption; }
+    void SetCaption(const QString& text);
+    void SetCaptionAlignment(Qt::Alignment alignment);
+    void SetBevelOuter(TBevel bevel);
+    void SetBorderWidth(int pixels);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption;
+    Qt::Alignment captionAlignment = Qt::AlignCenter;
+    TBevel bevelOuter = TBevel::bvRaised;
+    int borderWidth = 0;
+    void updateMargins();
+};
+
+// A control that draws nothing of its own: its owner paints it in OnPaint.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaintBox(QWidget* parent = nullptr);
+
+    std::function<void(TPaintBox* sender, QPainter& canvas)> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Makes a flat speed button at the given bounds. A button with a group index
+// keeps its down state (it toggles, all buttons of its group may be up).
+QToolButton* MakeSpeedButton(QWidget* parent, const QString& name, const QRect& bounds, int groupIndex = 0);

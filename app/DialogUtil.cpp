@@ -1,0 +1,209 @@
+#include "app/DialogUtil.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVariant>
+
+namespace {
+
+constexpr char MainFormName[] = "MainForm";
+constexpr char SpeedOverFilterName[] = "speedOverFilter";
+// The toolkit's own helper buttons (e.g. a tool bar's extension button).
+constexpr char ToolkitNamePrefix[] = "qt_";
+
+enum class ButtonKind { None, Ok, Cancel, Help };
+
+bool isKind(const QPushButton* button, const char* kind, const char* name)
+{
+    return button->property(ButtonKindProperty)
+                   .toString()
+                   .compare(QLatin1String(kind), Qt::CaseInsensitive) == 0 ||
+           button->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+ButtonKind buttonKind(const QPushButton* button)
+{
+    if (isKind(button, "Help", "HelpBtn"))
+        return ButtonKind::Help;
+    if (isKind(button, "Cancel", "CancelBtn"))
+        return ButtonKind::Cancel;
+    if (isKind(button, "OK", "OkBtn"))
+        return ButtonKind::Ok;
+    return ButtonKind::None;
+}
+
+void swapPositions(QWidget* a, QWidget* b)
+{
+    const QPoint aPos = a->pos();
+    a->move(b->pos());
+    b->move(aPos);
+}
+
+const QWidget* findMainForm()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows)
+        if (window->objectName() == QLatin1String(MainFormName))
+            return window;
+    return nullptr;
+}
+
+// Forwards the pointer's entering and leaving a speed button to TSpeedOver.
+class SpeedOverFilter final : public QObject {
+public:
+    explicit SpeedOverFilter(QToolButton* button) : QObject(button)
+    {
+        setObjectName(QLatin1String(SpeedOverFilterName));
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button && event->type() == QEvent::Enter)
+            TSpeedOver::ButtonMouseEnter(button);
+        else if (button && event->type() == QEvent::Leave)
+            TSpeedOver::ButtonMouseLeave(button);
+        return false;
+    }
+};
+
+// The control's own Visible flag, whether or not its window is shown yet.
+bool visibleFlag(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    return parent ? control->isVisibleTo(parent) : control->isVisible();
+}
+
+} // namespace
+
+int ControlTag(const QObject* control)
+{
+    return control ? control->property(TagProperty).toInt() : 0;
+}
+
+void SetControlTag(QObject* control, int tag)
+{
+    if (control)
+        control->setProperty(TagProperty, tag);
+}
+
+void ApplyDialogFont(QWidget* form)
+{
+    if (!form)
+        return;
+    const QWidget* mainForm = findMainForm();
+    const QFont source = mainForm ? mainForm->font() : QApplication::font();
+    const QColor textColor =
+        (mainForm ? mainForm->palette() : QApplication::palette()).color(QPalette::WindowText);
+    QFont font = form->font();
+    font.setFamilies(source.families());
+    if (source.pointSizeF() > 0)
+        font.setPointSizeF(source.pointSizeF());
+    else
+        font.setPixelSize(source.pixelSize());
+    form->setFont(font);
+    QPalette palette = form->palette();
+    palette.setColor(QPalette::WindowText, textColor);
+    form->setPalette(palette);
+}
+
+void ArrangeDialogButtons(QWidget* form)
+{
+    if (!form)
+        return;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* help = nullptr;
+    const QList<QPushButton*> buttons = form->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        switch (buttonKind(button)) {
+        case ButtonKind::Help:
+            help = button;
+            break;
+        case ButtonKind::Cancel:
+            cancel = button;
+            break;
+        case ButtonKind::Ok:
+            ok = button;
+            break;
+        case ButtonKind::None:
+            break;
+        }
+    }
+    if (ok && help)
+        swapPositions(ok, help);
+    else if (ok && cancel)
+        swapPositions(ok, cancel);
+    for (QPushButton* button : {ok, help, cancel})
+        if (button)
+            LimitButtonHeight(button);
+}
+
+void LimitButtonHeight(QWidget* button)
+{
+    if (!button || button->height() <= MaxDialogButtonHeightPixels)
+        return;
+    const QRect old = button->geometry();
+    button->setGeometry(old.x(), old.y() + (old.height() - MaxDialogButtonHeightPixels) / 2, old.width(),
+                        MaxDialogButtonHeightPixels);
+}
+
+void TSpeedOver::ButtonMouseEnter(QToolButton* button)
+{
+    if (button)
+        button->setAutoRaise(false);
+}
+
+void TSpeedOver::ButtonMouseLeave(QToolButton* button)
+{
+    if (button)
+        button->setAutoRaise(true);
+}
+
+void TSpeedOver::Install(QWidget* form)
+{
+    if (!form)
+        return;
+    const QList<QToolButton*> buttons = form->findChildren<QToolButton*>();
+    for (QToolButton* button : buttons) {
+        const bool installed = button->findChild<QObject*>(QLatin1String(SpeedOverFilterName),
+                                                           Qt::FindDirectChildrenOnly) != nullptr;
+        if (button->autoRaise() && !installed &&
+            !button->objectName().startsWith(QLatin1String(ToolkitNamePrefix)))
+            new SpeedOverFilter(button); // owned by the button
+    }
+}
+
+void InstallSpeedOver(QWidget* form)
+{
+    TSpeedOver::Install(form);
+}
+
+void ParkControl(QWidget* control)
+{
+    if (!control || control->y() < 0)
+        return;
+    SetControlTag(control, control->y());
+    control->move(control->x(), -control->height());
+}
+
+void UnparkControl(QWidget* control)
+{
+    if (!control || ControlTag(control) < 0)
+        return;
+    control->move(control->x(), ControlTag(control));
+}
+
+void ApplyBarVisibility(QWidget* control)
+{
+    if (!control)
+        return;
+    if (visibleFlag(control))
+        UnparkControl(control);
+    else
+        ParkControl(control);
+}

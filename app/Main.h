@@ -1,0 +1,191 @@
+#pragma once
+
+#include "app/Controls.h"
+#include "core/Geometry.h"
+#include "core/MainWindowLink.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QSlider;
+class QTimer;
+class QToolButton;
+class TMyButton;
+class TMyPanel;
+
+// Where the main window goes at start: Left -1 (absent) centres it; State 0
+// normal, 1 minimised (never applied: the window stays normal), 2 maximised,
+// 3 full screen.
+struct TWindowPlacement {
+    int Left = -1;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int State = 0;
+};
+
+// The main window: the board with its bars, status line, control panel and
+// menus around it. It creates the long-lived objects of the game when it is
+// created and shown, and saves and frees them when it closes. Every control
+// carries its name as objectName, and the core and the engine reach the
+// controls by those names through MainWindowLink.
+//
+// Check items and radio items of the menus check themselves when chosen
+// (their handler sees the new state); radio items of one group uncheck the
+// others.
+class TMainForm : public QMainWindow, public MainWindowLink {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // --- Components, in the order of creation (which is the order of alignment).
+    TPaintBox* PaintBox1 = nullptr;
+    QLabel* AlarmImg = nullptr;
+    QLabel* AlarmRingImg = nullptr;
+    QLabel* BoxEmptyImg = nullptr;
+    QLabel* BoxFullImg = nullptr;
+    QLabel* CheckImg = nullptr;
+    QLabel* CrossImg = nullptr;
+    TMyPanel* LensPanel = nullptr;
+    TPaintBox* PaintBox3 = nullptr;
+    TPanel* StatusLine = nullptr;
+    QProgressBar* ProgBar = nullptr;
+    TPanel* SolvedStatus = nullptr;
+    TPanel* TimerStatus = nullptr;
+    TPanel* AlarmPanel = nullptr;
+    TPaintBox* TimPaintBox = nullptr;
+    TPanel* BoxBar = nullptr;
+    TMyPanel* CtrlPanel = nullptr;
+    TPaintBox* PaintBox2 = nullptr;
+    TPanel* SpeedBar = nullptr;
+    QMenuBar* MainMenu = nullptr;
+    QTimer* CaptureTimer = nullptr;
+
+    // --- State of the window that other parts of the game read and write.
+    QTimer* Timer1 = nullptr; // the play tick
+    int DockMargin = 0;       // the tool bar's height when the window was created
+    TRect NormalBounds;       // the window's bounds in the normal state
+    bool BoardReady = false;  // the board object exists and may be used
+    bool Busy = false;        // a full-screen switch or a capture is changing the window
+    bool AltRight = false;
+    bool DeveloperMode = false;
+    bool DemoRunning = false;
+    bool InstallPending = false;
+    bool InstallAtNextTick = false;
+    bool InputBlocked = false;
+    bool ChooseWanted = false;
+    QString OpenJigsawPath;
+    bool Resumed = false;
+    Qt::WindowStates CaptureWindowState = Qt::WindowNoState;
+    int CaptureStep = 0;
+    QString SoundsPath;
+    QString TunesPath;
+    QStringList TuneList;
+    bool HintRunning = false;
+    Qt::KeyboardModifiers LastShift;
+    int GhostLevel = 0;
+    int LoupeRatio = 0;
+    QString CreatorName;
+    bool UseRecycleBin = false;
+    bool SuppressTrails = false;
+    bool NewUpgrade = false;
+
+    // --- Components by name.
+    QObject* Component(const QString& name) const;
+    QAction* Action(const QString& name) const; // a menu item (a submenu gives its own item)
+    QMenu* Menu(const QString& name) const;     // a menu, submenu or pop-up menu
+    QWidget* Control(const QString& name) const;
+
+    // --- Life cycle.
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    void FormDestroy();
+    void FormResize();
+    void FormWindowStateChange();
+    void KeepFormOnScreen(QWidget* form);
+    // The placement of a first start: 90 % of the screen, 5 % from its left
+    // and top, centred, maximised.
+    static TWindowPlacement DefaultPlacement();
+    void PlaceWindow(const TWindowPlacement& placement);
+    void InitMusic();
+    void InitSound();
+    void StopMusic();
+    void SpeedButton4Click();
+    void FileExit();
+
+    // --- Application hooks.
+    void AppException(const QString& message);
+    void AppDeactivate();
+    void AppActivate();
+    void ShowHintProc();
+    bool ShowHelpProc(int command, int data, bool& callHelp);
+
+    // The text of the command-line message for these arguments (the program
+    // path first); empty when there is nothing to say.
+    static QString CommandLineMessage(const QStringList& arguments);
+
+    // Sees each step of the start-up and shutdown ("create JigsawObj", ...);
+    // tests record the order with it.
+    static inline std::function<void(const QString& step)> LifeCycleTrace;
+
+    // --- MainWindowLink.
+    void setEnabled(const QString& name, bool on) override;
+    void setVisible(const QString& name, bool on) override;
+    void setChecked(const QString& name, bool on) override;
+    bool isEnabled(const QString& name) const override;
+    bool isVisible(const QString& name) const override;
+    bool isChecked(const QString& name) const override;
+    int tag(const QString& name) const override;
+    void setTag(const QString& name, int tag) override;
+    QSize controlSize(const QString& name) const override;
+    void parkControl(const QString& name) override;
+    void unparkControl(const QString& name) override;
+    void setStatusText(const QString& text) override;
+    void repaintStatus() override;
+    void setProgressVisible(bool on) override;
+    void setProgressPosition(int percent) override;
+    void updateBoardNow() override;
+    void processMessages() override;
+    void showMessage(const QString& text) override;
+    bool developerMode() const override { return DeveloperMode; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Layout of the window, in MainBars.cpp and MainMenus.cpp.
+    void CreateBoardControls(QWidget* client);
+    void CreateStatusLine(QWidget* client);
+    void CreateBoxBar(QWidget* client);
+    void CreateCtrlPanel(QWidget* client);
+    void CreateSpeedBar(QWidget* client);
+    void CreateMenus();
+    void ReplaceShortcutHints();
+
+    void ApplyFullScreen(bool on);
+    static void trace(const QString& step);
+
+    mutable QHash<QString, QPointer<QObject>> components;
+    Qt::WindowStates stateBeforeFullScreen = Qt::WindowNoState;
+    bool created = false;
+    bool destroyed = false;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,295 @@
+// The main window's controls around the board: the board paint box, the
+// hidden pictures, the lens, the status line, the tray bar, the opening
+// screen's control panel and the tool bar, as laid out.
+#include "app/Main.h"
+#include "app/MyButton.h"
+#include "app/MyPanel.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QSlider>
+
+#include <array>
+
+namespace {
+
+// Heights of the bars and the status line.
+constexpr int SpeedBarHeightPixels = 41;
+constexpr int BoxBarHeightPixels = 30;
+constexpr int StatusLineHeightPixels = 30;
+constexpr int StatusLineBorderPixels = 2;
+constexpr int BoardFontPixels = 13;
+constexpr int LensSidePixels = 208;
+// Size of the tool bar's buttons and of the tray bar's buttons.
+constexpr int SpeedButtonSidePixels = 34;
+constexpr int SpeedButtonTopPixels = 4;
+constexpr int TrayButtonHeightPixels = 23;
+constexpr int TrayButtonWidthPixels = 46;
+// Group index of the model tray button; each tray's button adds its number.
+constexpr int TrayButtonGroup = 100;
+constexpr int ToggleGroup = 1;
+
+QLabel* makeHiddenImage(QWidget* parent, const char* name, int side)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setGeometry(0, 0, side, side);
+    image->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(QString::fromLatin1(name))));
+    image->hide();
+    return image;
+}
+
+TPanel* makePanel(QWidget* parent, const char* name, TAlign align, const QRect& bounds)
+{
+    auto* panel = new TPanel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(bounds);
+    SetControlAlign(panel, align);
+    return panel;
+}
+
+struct TToolButtonSpec {
+    const char* name;
+    int left;
+    int top;
+    int width;
+    int height;
+    const char* caption;
+    const char* hint;
+    int groupIndex;
+    bool enabled;
+    bool visible;
+};
+
+constexpr int S = SpeedButtonSidePixels;
+constexpr int T = SpeedButtonTopPixels;
+
+// The tool bar as laid out: all but Back, Sound and Help start disabled (the
+// board's mode enables them); the last four stay hidden.
+constexpr std::array SpeedBarButtons{
+    TToolButtonSpec{"SpeedBack", 4, T, S, S, "", "Back|Return to the jigsaw opening screen", 0, true, true},
+    TToolButtonSpec{"SpeedPicture", 51, T, S, S, "", "Picture|Toggle the picture overlay (F3)", 0, false, true},
+    TToolButtonSpec{"SpeedLoupe", 85, T, S, S, "", "Loupe|Toggle the magnifying glass (F4)", 0, false, true},
+    TToolButtonSpec{"SpeedGhost", 119, T, S, S, "", "Ghost Picture|Toggle the ghost picture backdrop (F5)", 0,
+                    false, true},
+    TToolButtonSpec{"SpeedGhostOn", 153, 4, 15, 14, "+", "Brighten ghost|Increase the ghost picture brightness", 0,
+                    false, true},
+    TToolButtonSpec{"SpeedGhostOff", 153, 24, 15, 14, "~", "Fade ghost|Decrease the ghost picture brightness", 0,
+                    false, true},
+    TToolButtonSpec{"SpeedZoom", 169, T, S, S, "", "Zoom|Display the jigsaw image full-screen (F2)", 0, false, true},
+    TToolButtonSpec{"SpeedColor", 209, T, S, S, "", "Board color|Choose a new background board color", 0, false,
+                    true},
+    TToolButtonSpec{"SpeedSize", 249, T, S, S, "", "Piece size and shape|Change the size and shape of pieces", 0,
+                    false, true},
+    TToolButtonSpec{"SpeedEdge", 283, T, S, S, "", "Arrange at edge|Arrange pieces around edge", 0, false, true},
+    TToolButtonSpec{"SpeedGrid", 317, T, S, S, "", "Arrange in grid|Arrange pieces in a grid", 0, false, true},
+    TToolButtonSpec{"SpeedNewBox", 357, T, S, S, "", "New tray|Create a new tray for storing pieces", 0, false, true},
+    TToolButtonSpec{"SpeedSound", 397, T, S, S, "", "Sound|Turn sound effects on/off", ToggleGroup, true, true},
+    TToolButtonSpec{"SpeedHint", 431, T, S, S, "", "Hint|Flash the next two pieces to solve", 0, false, true},
+    TToolButtonSpec{"SpeedHelp", 465, T, S, S, "", "Quick Help|Display mouse and keyboard controls", 0, true, true},
+    TToolButtonSpec{"SpeedOpen", 505, T, S, S, "", "", 0, true, false},
+    TToolButtonSpec{"SpeedSave", 539, T, S, S, "", "", 0, false, false},
+    TToolButtonSpec{"SpeedButton4", 573, T, S, S, "Full", "", 0, true, false},
+    TToolButtonSpec{"SpeedMusic", 607, T, S, S, "Music", "", ToggleGroup + 1, true, false},
+};
+
+constexpr int H = TrayButtonHeightPixels;
+
+// The tray bar's arrows; the tray buttons are made from the hidden model BoxBtn.
+constexpr std::array BoxBarButtons{
+    TToolButtonSpec{"SpeedBoxLeft", 8, 4, H, H, "", "", 0, true, true},
+    TToolButtonSpec{"BoxBtn", 38, 4, TrayButtonWidthPixels, H, "0", "", TrayButtonGroup, true, false},
+    TToolButtonSpec{"SpeedBoxRight", 280, 4, H, H, "", "", 0, true, true},
+    TToolButtonSpec{"SpeedBoxUp", 304, 4, H, H, "", "", 0, true, true},
+    TToolButtonSpec{"SpeedBoxDown", 328, 4, H, H, "", "", 0, true, true},
+};
+
+void makeButtons(QWidget* bar, const auto& specs)
+{
+    for (const TToolButtonSpec& spec : specs) {
+        QToolButton* button =
+            MakeSpeedButton(bar, QString::fromLatin1(spec.name), QRect(spec.left, spec.top, spec.width, spec.height),
+                            spec.groupIndex);
+        button->setText(QString::fromUtf8(spec.caption));
+        if (*spec.hint)
+            SetHint(button, QString::fromUtf8(spec.hint));
+        button->setEnabled(spec.enabled);
+        if (!spec.visible)
+            button->hide();
+    }
+}
+
+// The arrows and the tray buttons' picture, as the toolkit draws them.
+void setTrayBarGlyphs(QWidget* bar)
+{
+    const std::array<std::pair<const char*, Qt::ArrowType>, 4> arrows{{{"SpeedBoxLeft", Qt::LeftArrow},
+                                                                        {"SpeedBoxRight", Qt::RightArrow},
+                                                                        {"SpeedBoxUp", Qt::UpArrow},
+                                                                        {"SpeedBoxDown", Qt::DownArrow}}};
+    for (const auto& [name, arrow] : arrows)
+        bar->findChild<QToolButton*>(QString::fromLatin1(name))->setArrowType(arrow);
+    auto* model = bar->findChild<QToolButton*>(QStringLiteral("BoxBtn"));
+    model->setIcon(QPixmap(QStringLiteral(":/images/BoxEmptyImg.png")));
+    model->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void setToolBarGlyphs(QWidget* bar)
+{
+    for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        const QPixmap glyph(QStringLiteral(":/toolbar/%1.png").arg(button->objectName()));
+        if (glyph.isNull())
+            continue;
+        button->setIcon(glyph);
+        button->setIconSize(glyph.size());
+    }
+}
+
+struct TPanelButtonSpec {
+    const char* name;
+    QRect bounds;
+    const char* caption;
+    const char* hint;
+    TMB_BkGlyph bkGlyph;
+    bool drawBkGnd;
+    int tag;
+    bool visible;
+};
+
+// The opening screen's control panel as laid out.
+const std::array CtrlPanelButtons{
+    TPanelButtonSpec{"PlayBtn", QRect(12, 16, 104, 42), "Play", "", MB_Circle, true, 0, true},
+    TPanelButtonSpec{"NewBtn", QRect(121, 16, 104, 42), "Create...", "", MB_Circle, true, 0, true},
+    TPanelButtonSpec{"PrefBtn", QRect(230, 16, 104, 42), "Choose...", "", MB_Circle, true, 0, true},
+    TPanelButtonSpec{"MoreBtn", QRect(311, 136, 24, 24), "^", "", MB_Circle, false, 0, true},
+    TPanelButtonSpec{"MsgBtn", QRect(303, 102, 32, 32), "", "", MB_Square, false, 2, false},
+    TPanelButtonSpec{"JigMsgBtn", QRect(12, 102, 32, 32), "", "", MB_Square, false, 3, false},
+    TPanelButtonSpec{"TidyFolderBtn", QRect(4, 341, 22, 22), "", "Arrange folder icons", MB_Square, false, 1, true},
+    TPanelButtonSpec{"TidyNodeBtn", QRect(320, 341, 22, 22), "", "Arrange jigsaw thumbnails", MB_Square, false, 1,
+                     true},
+};
+
+QSlider* makeSizer(QWidget* parent, const char* name, int left, int minimum, int position, const char* hint)
+{
+    constexpr int SizerWidthPixels = 90;
+    constexpr int SizerHeightPixels = 22;
+    constexpr int SizerMaximum = 10;
+    auto* sizer = new QSlider(Qt::Horizontal, parent);
+    sizer->setObjectName(QString::fromLatin1(name));
+    sizer->setGeometry(left, 341, SizerWidthPixels, SizerHeightPixels);
+    sizer->setRange(minimum, SizerMaximum);
+    sizer->setValue(position);
+    SetHint(sizer, QString::fromUtf8(hint));
+    sizer->hide();
+    return sizer;
+}
+
+} // namespace
+
+void TMainForm::CreateBoardControls(QWidget* client)
+{
+    PaintBox1 = new TPaintBox(client);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    SetControlAlign(PaintBox1, TAlign::alClient);
+    QFont boardFont = PaintBox1->font();
+    boardFont.setBold(true);
+    boardFont.setPixelSize(BoardFontPixels);
+    PaintBox1->setFont(boardFont);
+    PaintBox1->setMouseTracking(true);
+
+    constexpr int AlarmSidePixels = 24;
+    constexpr int SmallImageSidePixels = 16;
+    AlarmImg = makeHiddenImage(client, "AlarmImg", AlarmSidePixels);
+    AlarmRingImg = makeHiddenImage(client, "AlarmRingImg", AlarmSidePixels);
+    BoxEmptyImg = makeHiddenImage(client, "BoxEmptyImg", SmallImageSidePixels);
+    BoxFullImg = makeHiddenImage(client, "BoxFullImg", SmallImageSidePixels);
+    CheckImg = makeHiddenImage(client, "CheckImg", SmallImageSidePixels);
+    CrossImg = makeHiddenImage(client, "CrossImg", SmallImageSidePixels);
+
+    LensPanel = new TMyPanel(client);
+    LensPanel->setObjectName(QStringLiteral("LensPanel"));
+    LensPanel->SetBevelOuter(TPanel::TBevel::bvNone);
+    LensPanel->setGeometry(0, 0, LensSidePixels, LensSidePixels);
+    LensPanel->hide();
+    PaintBox3 = new TPaintBox(LensPanel);
+    PaintBox3->setObjectName(QStringLiteral("PaintBox3"));
+    SetControlAlign(PaintBox3, TAlign::alClient);
+}
+
+void TMainForm::CreateStatusLine(QWidget* client)
+{
+    StatusLine = makePanel(client, "StatusLine", TAlign::alBottom,
+                           QRect(0, client->height() - StatusLineHeightPixels, client->width(), StatusLineHeightPixels));
+    StatusLine->SetBorderWidth(StatusLineBorderPixels);
+    StatusLine->SetCaptionAlignment(Qt::AlignLeft);
+    StatusLine->hide();
+
+    ProgBar = new QProgressBar(StatusLine);
+    ProgBar->setObjectName(QStringLiteral("ProgBar"));
+    ProgBar->setGeometry(128, 4, 140, 20);
+    ProgBar->setRange(0, 100);
+    ProgBar->setTextVisible(false);
+    ProgBar->hide();
+
+    SolvedStatus = makePanel(StatusLine, "SolvedStatus", TAlign::alRight, QRect(0, 0, 140, StatusLineHeightPixels));
+    SolvedStatus->SetBevelOuter(TPanel::TBevel::bvLowered);
+    SetHint(SolvedStatus, QStringLiteral("|Number of pieces solved out of total"));
+    SolvedStatus->hide();
+
+    TimerStatus = makePanel(StatusLine, "TimerStatus", TAlign::alRight, QRect(0, 0, 102, StatusLineHeightPixels));
+    TimerStatus->SetBevelOuter(TPanel::TBevel::bvLowered);
+    SetHint(TimerStatus, QStringLiteral("|Time in hours and minutes since jigsaw started"));
+    TimerStatus->hide();
+
+    AlarmPanel = makePanel(TimerStatus, "AlarmPanel", TAlign::alLeft, QRect(0, 0, 24, StatusLineHeightPixels));
+    AlarmPanel->SetBevelOuter(TPanel::TBevel::bvNone);
+    AlarmPanel->hide();
+    TimPaintBox = new TPaintBox(AlarmPanel);
+    TimPaintBox->setObjectName(QStringLiteral("TimPaintBox"));
+    SetControlAlign(TimPaintBox, TAlign::alClient);
+}
+
+void TMainForm::CreateBoxBar(QWidget* client)
+{
+    BoxBar = makePanel(client, "BoxBar", TAlign::alBottom,
+                       QRect(0, client->height() - StatusLineHeightPixels - BoxBarHeightPixels, client->width(),
+                             BoxBarHeightPixels));
+    BoxBar->hide();
+    makeButtons(BoxBar, BoxBarButtons);
+    setTrayBarGlyphs(BoxBar);
+}
+
+void TMainForm::CreateCtrlPanel(QWidget* client)
+{
+    constexpr int PaintBox2HeightPixels = 196;
+    CtrlPanel = new TMyPanel(client);
+    CtrlPanel->setObjectName(QStringLiteral("CtrlPanel"));
+    CtrlPanel->setGeometry(8, 120, 346, 365);
+    for (const TPanelButtonSpec& spec : CtrlPanelButtons) {
+        auto* button = new TMyButton(CtrlPanel);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setGeometry(spec.bounds);
+        button->setText(QString::fromUtf8(spec.caption));
+        if (*spec.hint)
+            SetHint(button, QString::fromUtf8(spec.hint));
+        button->BkGlyph = spec.bkGlyph;
+        button->DrawBkGnd = spec.drawBkGnd;
+        button->setProperty("Tag", spec.tag);
+        button->setVisible(spec.visible);
+    }
+    findChild<TMyButton*>(QStringLiteral("PrefBtn"))->setProperty("PopupMenu", QStringLiteral("PopupPref"));
+    makeSizer(CtrlPanel, "FolderSizer", 26, 2, 6, "Zoom folder icons");
+    makeSizer(CtrlPanel, "NodeSizer", 230, 0, 5, "Zoom jigsaw thumbnails");
+    PaintBox2 = new TPaintBox(CtrlPanel);
+    PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
+    PaintBox2->setGeometry(0, CtrlPanel->height() - PaintBox2HeightPixels, CtrlPanel->width(), PaintBox2HeightPixels);
+    SetControlAlign(PaintBox2, TAlign::alBottom);
+}
+
+void TMainForm::CreateSpeedBar(QWidget* client)
+{
+    SpeedBar = makePanel(client, "SpeedBar", TAlign::alTop, QRect(0, 0, client->width(), SpeedBarHeightPixels));
+    SpeedBar->hide();
+    makeButtons(SpeedBar, SpeedBarButtons);
+    setToolBarGlyphs(SpeedBar);
+}

@@ -1,0 +1,78 @@
+#include "app/StartupProbe.h"
+
+#include <QByteArray>
+#include <QEvent>
+#include <QFile>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr char ProbeVariable[] = "TESSELLORA_STARTUP_PROBE";
+
+// Milliseconds since the process started, from the kernel's process table; -1 when unknown.
+long long msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray statLine = stat.readAll();
+    // Fields after the command name (which may hold blanks) start after the last ')'.
+    const qsizetype close = statLine.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = statLine.mid(close + 2).split(' ');
+    constexpr qsizetype StartTimeField = 19; // field 22 of the table, counted from field 3
+    if (fields.size() <= StartTimeField)
+        return -1;
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double startSeconds = fields[StartTimeField].toDouble() / ticksPerSecond;
+    const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
+    return static_cast<long long>((upSeconds - startSeconds) * 1000.0);
+}
+
+class TStartupProbe : public QObject {
+public:
+    TStartupProbe(QWidget* window, QString picturePath) : QObject(window), window(window), picturePath(picturePath)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window && event->type() == QEvent::Paint && !reported) {
+            reported = true;
+            std::fprintf(stderr, "startup probe: first paint %lld ms after the process started\n",
+                         msSinceProcessStart());
+            QTimer::singleShot(0, this, [this] { finish(); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window;
+    QString picturePath;
+    bool reported = false;
+
+    void finish()
+    {
+        if (picturePath.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+            window->grab().save(picturePath);
+        window->close();
+    }
+};
+
+} // namespace
+
+void InstallStartupProbe(QWidget* window)
+{
+    if (!qEnvironmentVariableIsSet(ProbeVariable))
+        return;
+    new TStartupProbe(window, qEnvironmentVariable(ProbeVariable));
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+// The one validating reader of jigsaw and saved-game files. These files come
+// from other players and from old folders, so every count, size and position
+// is checked against the file and against what the engine can shape before
+// anything is allocated or indexed from it.
+
+#include "engine/JigHeader.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QIODevice;
+
+// What the engine can shape. Shapes are built at four times the board scale
+// with 16-bit coordinates, so a board side stays below 65536 / 4 pixels.
+inline constexpr int32_t shapeScaleFactor = 4;
+inline constexpr int32_t maxBoardSidePixels = 65535 / shapeScaleFactor; // 16383
+// Upper bound on the pixels of the picture and of the board (256 MB at 32 bits).
+inline constexpr int64_t maxBoardAreaPixels = int64_t{1} << 26;
+// The piece sheet and mask sheet sizes are 16-bit header fields.
+inline constexpr int32_t maxSheetSidePixels = 65535;
+// A piece with its knobs fits in three cells each way.
+inline constexpr int32_t pieceSpanCells = 3;
+inline constexpr int32_t cellWidthMultiplePixels = 8;
+inline constexpr int32_t sheetWidthMultiplePixels = 16;
+inline constexpr uint16_t maxIrregularity = 10;
+inline constexpr int32_t minScalePercent = 10;
+inline constexpr int32_t maxScalePercent = 300;
+inline constexpr int32_t unscaledPercent = 100;
+// Boxes of a saved game, the board included.
+inline constexpr int32_t maxTrayCount = 1024;
+inline constexpr int32_t maxTraySidePixels = maxBoardSidePixels;
+// Stored piece positions lie on the desk, whose sides are 16-bit; anything far
+// beyond is damage.
+inline constexpr double maxStoredCoordinate = 1 << 20;
+inline constexpr uint8_t maxAngle = 3; // West
+// Pictures are read whole into memory before decoding.
+inline constexpr qint64 maxPictureSectionBytes = qint64{512} << 20;
+// The decoder's own allocation limit (QImageReader counts in megabytes).
+inline constexpr int maxDecodeAllocationMegabytes = 4 * (maxBoardAreaPixels >> 20);
+
+// Why a read or write failed.
+enum class TJigFileFault : uint8_t {
+    None,
+    OpenFailed,  // the system refused to open the file
+    ReadFailed,  // the system reported an error while reading
+    WriteFailed, // the system reported an error while writing
+    Truncated,   // a section lies beyond the end of the file
+    Damaged,     // a field is out of range or inconsistent
+    BadPicture,  // the picture or thumbnail cannot be decoded within the limits
+};
+
+// The ghost centre of the header is trusted (else it is reset on reading).
+bool JigGhostPositionTrusted(const TJigHeader& header);
+// A board of width x height pixels can be cut and shaped by the engine.
+bool JigBoardSizeFits(int32_t width, int32_t height);
+// The piece and mask sheets of a grid of cols x rows cells of the given size fit their 16-bit fields.
+bool JigSheetSizeFits(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows);
+// What is wrong with a header just read from a file of fileSize bytes (before
+// TJigsaw.FixHeader), or an empty text when it can be used.
+QString JigHeaderDamage(const TJigHeader& header, qint64 fileSize);
+// The same for a play record read with the header.
+QString JigPlayRecordDamage(const TJigHeader& header, const TJigPlayRecord& play, qint64 fileSize);
+// The header's description as text, up to its terminating zero.
+QString JigDescriptionText(const TJigHeader& header);
+// Stores a description, cut to 1023 bytes without splitting a character, zero-terminated.
+void SetJigDescriptionText(TJigHeader& header, const QString& text);
+
+// Reads one jigsaw or saved-game file from a random-access device open for
+// reading. Every read checks that its section lies inside the file; the first
+// failure is kept in fault() and errorText() and later reads fail at once.
+class TJigFileReader {
+public:
+    explicit TJigFileReader(QIODevice& device);
+
+    qint64 size() const { return fileSize; }
+    TJigFileFault fault() const { return lastFault; }
+    // The failure's message, e.g. for "File %s could not be read. %s".
+    QString errorText() const { return lastError; }
+
+    // Records that the file does not fit what it describes; returns false.
+    bool markDamaged(const QString& what);
+    // Reads n bytes at pos.
+    bool readAt(qint64 pos, void* data, qint64 n);
+    // The raw header at offset 0, checked with JigHeaderDamage; not yet fixed.
+    bool readHeader(TJigHeader& header);
+    // The play record after the header, checked with JigPlayRecordDamage.
+    bool readPlayRecord(const TJigHeader& header, TJigPlayRecord& play);
+    // One record per piece from each section, found by its position.
+    bool readPieceShapes(const TJigHeader& header, std::vector<TPieceShapeRec>& shapes);
+    bool readPiecePositions(const TJigHeader& header, std::vector<TPiecePosRec>& positions);
+    bool readBoxNumbers(const TJigHeader& header, const TJigPlayRecord& play, std::vector<uint16_t>& boxes);
+    // TrayCount - 1 tray records.
+    bool readTrays(const TJigHeader& header, const TJigPlayRecord& play, std::vector<TTrayRecord>& trays);
+    // The two 1-bit sets of the mask sheet, MaskSize bytes.
+    bool readMaskSheet(const TJigHeader& header, QByteArray& mask);
+    // The picture (JPEG at PicturePos) or the BMP at ThumbPos: the thumbnail,
+    // or the whole picture of a file without one.
+    bool readPicture(const TJigHeader& header, bool thumbnailWanted, QImage& image);
+    // The same section's bytes as stored, so that a stored JPEG can be written
+    // again without a second compression; format gets "jpeg" or "bmp".
+    bool readPictureSection(const TJigHeader& header, bool thumbnailWanted, QByteArray& bytes,
+                            const char** format = nullptr);
+
+private:
+    bool fail(TJigFileFault fault, const QString& text);
+    bool checkSection(qint64 pos, qint64 count, qint64 recordSize, const char* what);
+    template <class Record>
+    bool readRecords(qint64 pos, qint64 count, std::vector<Record>& records, const char* what);
+    qint64 sectionEnd(const TJigHeader& header, qint64 pos) const;
+
+    QIODevice& device;
+    qint64 fileSize = 0;
+    TJigFileFault lastFault = TJigFileFault::None;
+    QString lastError;
+};
+
+// Decodes a picture held in memory, refusing sizes beyond the board limits
+// before any pixel is allocated. format is a Qt image format name ("bmp", "jpeg").
+bool DecodeJigPicture(const QByteArray& bytes, const char* format, QImage& image);

@@ -1,0 +1,720 @@
+// The cut layout: the grid for a piece count, the jittered corners and knob
+// values of every cell, the fun pieces, the frame and inner edges, and the
+// repair pass over the cut map. Every jigsaw is cut again from its stored seed
+// by this code, so the random draws, their order and ranges, and every
+// rounding are part of the file format: one draw more or less changes every
+// piece of every saved jigsaw.
+#include "engine/Jigsaw.h"
+
+#include "core/Util.h"
+#include "engine/CustPiece.h"
+#include "engine/JigHeader.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+// Cell sizes tried for a wanted piece count, in board pixels.
+constexpr int32_t minGridCellPx = 8;
+constexpr int32_t maxGridCellPx = 512;
+// A grid is never larger than a 16-bit piece count.
+constexpr int64_t maxGridPieces = 65535;
+constexpr int32_t maxIrregularity = 10;
+// Irregularity x 10 above this jitters the corners; above 0 it flips knobs.
+constexpr int32_t irrJitterThreshold = 10;
+// Piece shapes are made at four times the board scale in 16-bit coordinates.
+constexpr int64_t shapeScale = 4;
+constexpr int64_t maxShapeCoordinate = 65535;
+
+constexpr int32_t styleClassic = 1;
+constexpr int32_t styleBlip = 2;
+constexpr int32_t styleSquare = 3;
+constexpr int32_t styleRound = 5;
+constexpr int32_t styleMixture = 6;
+
+// Jitter divisors: the larger, the less a corner moves.
+constexpr int32_t funJitterDivisor = 400;
+constexpr int32_t classicJitterDivisor = 210;
+constexpr int32_t roundJitterDivisor = 230;
+constexpr int32_t mixtureJitterDivisor = 220;
+constexpr int32_t plainJitterDivisor = 200;
+
+// Fun pieces: FunAmount twentieths of the pieces (plus one).
+constexpr uint32_t funAmountDivisor = 20;
+
+// Cut-map labels: ((i and 3) + (j and 3) x 4) or 16, so 16..31.
+constexpr int32_t cutLabelBase = 16;
+
+const QString generatingCaption = QStringLiteral("Generating: ");
+
+// Signed 64-bit division truncated toward zero with a 32-bit result. A zero
+// divisor only arises from geometry a valid header never gives; it yields 0.
+int32_t div64(int64_t a, int64_t b)
+{
+    return b == 0 ? 0 : static_cast<int32_t>(a / b);
+}
+
+// Logical shift right of a 32-bit value.
+int32_t shr(int32_t value, int32_t bits)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value) >> bits);
+}
+
+// Knob values that would overlap along a short edge are shrunk to it, the
+// second with the first's new value.
+void shrinkToEdge(int32_t length, int32_t& first, int32_t& second)
+{
+    if (length < first + second) {
+        first = div64(int64_t{length} * first, int64_t{first} + second);
+        second = div64(int64_t{length} * second, int64_t{first} + second);
+    }
+}
+
+// The grid of a cell size: max(1, (s div 2 + extent) div s) each way.
+int32_t cellsFor(int32_t extent, int32_t cellSize)
+{
+    return std::max(1, (cellSize / 2 + extent) / cellSize);
+}
+
+} // namespace
+
+uint16_t TJigsaw::GridForCount(TJigHeader& header, int32_t wanted, int32_t width, int32_t height)
+{
+    // Ties keep the larger cell: among equal distances the last size before
+    // the distance grows wins.
+    int64_t best = std::numeric_limits<int32_t>::max();
+    int32_t size = maxGridCellPx;
+    for (int32_t s = minGridCellPx; s <= maxGridCellPx; ++s) {
+        const int64_t n = int64_t{cellsFor(width, s)} * cellsFor(height, s);
+        const int64_t distance = n > wanted ? n - wanted : wanted - n;
+        if (distance > best) {
+            size = s - 1;
+            break;
+        }
+        best = distance;
+        if (n > maxGridPieces)
+            best = std::numeric_limits<int32_t>::max();
+    }
+    header.PicWidth = static_cast<uint16_t>(width);
+    header.BoardWidth = static_cast<uint16_t>(width);
+    header.PicHeight = static_cast<uint16_t>(height);
+    header.BoardHeight = static_cast<uint16_t>(height);
+    header.Cols = static_cast<uint16_t>(cellsFor(width, size));
+    header.Rows = static_cast<uint16_t>(cellsFor(height, size));
+    return static_cast<uint16_t>(header.Cols * header.Rows);
+}
+
+// A header may come from a file made elsewhere. The cut needs at least one
+// cell each way, a pixel per cell, the grid matching the piece count, an
+// irregularity of 0..10 and a board whose coordinates fit 16 bits at four
+// times the scale (a record-mode cut runs on the enlarged header already).
+bool TJigsaw::CanCutHeader(const TJigHeader& header, bool record)
+{
+    const int64_t cols = header.Cols;
+    const int64_t rows = header.Rows;
+    const int64_t width = header.BoardWidth;
+    const int64_t height = header.BoardHeight;
+    const int64_t scale = record ? 1 : shapeScale;
+    return cols >= 1 && rows >= 1 && cols * rows == header.PieceCount &&
+           header.Irregularity <= maxIrregularity && width >= cols && height >= rows &&
+           width * scale <= maxShapeCoordinate && height * scale <= maxShapeCoordinate;
+}
+
+bool TJigsaw::Cut()
+{
+    const TJigHeader& header = JigHeader;
+    if (!CanCutHeader(header, false)) {
+        // No cut map is better than one that does not match the header.
+        CutMap.clear();
+        ClearStatus();
+        return false;
+    }
+    NeedFileShapes = false;
+    bool done = false;
+    try {
+        const size_t width = header.BoardWidth;
+        const size_t height = header.BoardHeight;
+        CutMap.assign(width * height, 0);
+        SeedPoints.assign(static_cast<size_t>(header.Cols) * header.Rows, TPoint{});
+        Bezier = std::make_unique<TBezier>();
+        Bezier->Init(bmMask, header.BoardWidth, header.BoardHeight, header.Cols, CutMap.data(), nullptr);
+        done = CutCurrent(false);
+        if (done)
+            FillCutGaps();
+    } catch (const std::bad_alloc&) {
+        CutMap.clear();
+        done = false;
+    }
+    Bezier.reset();
+    ClearStatus();
+    return done;
+}
+
+void TJigsaw::SizeCornerGrid()
+{
+    const size_t cols = JigHeader.Cols;
+    const size_t rows = JigHeader.Rows;
+    Corners.assign(cols + 1, std::vector<TCornerRec>(rows + 1));
+    for (size_t i = 0; i <= cols; ++i) {
+        Corners[i][0].Y = 0;
+        Corners[i][0].StyleX = styleSquare;
+        Corners[i][0].TemplateX = 0;
+    }
+    for (size_t j = 0; j <= rows; ++j) {
+        Corners[0][j].X = 0;
+        Corners[0][j].StyleY = styleSquare;
+        Corners[0][j].TemplateY = 0;
+    }
+}
+
+TCornerRec* TJigsaw::CornerRecordAt(int32_t i, int32_t j)
+{
+    if (i < 0 || j < 0 || static_cast<size_t>(i) >= Corners.size() ||
+        static_cast<size_t>(j) >= Corners[static_cast<size_t>(i)].size())
+        return nullptr;
+    return &Corners[static_cast<size_t>(i)][static_cast<size_t>(j)];
+}
+
+uint16_t& TJigsaw::FunAt(int32_t i, int32_t j)
+{
+    return FunGrid[static_cast<size_t>(i) * static_cast<size_t>(FunGridRows) + static_cast<size_t>(j)];
+}
+
+uint16_t TJigsaw::FunAt(int32_t i, int32_t j) const
+{
+    return FunGrid[static_cast<size_t>(i) * static_cast<size_t>(FunGridRows) + static_cast<size_t>(j)];
+}
+
+// A cell next to a fun piece moves its corners less, so that the template's
+// outline keeps its shape.
+int32_t TJigsaw::JitterDivisor(int32_t i, int32_t j) const
+{
+    const int32_t cols = JigHeader.Cols;
+    const int32_t rows = JigHeader.Rows;
+    const bool nearFun = FunAt(i, j) != 0 || (i < cols && FunAt(i + 1, j) != 0) ||
+                         (j < rows && FunAt(i, j + 1) != 0) ||
+                         (i < cols && j < rows && FunAt(i + 1, j + 1) != 0);
+    if (nearFun)
+        return funJitterDivisor;
+    switch (CutStyle) {
+    case styleClassic:
+        return classicJitterDivisor;
+    case styleRound:
+        return roundJitterDivisor;
+    case styleMixture:
+        return mixtureJitterDivisor;
+    default:
+        return plainJitterDivisor;
+    }
+}
+
+int32_t TJigsaw::Jitter(int32_t r) const
+{
+    const int32_t v = LcgRandom(r);
+    int32_t cap = r;
+    if (CutStyle == styleClassic || CutStyle == styleBlip || CutStyle == styleMixture)
+        cap = div64(int64_t{r} * 7, 8);
+    else if (CutStyle == styleRound)
+        cap = div64(int64_t{r} * 3, 4);
+    return std::min(v, cap);
+}
+
+void TJigsaw::SwapFunPiece(int32_t i, int32_t j, bool border)
+{
+    const int32_t cols = JigHeader.Cols;
+    const int32_t rows = JigHeader.Rows;
+    int32_t c = 1;
+    int32_t r = 1;
+    if (border) {
+        switch (LcgRandom(4)) {
+        case 0:
+            c = 1;
+            r = LcgRandom(rows - 1) + 1;
+            break;
+        case 1:
+            c = cols;
+            r = LcgRandom(rows - 1) + 1;
+            break;
+        case 2:
+            c = LcgRandom(cols - 1) + 1;
+            r = 1;
+            break;
+        default:
+            c = LcgRandom(cols - 1) + 1;
+            r = rows;
+            break;
+        }
+    } else {
+        c = LcgRandom(cols - 2) + 2;
+        r = LcgRandom(rows - 2) + 2;
+    }
+    // Fun pieces stay on cells with an even column + row.
+    if ((c + r) % 2 != 0)
+        ++c;
+    if (c > cols)
+        c -= 2;
+    if (c < 1) {
+        c = 1;
+        r = 1;
+    }
+    if (c <= cols && r >= 1 && r <= rows)
+        std::swap(FunAt(i, j), FunAt(c, r));
+}
+
+// Fun pieces go on cells with an even column + row, never two side by side:
+// first in cell order, border cells and inner cells each from their own
+// quota, then shuffled by swapping with random cells. The generator's seed is
+// put back afterwards, so the cell loop starts from the same seed whether or
+// not fun pieces were placed.
+void TJigsaw::PlaceFunPieces()
+{
+    const int32_t templateCount = Templates.Count();
+    const uint32_t pieceCount = JigHeader.PieceCount;
+    const uint32_t total = (pieceCount + 1) * JigHeader.FunAmount / funAmountDivisor;
+    if (total < 1 || templateCount == 0)
+        return;
+    const int32_t cols = JigHeader.Cols;
+    const int32_t rows = JigHeader.Rows;
+    const uint32_t savedSeed = RandSeed;
+    const int64_t innerRoom = int64_t{(pieceCount + 1) >> 1} - (rows + cols - 2);
+    const int64_t borderQuotaStart = std::max<int64_t>(0, int64_t{total} - innerRoom);
+    const int64_t innerQuotaStart = std::min<int64_t>(innerRoom, total);
+    int32_t next = LcgRandom(templateCount);
+
+    // "While its quota is above 0" holds per cell: each eligible cell takes
+    // one template (and, below, makes one swap) while its quota lasts. Read as
+    // a loop on one cell, the first cell would use up the whole quota and a
+    // jigsaw would get one or two fun pieces instead of its share.
+    int64_t borderQuota = borderQuotaStart;
+    int64_t innerQuota = innerQuotaStart;
+    for (int32_t j = 1; j <= rows; ++j) {
+        for (int32_t i = 1; i <= cols; ++i) {
+            if ((i + j) % 2 != 0)
+                continue;
+            const bool border = i == 1 || j == 1 || i == cols || j == rows;
+            int64_t& quota = border ? borderQuota : innerQuota;
+            if (quota > 0) {
+                FunAt(i, j) = static_cast<uint16_t>(next + 1);
+                --quota;
+                next = (next + 1) % templateCount;
+            }
+        }
+    }
+
+    borderQuota = borderQuotaStart;
+    innerQuota = innerQuotaStart;
+    for (int32_t j = 1; j <= rows; ++j) {
+        for (int32_t i = 1; i <= cols; ++i) {
+            if ((i + j) % 2 != 0)
+                continue;
+            const bool border = i == 1 || j == 1 || i == cols || j == rows;
+            int64_t& quota = border ? borderQuota : innerQuota;
+            if (quota > 0) {
+                SwapFunPiece(i, j, border);
+                --quota;
+            }
+        }
+    }
+    RandSeed = savedSeed;
+}
+
+// An inner edge of a fun piece follows the template: the cell's own, or its
+// neighbour's below or to the right, whose top or left side this edge is.
+void TJigsaw::DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+{
+    int32_t templateNo = FunAt(CutCol, CutRow);
+    if (templateNo == 0) {
+        if (side == 2)
+            templateNo = FunAt(CutCol, CutRow + 1);
+        else if (side == 1)
+            templateNo = FunAt(CutCol + 1, CutRow);
+        if (templateNo != 0)
+            side = static_cast<uint8_t>((side + 2) % 4);
+    }
+    DrawEdge(style, x0, y0, x1, y1, templateNo, side, CutRecord);
+}
+
+// One pass over the cells, row by row, left to right. The random draws
+// (numbered as the cut's documentation numbers them) happen only here and
+// in DrawEdge, in this order, in both modes.
+bool TJigsaw::CutCurrent(bool record)
+{
+    const TJigHeader& header = JigHeader;
+    if (!CanCutHeader(header, record))
+        return false;
+    const int32_t cols = header.Cols;
+    const int32_t rows = header.Rows;
+    const int32_t boardWidth = header.BoardWidth;
+    const int32_t boardHeight = header.BoardHeight;
+    if (record) {
+        if (Corners.size() != static_cast<size_t>(cols) + 1 ||
+            Corners[0].size() != static_cast<size_t>(rows) + 1)
+            SizeCornerGrid();
+    } else {
+        if (!Bezier || CutMap.size() < static_cast<size_t>(boardWidth) * static_cast<size_t>(boardHeight))
+            return false;
+        if (SeedPoints.size() < static_cast<size_t>(cols) * static_cast<size_t>(rows))
+            SeedPoints.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    }
+
+    // In create mode the header holds the make-a-jigsaw window's style, set
+    // up before every new preview; the window keeps it within 1..6.
+    CutStyle = IsPlaying() ? static_cast<int32_t>(header.Style)
+                           : std::clamp(static_cast<int32_t>(header.Style), styleClassic, styleMixture);
+    CutRecord = record;
+    std::vector<uint16_t> topX(static_cast<size_t>(cols) + 1, 0);
+    std::vector<uint16_t> rowY(static_cast<size_t>(cols) + 1, 0);
+    FunGridRows = rows + 1;
+    FunGrid.assign(static_cast<size_t>(cols + 1) * static_cast<size_t>(rows + 1), 0);
+    PlaceFunPieces();
+    const int32_t irr = header.Irregularity * 10;
+    CutIrregularity = irr;
+    auto& k = Knobs;
+
+    for (int32_t j = 1; j <= rows; ++j) {
+        int32_t prevX = 0;
+        int32_t prevTopX = 0;
+        for (int32_t i = 1; i <= cols; ++i) {
+            const auto column = static_cast<size_t>(i);
+            CutCol = i;
+            CutRow = j;
+            if (j == 1)
+                rowY[column] = 0;
+            const int32_t y0 = rowY[column];
+            const int32_t divisor = JitterDivisor(i, j);
+
+            // Bottom-right corner: y, then x. [Draws 1, 2, 3]
+            int32_t y = div64(int64_t{j} * boardHeight, rows);
+            const int32_t ry = div64(int64_t{y - y0 + 1} * irr, divisor);
+            if (j == rows)
+                y = boardHeight - 1;
+            else if (irr > irrJitterThreshold)
+                y = y + Jitter(ry) - shr(ry, 1);
+            const int32_t h = y - y0 + 1;
+            const int32_t hh = shr(h, 1);
+            const int32_t hq = shr(h, 2);
+            k[K9] = div64(h, 3);
+            k[K11] = hq;
+
+            int32_t x = div64(int64_t{i} * boardWidth, cols);
+            if (i == cols) {
+                x = boardWidth - 1;
+                if (j == 1)
+                    topX[column] = static_cast<uint16_t>(x);
+            } else if (irr > irrJitterThreshold) {
+                const int32_t rx = div64(int64_t{x - prevX + 1} * irr, divisor);
+                if (j == 1)
+                    topX[column] = static_cast<uint16_t>(x + Jitter(rx) - shr(rx, 1));
+                x = x + Jitter(rx) - shr(rx, 1);
+            } else if (j == 1) {
+                topX[column] = static_cast<uint16_t>(x);
+            }
+            const int32_t w = x - prevX + 1;
+            const int32_t wh = shr(w, 1);
+            const int32_t wq = shr(w, 2);
+            k[K4] = div64(w, 3);
+            k[K10] = wq;
+
+            // Shoulders and knob controls. [Draws 4 to 7; Random(0) still advances]
+            int32_t a = div64(int64_t{irr} * wh, divisor);
+            int32_t d = LcgRandom(2 * a) - a;
+            k[K0] = wh + d;
+            k[K2] = wq - d;
+            d = LcgRandom(2 * a) - a;
+            k[K1] = wh + d;
+            k[K3] = wq - d;
+            shrinkToEdge(w, k[K0], k[K1]);
+            a = div64(int64_t{irr} * hh, divisor);
+            d = LcgRandom(2 * a) - a;
+            k[K5] = hh + d;
+            k[K7] = hq - d;
+            d = LcgRandom(2 * a) - a;
+            k[K6] = hh + d;
+            k[K8] = hq - d;
+            shrinkToEdge(h, k[K5], k[K6]);
+
+            // Which way the knobs point. [Draws 8, 9]
+            if (irr > 0) {
+                if (LcgRandom(2) == 0)
+                    k[K10] = -k[K10];
+                if (LcgRandom(2) != 0)
+                    k[K11] = -k[K11];
+            }
+            if (CutStyle == styleRound && k[K11] < 0 && k[K10] < 0) {
+                k[K11] = div64(int64_t{k[K11]} * 2, 3);
+                k[K10] = div64(int64_t{k[K10]} * 2, 3);
+            }
+            if (i == cols)
+                k[K10] = 0;
+            if (j == rows)
+                k[K11] = 0;
+            if (FunAt(i, j) != 0) {
+                k[K10] = 0;
+                k[K11] = 0;
+            }
+
+            if (record) {
+                CurrentCorner = CornerRecordAt(i, j);
+                CurrentCorner->X = static_cast<uint16_t>(x);
+                CurrentCorner->Y = static_cast<uint16_t>(y);
+                for (int32_t n = 0; n < KnobCount; ++n)
+                    CurrentCorner->K[n] = static_cast<int16_t>(k[static_cast<size_t>(n)]);
+                if (j == 1)
+                    CornerRecordAt(i, 0)->X = topX[column];
+                if (i == 1)
+                    CornerRecordAt(0, j)->Y = static_cast<uint16_t>(y);
+            } else {
+                Bezier->SetPenValue(((i & 3) + (j & 3) * 4) | cutLabelBase);
+            }
+
+            // Frame edges, square.
+            if (j == 1)
+                DrawEdge(styleSquare, prevTopX, y0, topX[column], y0, 0, 0, record);
+            if (j == rows)
+                DrawEdge(styleSquare, prevX, y, x, y, 0, 2, record);
+            if (i == 1)
+                DrawEdge(styleSquare, prevX, y0, prevX, y, 0, 3, record);
+            if (i == cols)
+                DrawEdge(styleSquare, x, y0, x, y, 0, 1, record);
+
+            // Inner edges. [Draws 10, 11, mixture only]
+            const int32_t yLeft = i == 1 ? y : rowY[column - 1];
+            if (j < rows)
+                DrawInnerEdge(CutStyle, prevX, yLeft, x, y, 2);
+            if (i < cols)
+                DrawInnerEdge(CutStyle, topX[column], rowY[column], x, y, 1);
+
+            const auto cell =
+                static_cast<size_t>(j - 1) * static_cast<size_t>(cols) + static_cast<size_t>(i - 1);
+            if (record) {
+                if (cell < Pieces.size() && Pieces[cell])
+                    Pieces[cell]->SetTemplate(FunAt(i, j));
+            } else {
+                SeedPoints[cell] = {prevX + wh, rowY[column] + hh};
+            }
+
+            prevX = x;
+            prevTopX = topX[column];
+            topX[column] = static_cast<uint16_t>(x);
+            rowY[column] = static_cast<uint16_t>(y);
+            if (!record)
+                ShowProgress((j - 1) * cols + i, header.PieceCount, generatingCaption);
+        }
+    }
+    CurrentCorner = nullptr;
+    FunGrid.clear();
+    return true;
+}
+
+namespace {
+
+constexpr uint64_t lowSevenBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t highBits = 0x8080808080808080ull;
+
+uint64_t load8(const uint8_t* p)
+{
+    uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The top bit of each byte set where the byte is not 0.
+uint64_t nonZeroBytes(uint64_t v)
+{
+    return (((v & lowSevenBits) + lowSevenBits) | v) & highBits;
+}
+
+} // namespace
+
+// One pass in raster order over the inner pixels: a 0 whose four neighbours
+// are all cut lines takes its left neighbour's value. The pass works in
+// place; a filled pixel is the left neighbour of the next one and the upper
+// neighbour of the one below, but neither of those can be a hole itself (each
+// was a non-zero neighbour of the filled one), so the holes can be found eight
+// pixels at a time from the values as they were.
+void TJigsaw::FillCutGaps()
+{
+    const int32_t width = JigHeader.BoardWidth;
+    const int32_t height = JigHeader.BoardHeight;
+    if (width < 3 || height < 3 || CutMap.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    constexpr int32_t blockBytes = 8;
+    for (int32_t y = 1; y <= height - 2; ++y) {
+        uint8_t* row = CutMap.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        const uint8_t* up = row - width;
+        const uint8_t* down = row + width;
+        int32_t x = 1;
+        for (; x + blockBytes <= width - 1; x += blockBytes) {
+            const uint64_t holes = ~nonZeroBytes(load8(row + x)) & nonZeroBytes(load8(row + x - 1)) &
+                                   nonZeroBytes(load8(row + x + 1)) & nonZeroBytes(load8(up + x)) &
+                                   nonZeroBytes(load8(down + x)) & highBits;
+            if (holes == 0)
+                continue;
+            for (int32_t k = 0; k < blockBytes; ++k)
+                if ((holes >> (8 * k + 7)) & 1)
+                    row[x + k] = row[x + k - 1];
+        }
+        for (; x <= width - 2; ++x)
+            if (row[x] == 0 && row[x - 1] != 0 && row[x + 1] != 0 && up[x] != 0 && down[x] != 0)
+                row[x] = row[x - 1];
+    }
+}
+
+void TJigsaw::ResetCorners()
+{
+    SizeCornerGrid();
+}
+
+namespace {
+
+// Cells of the piece-size sample must be 8..512 pixels each way.
+constexpr int32_t minSampleCellPx = 8;
+constexpr int32_t maxSampleCellPx = 512;
+// The sample's outline and fill, toolkit colours ($BBGGRR).
+constexpr uint32_t sampleColour = 0xFF5AA0;
+constexpr uint32_t sampleDarkSkinColour = 0x00A55F;
+constexpr int32_t samplePenWidthPx = 2;
+constexpr int32_t styleLegacy = 0;
+constexpr int32_t styleStar = 4;
+
+QColor toolkitColour(uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// Fills the 4-connected area around the seed up to pixels of the border
+// colour. The spans are painted with the painter, so its image is never
+// written behind its back; a painter on any other device is left unfilled.
+void floodFill(QPainter& canvas, QPoint seed, const QColor& border, const QColor& fill)
+{
+    if (!canvas.device() || canvas.device()->devType() != QInternal::Image)
+        return;
+    const QImage& image = *static_cast<const QImage*>(canvas.device());
+    const QPoint start = canvas.deviceTransform().map(seed);
+    if (!image.rect().contains(start))
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    const QRgb borderRgb = border.rgb() & RGB_MASK;
+    std::vector<uint8_t> filled(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    auto open = [&](int x, int y) {
+        return filled[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] == 0 &&
+               (image.pixel(x, y) & RGB_MASK) != borderRgb;
+    };
+    canvas.save();
+    canvas.resetTransform();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(QPen(fill, 1));
+    std::vector<QPoint> stack{start};
+    while (!stack.empty()) {
+        const QPoint p = stack.back();
+        stack.pop_back();
+        if (!open(p.x(), p.y()))
+            continue;
+        int left = p.x();
+        while (left > 0 && open(left - 1, p.y()))
+            --left;
+        int right = p.x();
+        while (right < w - 1 && open(right + 1, p.y()))
+            ++right;
+        for (int x = left; x <= right; ++x)
+            filled[static_cast<size_t>(p.y()) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
+        for (int x = left; x <= right; ++x) {
+            if (p.y() > 0 && open(x, p.y() - 1))
+                stack.push_back({x, p.y() - 1});
+            if (p.y() < h - 1 && open(x, p.y() + 1))
+                stack.push_back({x, p.y() + 1});
+        }
+        canvas.drawLine(left, p.y(), right, p.y());
+    }
+    canvas.restore();
+}
+
+} // namespace
+
+// The piece-size sample: one piece of the given scale, irregularity and style
+// with fixed knob values and no random draw, so that the player sees the size
+// and shape a cut would give.
+bool TJigsaw::PreviewPieceSize(QPainter* canvas, int32_t scale, int32_t irregularity, int32_t style)
+{
+    const TJigHeader& header = JigHeader;
+    if (header.Cols == 0 || header.Rows == 0)
+        return false;
+    const int32_t cw = div64(div64(int64_t{scale} * header.PicWidth, 100), header.Cols);
+    const int32_t ch = div64(div64(int64_t{scale} * header.PicHeight, 100), header.Rows);
+    if (cw < minSampleCellPx || cw > maxSampleCellPx || ch < minSampleCellPx || ch > maxSampleCellPx)
+        return false;
+    if (!canvas)
+        return true;
+
+    auto& k = Knobs;
+    const int32_t irr = irregularity * 10;
+    k[K4] = cw / 3;
+    k[K10] = cw >> 2;
+    k[K9] = ch / 3;
+    k[K11] = ch >> 2;
+    const int32_t x0 = k[K10];
+    const int32_t y0 = k[K11];
+    const int32_t x1 = x0 + cw;
+    const int32_t y1 = y0 + ch;
+    int32_t x2 = x1;
+    int32_t y2 = y1;
+    if (irr > irrJitterThreshold) {
+        x2 = x1 + div64(int64_t{cw} * irr, 400);
+        y2 = y1 + div64(int64_t{ch} * irr, 400);
+        k[K10] += div64(int64_t{cw} * irr, 800);
+        k[K11] += div64(int64_t{ch} * irr, 800);
+    }
+    const int32_t hw = cw >> 1;
+    const int32_t qw = cw >> 2;
+    k[K0] = hw + div64(int64_t{irr} * hw, 150);
+    k[K2] = qw - div64(int64_t{irr} * hw, 200);
+    k[K1] = hw + div64(int64_t{irr} * hw, 250);
+    k[K3] = qw - div64(int64_t{irr} * hw, 300);
+    shrinkToEdge(x1 - x0 + 1, k[K0], k[K1]);
+    const int32_t hh = ch >> 1;
+    const int32_t qh = ch >> 2;
+    k[K5] = hh + div64(int64_t{irr} * hh, 150);
+    k[K7] = qh - div64(int64_t{irr} * hh, 200);
+    k[K6] = hh + div64(int64_t{irr} * hh, 250);
+    k[K8] = qh - div64(int64_t{irr} * hh, 300);
+    shrinkToEdge(y1 - y0 + 1, k[K5], k[K6]);
+
+    const QColor outline = toolkitColour(DarkModeOn() ? sampleDarkSkinColour : sampleColour);
+    const QColor fill = toolkitColour(sampleColour);
+    const bool antialiased = canvas->testRenderHint(QPainter::Antialiasing);
+    canvas->setRenderHint(QPainter::Antialiasing, false);
+    canvas->setPen(QPen(outline, samplePenWidthPx));
+    // The edge drawings go through the board's rasteriser: lend it a canvas one.
+    std::unique_ptr<TBezier> boardRasteriser = std::move(Bezier);
+    Bezier = std::make_unique<TBezier>();
+    Bezier->Init(bmCanvas, cw, ch, 1, nullptr, canvas);
+    if (style == styleMixture) {
+        DrawBlipEdge(x0, y0, x1, y0, 0);
+        DrawClassicEdge(x0, y0, x0, y1, 1);
+        DrawStarEdge(x0, y1, x2, y2, 2);
+        DrawRoundEdge(x1, y0, x2, y2, 1);
+    } else if (style == styleLegacy) {
+        DrawLegacyEdge(x0, y0, x1, y0, 0);
+        DrawLegacyEdge(x0, y1, x2, y2, 2);
+        DrawLegacyEdge(x0, y0, x0, y1, 1);
+        DrawLegacyEdge(x1, y0, x2, y2, 1);
+    } else {
+        DrawEdge(style, x0, y0, x1, y0, 0, 0, false);
+        DrawEdge(style, x0, y1, x2, y2, 0, 2, false);
+        DrawEdge(style, x0, y0, x0, y1, 0, 1, false);
+        DrawEdge(style, x1, y0, x2, y2, 0, 1, false);
+    }
+    Bezier->DrawLine(x2, y2, x2 - 1, y2 + 1);
+    Bezier = std::move(boardRasteriser);
+    floodFill(*canvas, QPoint((x1 - x0) / 2, (y1 - y0) / 2), outline, fill);
+    canvas->setPen(QPen(outline, 1));
+    canvas->setRenderHint(QPainter::Antialiasing, antialiased);
+    return true;
+}

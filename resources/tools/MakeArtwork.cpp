@@ -1,0 +1,467 @@
+// Draws the game's built-in artwork into the resources folder of the source
+// tree: the splash picture, the grab cursor "handgrab" (a Windows cursor
+// file, 32 x 32, hot spot 24, 14), the tool-bar glyphs and the small pictures
+// of the main window. The output depends only on this file and the DejaVu
+// fonts. Build the target make_artwork and run it with the resources folder:
+//   make_artwork <source>/resources
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QtEndian>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int SplashWidth = 480;
+constexpr int SplashHeight = 360;
+constexpr int CursorSide = 32;
+constexpr int CursorHotX = 24;
+constexpr int CursorHotY = 14;
+constexpr int GlyphSide = 24;
+constexpr int SmallSide = 16;
+const QColor Ink(40, 44, 52);
+
+QImage transparentImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// One side of a piece from a to b with a knob bulging to the left of the
+// direction of travel times bulge (+1 out, -1 in, 0 flat).
+void pieceSide(QPainterPath& path, QPointF a, QPointF b, int bulge)
+{
+    const QPointF d = b - a;
+    const QPointF n(d.y(), -d.x()); // left of travel in screen coordinates
+    auto at = [&](double t, double k) { return a + d * t + n * (k * bulge); };
+    if (bulge == 0) {
+        path.lineTo(b);
+        return;
+    }
+    path.lineTo(at(0.36, 0.0));
+    path.cubicTo(at(0.42, 0.02), at(0.30, 0.22), at(0.50, 0.24));
+    path.cubicTo(at(0.70, 0.22), at(0.58, 0.02), at(0.64, 0.0));
+    path.lineTo(b);
+}
+
+// A piece of side s at (x, y); knobs gives top, right, bottom, left.
+QPainterPath piecePath(double x, double y, double s, std::array<int, 4> knobs)
+{
+    QPainterPath path(QPointF(x, y));
+    pieceSide(path, {x, y}, {x + s, y}, knobs[0]);
+    pieceSide(path, {x + s, y}, {x + s, y + s}, knobs[1]);
+    pieceSide(path, {x + s, y + s}, {x, y + s}, knobs[2]);
+    pieceSide(path, {x, y + s}, {x, y}, knobs[3]);
+    path.closeSubpath();
+    return path;
+}
+
+void drawSplash(const QString& path)
+{
+    QImage image(SplashWidth, SplashHeight, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient sky(0, 0, 0, SplashHeight);
+    sky.setColorAt(0.0, QColor(250, 236, 205));
+    sky.setColorAt(0.55, QColor(238, 204, 160));
+    sky.setColorAt(1.0, QColor(156, 108, 84));
+    p.fillRect(image.rect(), sky);
+
+    // A loose jigsaw along the bottom: rows of pieces, a few taken out. Edge
+    // (row, col) below a piece and edge right of it carry a knob that points
+    // down or right for +1, up or left for -1.
+    constexpr double Side = 46;
+    constexpr int Rows = 3;
+    constexpr int Cols = 11;
+    const std::array<QColor, 6> colours{QColor(214, 96, 77), QColor(233, 163, 73), QColor(92, 151, 191),
+                                        QColor(111, 168, 115), QColor(155, 110, 175), QColor(238, 206, 99)};
+    auto below = [](int row, int col) { return ((row * 7 + col * 3) % 5) < 2 ? 1 : -1; };
+    auto right = [](int row, int col) { return ((row * 5 + col * 11) % 7) < 4 ? 1 : -1; };
+    for (int row = 0; row < Rows; ++row) {
+        for (int col = 0; col < Cols; ++col) {
+            const int index = row * Cols + col;
+            if (index % 7 == 3)
+                continue;
+            const int top = row == 0 ? 0 : -below(row - 1, col);
+            const int bottom = row == Rows - 1 ? 0 : below(row, col);
+            const int left = col == 0 ? 0 : -right(row, col - 1);
+            const QPainterPath piece =
+                piecePath(4 + col * Side, 206 + row * Side, Side, {top, right(row, col), bottom, left});
+            QColor fill = colours[(index * 5) % colours.size()];
+            fill.setAlpha(235);
+            p.setPen(QPen(QColor(60, 40, 30, 150), 1.2));
+            p.setBrush(fill);
+            p.drawPath(piece);
+        }
+    }
+
+    // The title.
+    QFont title(QStringLiteral("DejaVu Serif"));
+    title.setPixelSize(52);
+    title.setBold(true);
+    p.setFont(title);
+    const QRect titleRect(0, 18, SplashWidth, 70);
+    p.setPen(QColor(120, 70, 40, 90));
+    p.drawText(titleRect.translated(3, 3), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Tessellora"));
+    p.setPen(QColor(92, 44, 26));
+    p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Tessellora"));
+
+    // The card the version and notices are written on.
+    p.setPen(QPen(QColor(120, 80, 50, 120), 1));
+    p.setBrush(QColor(255, 250, 240, 200));
+    p.drawRoundedRect(QRectF(12, 92, SplashWidth - 24, 84), 10, 10);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(13);
+    p.setFont(small);
+    p.setPen(QColor(110, 80, 60));
+    p.drawText(QRect(16, 98, 70, 24), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("version"));
+
+    // Two pieces lifted above the others, with shadows.
+    auto liftedPiece = [&](double x, double y, double angle, const QColor& colour) {
+        p.save();
+        p.translate(x, y);
+        p.rotate(angle);
+        const QPainterPath piece = piecePath(-Side / 2, -Side / 2, Side, {1, -1, 1, 1});
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawPath(piece.translated(5, 6));
+        p.setPen(QPen(QColor(50, 30, 20), 1.5));
+        p.setBrush(colour);
+        p.drawPath(piece);
+        p.restore();
+    };
+    liftedPiece(410, 190, 18, QColor(92, 151, 191));
+    liftedPiece(352, 176, -12, QColor(214, 96, 77));
+
+    p.end();
+    image.save(path);
+}
+
+// The grab cursor: a closed hand seen from above, white with a dark outline.
+QImage drawHandGrab()
+{
+    QImage image = transparentImage(CursorSide, CursorSide);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath hand;
+    hand.addRoundedRect(QRectF(9.5, 12.5, 19, 14), 5, 5);
+    for (int i = 0; i < 4; ++i)
+        hand.addEllipse(QRectF(10.5 + i * 4.5, 8.5, 5.5, 8));
+    hand.addEllipse(QRectF(5.5, 15.5, 8, 6));
+    const QPainterPath outline = hand.simplified();
+    p.setPen(QPen(Qt::black, 1.6));
+    p.setBrush(Qt::white);
+    p.drawPath(outline);
+    p.setPen(QPen(Qt::black, 1.0));
+    for (int i = 1; i < 4; ++i)
+        p.drawLine(QPointF(10.5 + i * 4.5, 12), QPointF(10.5 + i * 4.5, 15.5));
+    p.end();
+    return image;
+}
+
+void putU16(QByteArray& data, quint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    data.append(bytes, 2);
+}
+
+void putU32(QByteArray& data, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    data.append(bytes, 4);
+}
+
+// A cursor file: the directory, one entry with the hot spot, a 40-byte
+// bitmap header, the 32-bit colour rows bottom-up and the 1-bit mask.
+void writeCursor(const QImage& image, int hotX, int hotY, const QString& path)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int maskRowBytes = ((w + 31) / 32) * 4;
+    const quint32 imageBytes = 40 + quint32(w * h * 4 + maskRowBytes * h);
+    QByteArray data;
+    putU16(data, 0);
+    putU16(data, 2);
+    putU16(data, 1);
+    data.append(char(w));
+    data.append(char(h));
+    data.append(char(0));
+    data.append(char(0));
+    putU16(data, quint16(hotX));
+    putU16(data, quint16(hotY));
+    putU32(data, imageBytes);
+    putU32(data, 6 + 16);
+    putU32(data, 40);
+    putU32(data, quint32(w));
+    putU32(data, quint32(h * 2));
+    putU16(data, 1);
+    putU16(data, 32);
+    putU32(data, 0);
+    putU32(data, quint32(w * h * 4 + maskRowBytes * h));
+    for (int i = 0; i < 4; ++i)
+        putU32(data, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            data.append(char(qBlue(row[x])));
+            data.append(char(qGreen(row[x])));
+            data.append(char(qRed(row[x])));
+            data.append(char(qAlpha(row[x])));
+        }
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QByteArray mask(maskRowBytes, 0);
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(row[x]) == 0)
+                mask[x / 8] = char(mask[x / 8] | (0x80 >> (x % 8)));
+        data.append(mask);
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(data);
+}
+
+using TGlyphPainter = std::function<void(QPainter&)>;
+
+void saveGlyph(const QString& path, int side, const TGlyphPainter& draw)
+{
+    QImage image = transparentImage(side, side);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    image.save(path);
+}
+
+QPen inkPen(double width = 1.8)
+{
+    return QPen(Ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void drawFramedPicture(QPainter& p, int alpha)
+{
+    p.setPen(inkPen(1.5));
+    p.setBrush(QColor(250, 250, 245));
+    p.drawRect(QRectF(2.5, 4.5, 19, 15));
+    QColor sky(120, 180, 230, alpha);
+    QColor hill(90, 160, 90, alpha);
+    p.setPen(Qt::NoPen);
+    p.setBrush(sky);
+    p.drawRect(QRectF(4, 6, 16, 12));
+    QPainterPath hills(QPointF(4, 18));
+    hills.lineTo(9, 11);
+    hills.lineTo(13, 15);
+    hills.lineTo(16, 12);
+    hills.lineTo(20, 18);
+    hills.closeSubpath();
+    p.setBrush(hill);
+    p.drawPath(hills);
+    p.setBrush(QColor(250, 210, 80, alpha));
+    p.drawEllipse(QPointF(16.5, 8.5), 1.8, 1.8);
+}
+
+void drawToolGlyphs(const QString& folder)
+{
+    auto glyph = [&](const char* name, const TGlyphPainter& draw) {
+        saveGlyph(folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(name)), GlyphSide, draw);
+    };
+    glyph("SpeedBack", [](QPainter& p) {
+        p.setPen(inkPen(2.4));
+        p.drawLine(QPointF(20, 12), QPointF(5, 12));
+        p.drawLine(QPointF(5, 12), QPointF(11, 6));
+        p.drawLine(QPointF(5, 12), QPointF(11, 18));
+    });
+    glyph("SpeedPicture", [](QPainter& p) { drawFramedPicture(p, 255); });
+    glyph("SpeedLoupe", [](QPainter& p) {
+        p.setPen(inkPen(2.2));
+        p.setBrush(QColor(200, 230, 250));
+        p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+        p.setPen(inkPen(3.4));
+        p.drawLine(QPointF(15, 15), QPointF(21, 21));
+    });
+    glyph("SpeedGhost", [](QPainter& p) { drawFramedPicture(p, 90); });
+    glyph("SpeedZoom", [](QPainter& p) {
+        p.setPen(inkPen(2.0));
+        const std::array<QPointF, 4> corners{QPointF(3, 3), QPointF(21, 3), QPointF(21, 21), QPointF(3, 21)};
+        for (const QPointF& c : corners) {
+            const QPointF inward((12 - c.x()) / 9 * 6, (12 - c.y()) / 9 * 6);
+            p.drawLine(c, c + inward);
+            p.drawLine(c, c + QPointF(inward.x(), 0));
+            p.drawLine(c, c + QPointF(0, inward.y()));
+        }
+    });
+    glyph("SpeedColor", [](QPainter& p) {
+        const std::array<QColor, 4> colours{QColor(220, 70, 60), QColor(240, 190, 60), QColor(70, 150, 220),
+                                            QColor(90, 170, 90)};
+        p.setPen(inkPen(1.2));
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(colours[i]);
+            p.drawRoundedRect(QRectF(3 + (i % 2) * 9.5, 3 + (i / 2) * 9.5, 8, 8), 2, 2);
+        }
+    });
+    glyph("SpeedSize", [](QPainter& p) {
+        p.setPen(inkPen(1.4));
+        p.setBrush(QColor(233, 163, 73));
+        p.drawPath(piecePath(3, 7, 11, {1, 1, 0, 0}));
+        p.setPen(inkPen(1.8));
+        p.drawLine(QPointF(14, 20), QPointF(21, 13));
+        p.drawLine(QPointF(21, 13), QPointF(21, 17));
+        p.drawLine(QPointF(21, 13), QPointF(17, 13));
+    });
+    glyph("SpeedEdge", [](QPainter& p) {
+        p.setPen(inkPen(1.2));
+        p.setBrush(QColor(92, 151, 191));
+        for (int i = 0; i < 4; ++i) {
+            p.drawRect(QRectF(2 + i * 5, 2, 4, 4));
+            p.drawRect(QRectF(2 + i * 5, 18, 4, 4));
+        }
+        for (int i = 1; i < 3; ++i) {
+            p.drawRect(QRectF(2, 2 + i * 5.3, 4, 4));
+            p.drawRect(QRectF(18, 2 + i * 5.3, 4, 4));
+        }
+    });
+    glyph("SpeedGrid", [](QPainter& p) {
+        p.setPen(inkPen(1.2));
+        p.setBrush(QColor(111, 168, 115));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                p.drawRect(QRectF(3 + c * 6.5, 3 + r * 6.5, 5, 5));
+    });
+    glyph("SpeedNewBox", [](QPainter& p) {
+        p.setPen(inkPen(1.5));
+        p.setBrush(QColor(215, 180, 130));
+        p.drawRect(QRectF(2.5, 9.5, 15, 11));
+        p.drawLine(QPointF(2.5, 13), QPointF(17.5, 13));
+        p.setPen(inkPen(2.4));
+        p.drawLine(QPointF(19, 2), QPointF(19, 10));
+        p.drawLine(QPointF(15, 6), QPointF(23, 6));
+    });
+    glyph("SpeedSound", [](QPainter& p) {
+        p.setPen(inkPen(1.5));
+        p.setBrush(Ink);
+        QPainterPath speaker(QPointF(3, 9));
+        speaker.lineTo(7, 9);
+        speaker.lineTo(12, 4);
+        speaker.lineTo(12, 20);
+        speaker.lineTo(7, 15);
+        speaker.lineTo(3, 15);
+        speaker.closeSubpath();
+        p.drawPath(speaker);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(10, 7, 8, 10), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(10, 3, 12, 18), -60 * 16, 120 * 16);
+    });
+    glyph("SpeedHint", [](QPainter& p) {
+        QRadialGradient glow(QPointF(12, 9), 7);
+        glow.setColorAt(0, QColor(255, 250, 190));
+        glow.setColorAt(1, QColor(245, 200, 60));
+        p.setPen(inkPen(1.4));
+        p.setBrush(glow);
+        p.drawEllipse(QPointF(12, 9), 6.5, 6.5);
+        p.setBrush(QColor(160, 160, 160));
+        p.drawRect(QRectF(9, 15.5, 6, 5));
+        p.drawLine(QPointF(9, 18), QPointF(15, 18));
+    });
+    glyph("SpeedHelp", [](QPainter& p) {
+        p.setPen(inkPen(1.5));
+        p.setBrush(QColor(70, 130, 200));
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("?"));
+    });
+}
+
+void drawClock(QPainter& p, bool ringing)
+{
+    p.setPen(inkPen(1.5));
+    p.setBrush(QColor(230, 70, 60));
+    p.drawEllipse(QPointF(5.5, 5.5), 3, 3);
+    p.drawEllipse(QPointF(18.5, 5.5), 3, 3);
+    p.setBrush(QColor(250, 248, 240));
+    p.drawEllipse(QPointF(12, 13), 8, 8);
+    p.drawLine(QPointF(12, 13), QPointF(12, 8));
+    p.drawLine(QPointF(12, 13), QPointF(15.5, 14.5));
+    p.drawLine(QPointF(7, 21), QPointF(5, 23));
+    p.drawLine(QPointF(17, 21), QPointF(19, 23));
+    if (ringing) {
+        p.setPen(inkPen(1.2));
+        p.drawLine(QPointF(0.8, 11), QPointF(2.5, 12));
+        p.drawLine(QPointF(0.8, 15), QPointF(2.5, 14.5));
+        p.drawLine(QPointF(23.2, 11), QPointF(21.5, 12));
+        p.drawLine(QPointF(23.2, 15), QPointF(21.5, 14.5));
+    }
+}
+
+void drawBox(QPainter& p, bool full)
+{
+    if (full) {
+        p.setPen(inkPen(0.9));
+        p.setBrush(QColor(92, 151, 191));
+        p.drawRect(QRectF(3.5, 3.5, 4, 4));
+        p.setBrush(QColor(214, 96, 77));
+        p.drawRect(QRectF(8.5, 2.5, 4, 4));
+    }
+    p.setPen(inkPen(1.2));
+    p.setBrush(QColor(215, 180, 130));
+    p.drawRect(QRectF(1.5, 7.5, 13, 7));
+}
+
+void drawSmallImages(const QString& folder)
+{
+    auto image = [&](const char* name, int side, const TGlyphPainter& draw) {
+        saveGlyph(folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(name)), side, draw);
+    };
+    image("AlarmImg", GlyphSide, [](QPainter& p) { drawClock(p, false); });
+    image("AlarmRingImg", GlyphSide, [](QPainter& p) { drawClock(p, true); });
+    image("BoxEmptyImg", SmallSide, [](QPainter& p) { drawBox(p, false); });
+    image("BoxFullImg", SmallSide, [](QPainter& p) { drawBox(p, true); });
+    image("CheckImg", SmallSide, [](QPainter& p) {
+        p.setPen(QPen(QColor(40, 150, 60), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(3, 8.5), QPointF(6.5, 12));
+        p.drawLine(QPointF(6.5, 12), QPointF(13, 4));
+    });
+    image("CrossImg", SmallSide, [](QPainter& p) {
+        p.setPen(QPen(QColor(200, 50, 40), 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_artwork <resources folder>\n");
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    for (const char* sub : {"splash", "cursors", "toolbar", "images"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    drawSplash(root + QStringLiteral("/splash/splash.png"));
+    writeCursor(drawHandGrab(), CursorHotX, CursorHotY, root + QStringLiteral("/cursors/handgrab.cur"));
+    drawToolGlyphs(root + QStringLiteral("/toolbar"));
+    drawSmallImages(root + QStringLiteral("/images"));
+    return 0;
+}

@@ -1,0 +1,429 @@
+#include "engine/Sprites.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kKey = 0;
+
+uint32_t nextValue(uint32_t& state)
+{
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+}
+
+// A 32-bit raster filled with a reproducible pattern.
+std::unique_ptr<TMyBitmap> makeRaster(int32_t w, int32_t h, uint32_t seed)
+{
+    auto bitmap = std::make_unique<TMyBitmap>();
+    bitmap->SetSize(w, h);
+    uint32_t state = seed;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            bitmap->SetPixel(x, y, nextValue(state) | (nextValue(state) << 24));
+    return bitmap;
+}
+
+std::vector<uint32_t> pixelsOf(const TMyBitmap& bitmap)
+{
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < bitmap.Height; ++y)
+        for (int32_t x = 0; x < bitmap.Width; ++x)
+            out.push_back(bitmap.GetPixel(x, y));
+    return out;
+}
+
+// An 8-bit map with transparent stretches, single pixels and every value 0..255.
+std::vector<uint8_t> makeMap(int32_t w, int32_t h, uint32_t seed)
+{
+    std::vector<uint8_t> map(size_t(w) * size_t(h));
+    uint32_t state = seed;
+    for (auto& v : map) {
+        const uint32_t r = nextValue(state);
+        v = (r & 3) == 0 ? kKey : uint8_t(r >> 4);
+    }
+    return map;
+}
+
+uint8_t byteOf(uint32_t pixel, int b)
+{
+    return uint8_t(pixel >> (8 * b));
+}
+
+uint32_t withByte(uint32_t pixel, int b, int32_t value)
+{
+    const uint32_t mask = 0xFFu << (8 * b);
+    return (pixel & ~mask) | (uint32_t(uint8_t(value)) << (8 * b));
+}
+
+// One opaque pixel put by the mode, written straight from the pixel rules.
+void referencePut(const TSprite& sprite, int32_t mode, uint8_t v, uint32_t& p, uint32_t& q)
+{
+    switch (mode) {
+    case smPalette: {
+        const TPaletteEntry& e = sprite.Palette.palPalEntry[v];
+        p = 0xFF000000u | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
+        break;
+    }
+    case smShading: {
+        const int32_t d = ((v & 63) - 32) * 2;
+        for (int b = 0; b < 3; ++b)
+            p = withByte(p, b, std::clamp(byteOf(p, b) + d, 0, 255));
+        break;
+    }
+    case smCoverage: {
+        const int32_t c = v & 63;
+        const int32_t s = v >> 6;
+        if (sprite.Blend && !((sprite.SkipSides >> s) & 1)) {
+            // Coverage above full (not made by the shape builder) counts as full.
+            const int32_t full = std::min(c, 16);
+            for (int b = 0; b < 3; ++b)
+                p = withByte(p, b, byteOf(q, b) + (byteOf(p, b) - byteOf(q, b)) * full / 16);
+        } else if (c < 8) {
+            p = q;
+        }
+        break;
+    }
+    case smAlpha:
+        p = withByte(p, 3, (v & 63) * 16);
+        break;
+    case smSave:
+        q = p;
+        break;
+    }
+}
+
+// What Draw must leave: every map pixel that falls inside the clip, the
+// target and (modes 2 and 4) the second raster is put by the mode.
+void referenceDraw(const TSprite& sprite, int32_t mode, const std::vector<uint8_t>& map, int32_t w, int32_t h,
+                   TMyBitmap& target, int32_t x, int32_t y, std::optional<TRect> clip, TMyBitmap* second)
+{
+    TRect c = clip.value_or(target.GetClientRect());
+    c = IntersectRect(c, target.GetClientRect());
+    for (int32_t j = 0; j < h; ++j) {
+        for (int32_t i = 0; i < w; ++i) {
+            const uint8_t v = map[size_t(j) * size_t(w) + size_t(i)];
+            if (v == sprite.Key || !c.contains(x + i, y + j))
+                continue;
+            uint32_t p = target.GetPixel(x + i, y + j);
+            uint32_t q = 0;
+            const bool usesSecond = mode == smCoverage || mode == smSave;
+            if (usesSecond) {
+                if (!second || i >= second->Width || j >= second->Height)
+                    continue;
+                q = second->GetPixel(i, j);
+            }
+            referencePut(sprite, mode, v, p, q);
+            target.SetPixel(x + i, y + j, p);
+            if (usesSecond)
+                second->SetPixel(i, j, q);
+        }
+    }
+}
+
+TSprite makeSprite()
+{
+    TSprite sprite(kKey);
+    for (int i = 0; i < 256; ++i)
+        sprite.Palette.palPalEntry[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+    return sprite;
+}
+
+TSpriteData compress(const TSprite& sprite, const std::vector<uint8_t>& map, int32_t w, int32_t h,
+                     int32_t size = 4096)
+{
+    TSpriteData data;
+    const int32_t length = sprite.Compress(size, w, h, w, map, data);
+    EXPECT_EQ(length, int32_t(data.size()));
+    return data;
+}
+
+uint32_t word(const TSpriteData& data, size_t at)
+{
+    return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+           uint32_t(data[at + 3]) << 24;
+}
+
+} // namespace
+
+TEST(SpriteCompress, CodesRowsAsAlternatingRuns)
+{
+    const TSprite sprite(kKey);
+    // A row of only key values: length 8, one transparent run of the row's width.
+    const TSpriteData blank = compress(sprite, std::vector<uint8_t>(7, kKey), 7, 1);
+    ASSERT_EQ(blank.size(), 8u);
+    EXPECT_EQ(word(blank, 0), 8u);
+    EXPECT_EQ(word(blank, 4), (uint32_t(srTransparent) << 16) | 7u);
+
+    // 0, 5, 5, 0: length 18; transparent 1; opaque 2 with 5, 5; transparent 1.
+    const TSpriteData row = compress(sprite, {0, 5, 5, 0}, 4, 1);
+    ASSERT_EQ(row.size(), 18u);
+    EXPECT_EQ(word(row, 0), 18u);
+    EXPECT_EQ(word(row, 4), (uint32_t(srTransparent) << 16) | 1u);
+    EXPECT_EQ(word(row, 8), (uint32_t(srOpaque) << 16) | 2u);
+    EXPECT_EQ(row[12], 5);
+    EXPECT_EQ(row[13], 5);
+    EXPECT_EQ(word(row, 14), (uint32_t(srTransparent) << 16) | 1u);
+}
+
+TEST(SpriteCompress, ReadsRowsByStrideAndUsesTheKey)
+{
+    const TSprite sprite(9);
+    // Two rows of 2 pixels, 3 bytes apart; the third byte of each row is not part of the map.
+    const std::vector<uint8_t> source{9, 1, 77, 2, 9};
+    TSpriteData data;
+    ASSERT_EQ(sprite.Compress(16, 2, 2, 3, source, data), 13 + 13);
+    EXPECT_EQ(word(data, 4), (uint32_t(srTransparent) << 16) | 1u);
+    EXPECT_EQ(word(data, 8), (uint32_t(srOpaque) << 16) | 1u);
+    EXPECT_EQ(data[12], 1);
+    EXPECT_EQ(word(data, 13 + 4), (uint32_t(srOpaque) << 16) | 1u);
+    EXPECT_EQ(data[13 + 8], 2);
+}
+
+TEST(SpriteCompress, RefusesMapsItCannotCode)
+{
+    const TSprite sprite(kKey);
+    TSpriteData data{1, 2, 3};
+    const std::vector<uint8_t> map(100, 1);
+    EXPECT_EQ(sprite.Compress(64, 0, 5, 10, map, data), 0);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(sprite.Compress(64, 10, 11, 10, map, data), 0) << "source shorter than the map";
+    EXPECT_EQ(sprite.Compress(64, 10, 2, 9, map, data), 0) << "stride below the width";
+    // Alternating pixels make 4.5 bytes a pixel: 20000 of them overflow a 16-bit row record.
+    std::vector<uint8_t> wide(20000);
+    for (size_t i = 0; i < wide.size(); i += 2)
+        wide[i] = 1;
+    EXPECT_EQ(sprite.Compress(64, 20000, 1, 20000, wide, data), 0);
+    EXPECT_TRUE(data.empty());
+}
+
+TEST(SpriteCompress, RowWiderThanTheStartingBufferGrowsIt)
+{
+    TSprite sprite = makeSprite();
+    constexpr int32_t w = 9000;
+    std::vector<uint8_t> map(size_t(w) * 2);
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = (i % 2) ? uint8_t(i % 251 + 1) : kKey;
+    TSpriteData data;
+    const int32_t length = sprite.Compress(16, w, 2, w, map, data);
+    // Per row: header, then 4500 transparent and 4500 opaque runs of one pixel.
+    EXPECT_EQ(length, 2 * (4 + 4500 * 4 + 4500 * 5));
+    ASSERT_EQ(size_t(length), data.size());
+
+    auto target = makeRaster(w, 2, 3);
+    auto expected = makeRaster(w, 2, 3);
+    sprite.Draw(smPalette, data, *target, 0, 0, w, 2);
+    referenceDraw(sprite, smPalette, map, w, 2, *expected, 0, 0, std::nullopt, nullptr);
+    EXPECT_EQ(pixelsOf(*target), pixelsOf(*expected));
+}
+
+struct TDrawCase {
+    const char* name;
+    int32_t x;
+    int32_t y;
+    std::optional<TRect> clip;
+};
+
+// Every mode, at places that clip each side, with and without a clip rectangle.
+TEST(SpriteDraw, MatchesThePixelRulesInEveryModeAndClip)
+{
+    constexpr int32_t w = 23;
+    constexpr int32_t h = 17;
+    constexpr int32_t targetW = 40;
+    constexpr int32_t targetH = 30;
+    const std::vector<TDrawCase> cases{
+        {"inside", 5, 6, std::nullopt},
+        {"left", -3, 4, std::nullopt},
+        {"top", 4, -5, std::nullopt},
+        {"right", targetW - 9, 2, std::nullopt},
+        {"bottom", 2, targetH - 4, std::nullopt},
+        {"all sides", -4, -4, Rect(0, 0, 10, 9)},
+        {"clip inside", 3, 2, Rect(7, 5, 20, 14)},
+        {"clip beyond the target", 20, 15, Rect(-50, -50, 500, 500)},
+        {"wholly outside", targetW + 1, 0, std::nullopt},
+        {"wholly left of the clip", 0, 0, Rect(30, 0, 40, 30)},
+    };
+    const std::vector<uint8_t> map = makeMap(w, h, 7);
+    for (int32_t mode = smPalette; mode <= smSave; ++mode) {
+        for (bool blend : {true, false}) {
+            for (const TDrawCase& c : cases) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " blend " << blend << " " << c.name);
+                TSprite sprite = makeSprite();
+                sprite.SetBlend(blend);
+                sprite.SkipSides = 0b0100;
+                const TSpriteData data = compress(sprite, map, w, h);
+                auto target = makeRaster(targetW, targetH, 11);
+                auto second = makeRaster(w, h, 12);
+                auto expectedTarget = makeRaster(targetW, targetH, 11);
+                auto expectedSecond = makeRaster(w, h, 12);
+                const TRect* clip = c.clip ? &*c.clip : nullptr;
+                sprite.Draw(mode, data, *target, c.x, c.y, w, h, clip, second.get());
+                referenceDraw(sprite, mode, map, w, h, *expectedTarget, c.x, c.y, c.clip,
+                              expectedSecond.get());
+                EXPECT_EQ(pixelsOf(*target), pixelsOf(*expectedTarget));
+                EXPECT_EQ(pixelsOf(*second), pixelsOf(*expectedSecond));
+            }
+        }
+    }
+}
+
+TEST(SpriteDraw, CoverageBlendFollowsTheRule)
+{
+    struct TCase {
+        uint8_t piece;
+        uint8_t under;
+        uint8_t coverage;
+        uint8_t expected;
+    };
+    // q + trunc((p - q) x c / 16), truncated toward zero in both directions.
+    const std::vector<TCase> cases{
+        {255, 0, 8, 127}, {0, 255, 8, 128},   {255, 0, 15, 239}, {10, 200, 1, 189},
+        {200, 10, 1, 21}, {100, 100, 9, 100}, {255, 0, 16, 255}, {100, 0, 40, 100},
+    };
+    const TSprite sprite(kKey);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(c.piece) << " over " << int(c.under) << " at " << int(c.coverage));
+        auto target = makeRaster(1, 2, 0);
+        auto second = makeRaster(1, 1, 0);
+        const uint32_t grey = 0x7F000000u | uint32_t(c.piece) * 0x010101u;
+        target->SetPixel(0, 0, grey);
+        second->SetPixel(0, 0, 0x33000000u | uint32_t(c.under) * 0x010101u);
+        const TSpriteData data = compress(sprite, {c.coverage}, 1, 1);
+        sprite.Draw(smCoverage, data, *target, 0, 0, 1, 1, nullptr, second.get());
+        EXPECT_EQ(target->GetPixel(0, 0), 0x7F000000u | uint32_t(c.expected) * 0x010101u);
+    }
+}
+
+TEST(SpriteDraw, CoverageWithoutBlendOrOnSkippedSideTakesTheSecondBelowHalf)
+{
+    TSprite sprite(kKey);
+    const uint32_t piece = 0xFF102030u;
+    const uint32_t under = 0x80405060u;
+    struct TCase {
+        bool blend;
+        uint8_t skipSides;
+        uint8_t value; // side in the top two bits, coverage below
+        uint32_t expected;
+    };
+    const std::vector<TCase> cases{
+        {false, 0, 7, under},
+        {false, 0, 8, piece},
+        {true, 0b0010, 0x40 | 3, under}, // side 1 skipped
+        {true, 0b0010, 0x40 | 12, piece},
+        {true, 0b0010, 0x80 | 8, 0xFF283848u}, // side 2 blends: halfway
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << int(c.value));
+        sprite.SetBlend(c.blend);
+        sprite.SkipSides = c.skipSides;
+        auto target = makeRaster(1, 2, 0);
+        auto second = makeRaster(1, 1, 0);
+        target->SetPixel(0, 0, piece);
+        second->SetPixel(0, 0, under);
+        sprite.Draw(smCoverage, compress(sprite, {c.value}, 1, 1), *target, 0, 0, 1, 1, nullptr,
+                    second.get());
+        EXPECT_EQ(target->GetPixel(0, 0), c.expected);
+    }
+}
+
+TEST(SpriteDraw, AlphaAndShadingValues)
+{
+    const TSprite sprite(kKey);
+    auto target = makeRaster(4, 2, 0);
+    for (int32_t x = 0; x < 4; ++x)
+        target->SetPixel(x, 0, 0x11F00A80u);
+    // Coverage 15 gives alpha 240; 16 wraps to 0 (kept to 8 bits); the side bits are ignored.
+    sprite.Draw(smAlpha, compress(sprite, {15, 16, 0xC0 | 1, 0}, 4, 1), *target, 0, 0, 4, 1);
+    EXPECT_EQ(target->GetPixel(0, 0), 0xF0F00A80u);
+    EXPECT_EQ(target->GetPixel(1, 0), 0x00F00A80u);
+    EXPECT_EQ(target->GetPixel(2, 0), 0x10F00A80u);
+    EXPECT_EQ(target->GetPixel(3, 0), 0x11F00A80u) << "key pixels stay";
+
+    // Level 32 is neutral; each level is two steps, clamped to a byte.
+    for (int32_t x = 0; x < 4; ++x)
+        target->SetPixel(x, 0, 0x11F00A80u);
+    sprite.Draw(smShading, compress(sprite, {32, 40, 1, 63}, 4, 1), *target, 0, 0, 4, 1);
+    EXPECT_EQ(target->GetPixel(0, 0), 0x11F00A80u);
+    EXPECT_EQ(target->GetPixel(1, 0), 0x11FF1A90u);
+    EXPECT_EQ(target->GetPixel(2, 0), 0x11B20042u);
+    EXPECT_EQ(target->GetPixel(3, 0), 0x11FF48BEu);
+}
+
+TEST(SpriteDraw, OutlineCollectionWritesTheOutlineMapAtMaskEdges)
+{
+    constexpr int32_t w = 4;
+    constexpr int32_t h = 3;
+    constexpr int32_t stride = w + 2;
+    // The mask is 1 inside the image (one row and column in), 0 around it.
+    std::vector<uint8_t> mask(size_t(stride) * (h + 2), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            mask[size_t(y + 1) * stride + size_t(x + 1)] = 1;
+    std::vector<uint8_t> outline(size_t(stride) * (h + 2), 0);
+    TSprite sprite(kKey);
+    sprite.SetOutline(true, mask, outline, stride);
+
+    const std::vector<uint8_t> map(size_t(w) * h, 5);
+    auto target = makeRaster(w, h, 1);
+    auto before = makeRaster(w, h, 1);
+    auto second = makeRaster(w, h, 2);
+    sprite.Draw(smCoverage, compress(sprite, map, w, h), *target, 0, 0, w, h, nullptr, second.get());
+    sprite.ClearOutline();
+    EXPECT_FALSE(sprite.Outline);
+
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(outline[size_t(y) * stride + size_t(x)], edge ? 5 : 0);
+            if (edge)
+                EXPECT_EQ(target->GetPixel(x, y), before->GetPixel(x, y))
+                    << "edge pixels leave the target alone";
+            else
+                EXPECT_NE(target->GetPixel(x, y), before->GetPixel(x, y)) << "inner pixels are blended";
+        }
+    }
+}
+
+TEST(SpriteDraw, NeverReachesPastSmallRastersOrMalformedData)
+{
+    const TSprite sprite(kKey);
+    const std::vector<uint8_t> map(size_t(10) * 10, 9);
+    const TSpriteData data = compress(sprite, map, 10, 10);
+
+    // A second raster smaller than the sprite: only its part is drawn.
+    auto target = makeRaster(20, 20, 1);
+    auto second = makeRaster(6, 4, 2);
+    auto expectedTarget = makeRaster(20, 20, 1);
+    auto expectedSecond = makeRaster(6, 4, 2);
+    sprite.Draw(smSave, data, *target, 2, 3, 10, 10, nullptr, second.get());
+    referenceDraw(sprite, smSave, map, 10, 10, *expectedTarget, 2, 3, std::nullopt, expectedSecond.get());
+    EXPECT_EQ(pixelsOf(*second), pixelsOf(*expectedSecond));
+
+    // Without a second raster, modes 2 and 4 draw nothing.
+    sprite.Draw(smCoverage, data, *target, 0, 0, 10, 10);
+    EXPECT_EQ(pixelsOf(*target), pixelsOf(*expectedTarget));
+
+    // A sprite taller than its data, cut records and run lengths past the record.
+    TSpriteData cut(data.begin(), data.begin() + 30);
+    sprite.Draw(smPalette, cut, *target, 0, 0, 10, 40);
+    TSpriteData lying = data;
+    lying[4] = 0xFF; // the first run claims 255 pixels of data
+    sprite.Draw(smPalette, lying, *target, 0, 0, 10, 10);
+
+    // Targets of one row, and ones that are not 32-bit, take nothing.
+    auto flat = makeRaster(10, 1, 5);
+    const auto flatBefore = pixelsOf(*flat);
+    sprite.Draw(smPalette, data, *flat, 0, 0, 10, 10);
+    EXPECT_EQ(pixelsOf(*flat), flatBefore);
+    TMyBitmap bytes;
+    bytes.SetPixelFormat(pf8bit);
+    bytes.SetSize(10, 10);
+    sprite.Draw(smPalette, data, bytes, 0, 0, 10, 10);
+}
