@@ -103,6 +103,11 @@ bool JigSheetSizeFits(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32
            int64_t{cellHeight} * rows <= maxSheetSidePixels;
 }
 
+QString JigGridDamage(const TJigHeader& h)
+{
+    return gridDamage(h);
+}
+
 QString JigHeaderDamage(const TJigHeader& h, qint64 fileSize)
 {
     if (fileSize < jigHeaderSizeBytes)

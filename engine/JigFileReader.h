@@ -61,6 +61,9 @@ bool JigGhostPositionTrusted(const TJigHeader& header);
 bool JigBoardSizeFits(int32_t width, int32_t height);
 // The piece and mask sheets of a grid of cols x rows cells of the given size fit their 16-bit fields.
 bool JigSheetSizeFits(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows);
+// What is wrong with the header's grid, scale, board and sheet sizes, or an
+// empty text when the engine can cut and shape it.
+QString JigGridDamage(const TJigHeader& header);
 // What is wrong with a header just read from a file of fileSize bytes (before
 // TJigsaw.FixHeader), or an empty text when it can be used.
 QString JigHeaderDamage(const TJigHeader& header, qint64 fileSize);

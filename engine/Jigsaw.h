@@ -3,6 +3,7 @@
 #include "engine/Bezier.h"
 #include "engine/Move.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -31,6 +32,7 @@ enum TCropState : uint8_t {
 struct TJigHeader;
 struct TJigPlayRecord;
 class TJigFileReader;
+class TShapeRenderer;
 class QIODevice;
 class QPainter;
 
@@ -116,8 +118,11 @@ public:
     // Draw-mode cut of the board into a new cut map; false when the header is refused.
     bool Cut();
     // The cut itself: draw mode paints the cut map, record mode fills the
-    // corner grid. Both make the same random draws in the same order.
+    // corner grid. Both make the same random draws in the same order. The
+    // header given is the one cut (the shape builder passes a copy enlarged
+    // four times); the other fields it shares with JigHeader.
     bool CutCurrent(bool record);
+    bool CutCurrent(bool record, const TJigHeader& header);
     // Closes single-pixel holes between cut lines, in place.
     void FillCutGaps();
     // False unless the cells at this scale are 8..512 pixels; draws a sample piece on the canvas when given.
@@ -129,6 +134,8 @@ public:
 
     void DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo, uint8_t side,
                   bool record);
+    // The drawing of one style: 1 classic, 2 blip, 3 square, 4 star, 5 round; any other draws nothing.
+    void DrawStyleEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
     void DrawClassicEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
     void DrawBlipEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
     void DrawSquareEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
@@ -190,6 +197,134 @@ public:
     static bool ReadPictureFromFile(const QString& path, const TJigHeader& header, QImage& graphic,
                                     bool thumbnailWanted);
     // --- end of jigsaw files ---
+
+    // --- Piece shapes (JigsawShapes.cpp) ---
+    // The 1-bit mask of each piece by grid index, alive while MakePieceShapes runs.
+    std::vector<std::vector<uint8_t>> PieceMasks;
+    // Bevel thickness in four-fold pixels, set by MakePieceShapes.
+    int32_t BevelWidth = 0;
+    // Threads that render piece shapes at once; 0 means one per core.
+    int32_t ShapeThreads = 0;
+
+    // With the hourglass: every piece's shape from a new record-mode cut,
+    // and the mask sheet. False when the header cannot be cut.
+    bool MakePieces();
+    // The outline sprites of the listed pieces at their angles; with recut,
+    // after a new record-mode cut, also their rectangles, the cell size and
+    // the mask sheet. False when the header or the corner grid does not allow it.
+    bool MakePieceShapes(std::span<TFormPiece* const> list, bool recut);
+    void ShapePieces(std::span<TFormPiece* const> list, bool recut);
+    // Packs the pieces' masks into MaskSheetData, one cell a piece.
+    void PackMaskSheet();
+    void LoadKnobs(const TCornerRec& corner);
+    // One side of the outline of the piece in hand into Sides[side].
+    void DrawPieceSide(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
+                       uint8_t side);
+
+private:
+    // Grid index of the piece whose outline is being drawn.
+    int32_t ShapeIndex = 0;
+    // The record-mode cut of the header's board at four times its size.
+    bool RecordShapeCut();
+    // The outline of one piece from the corner grid, and its side shapes.
+    void MakeOutline(TFormPiece& piece, std::array<TSideOutline, 4>& outline);
+    // Renders the outline at the piece's angle into its sprites (and with
+    // recut its mask); returns the piece's rectangle at board scale.
+    TRect RenderPieceShape(TShapeRenderer& renderer, std::array<TSideOutline, 4>& outline, TFormPiece& piece,
+                           bool recut);
+    // --- end of piece shapes ---
+
+public:
+    // --- Loading and saving jigsaws (JigsawLoad.cpp, JigsawSave.cpp) ---
+    // What loading and saving read from dialogs, with the dialogs' defaults;
+    // the dialogs keep it up to date.
+    struct TFileDialogValues {
+        // Custom-size dialog: the size is a share of the original image (ScaleOrig).
+        bool ScaleOrig = false;
+        // Piece-size dialog: the ScrollScale bar's step, in percent.
+        int32_t ScaleStepPercent = 5;
+        // New dialog: the save filter chosen, 1 "Jigsaws" .. 4 "Jigsaws (v1)".
+        int32_t SaveFilterIndex = 1;
+        // Make-a-jigsaw dialog: "Original size", "Stretch to window", "Crop image".
+        bool OriginalItem = true;
+        bool StretchItem = false;
+        bool CropItem = false;
+        // Create mode's crop rectangle, in picture coordinates.
+        TRect CropBox{};
+    };
+    TFileDialogValues FileDialogValues;
+
+    // A picture to be written into a jigsaw file: the image, and the JPEG file
+    // image it was read from, written again as it stands (no second compression).
+    struct TJigPicture {
+        QImage Image;
+        QByteArray Jpeg;
+    };
+
+    // A new jigsaw's header from the generator's current seed; the other
+    // fields keep the values of the header in hand.
+    void NewHeader(int32_t requestedPieces, int32_t irregularity, int32_t funAmount, int32_t style);
+    // Opens a jigsaw (newGame) or a saved game for play: the pieces cut again
+    // from the seed, the picture, the piece sheet. pieceCount 0 keeps the
+    // file's grid and seed. On failure the reason is shown, the board is
+    // emptied, the header in hand is put back and the mode is jmChoose.
+    bool Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty, int32_t scale,
+              int32_t style, int32_t funAmount);
+    // The piece scale of a new game for the play options' picture size.
+    int32_t DefaultScale(int32_t scale) const;
+    // Writes a new ".jsm" from create mode's picture and cut.
+    bool SaveNewJigsaw(const QString& path, const QString& title, const QString& creator,
+                       const QString& description);
+    // Writes the ".jss" of the game in hand with the picture of readPath;
+    // clears Modified when it was written.
+    bool SaveGame(const QString& savePath, const QString& readPath);
+    // The one writer of jigsaw and saved-game files. The file replaces an
+    // older one only once it is complete; on failure the older file stays,
+    // the header in hand is as before and the reason is shown.
+    bool WriteFile(const QString& path, const TJigPicture& picture);
+    // The file version of the New dialog's save filter.
+    static int16_t SaveFormatVersion(int32_t filterIndex);
+    // Puts the board-scale shapes stored in files in hand, or the live ones
+    // back (every second call); false, with the live shapes in hand, when the
+    // file shapes cannot be made.
+    bool SwapFileShapes();
+    // The file's mask sheet and every piece's rectangle from the cut map,
+    // which is freed; false without a cut map of the board.
+    bool BuildMaskSheet();
+    // The library thumbnail as a BMP: the picture fitted into 240 x 185, or
+    // the middle of BoardBitmap resampled to 259 x 185.
+    static bool WriteThumbnail(const QImage& picture, QIODevice& stream, bool fromBoard);
+
+private:
+    // The shapes not in hand: the live ones while a file is written, else the
+    // file's (rectangles upright, so that they follow later turns).
+    struct TShapeCache {
+        std::vector<uint8_t> Mask;
+        uint32_t MaskSize = 0;
+        uint16_t CellWidth = 0;
+        uint16_t CellHeight = 0;
+        uint16_t SheetWidth = 0;
+        uint16_t SheetHeight = 0;
+        std::vector<TRect> Shapes; // GetShape() of every piece
+    };
+    TShapeCache ShapeCache;
+    bool FileShapesInHand = false;
+    // The tray records of the saved game in hand, as read, written back until
+    // the tray list keeps the trays itself.
+    QByteArray FileTrayRecords;
+
+    void ExchangeShapes();
+    // ResetCorners, and the piece list it will make with the board box.
+    void ResetCornersAndBoard();
+    bool LoadFileTrays(TJigFileReader& reader);
+    bool SaveFileTrays(QIODevice& device);
+    // The start of play after loading, as far as the board object has it.
+    void AfterLoad(bool newGame);
+    void AbandonLoad(const QString& message, const TJigHeader& header, const TJigPlayRecord& play);
+    bool LoadPieces(TJigFileReader& reader, bool newGame, bool newCut);
+    bool LoadPicture(TJigFileReader& reader);
+    bool WriteSections(QIODevice& file, const QString& path, const TJigPicture& picture);
+    // --- end of loading and saving ---
 
 private:
     // Frees what the constructor created, in the order the destructor frees it.

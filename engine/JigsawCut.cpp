@@ -9,6 +9,7 @@
 #include "core/Util.h"
 #include "engine/CustPiece.h"
 #include "engine/JigHeader.h"
+#include "engine/PieceSheet.h"
 
 #include <QPainter>
 
@@ -31,6 +32,8 @@ constexpr int32_t irrJitterThreshold = 10;
 constexpr int64_t shapeScale = 4;
 constexpr int64_t maxShapeCoordinate = 65535;
 
+// Piece styles; 0 draws the sample piece of the older classic edge.
+constexpr int32_t styleLegacy = 0;
 constexpr int32_t styleClassic = 1;
 constexpr int32_t styleBlip = 2;
 constexpr int32_t styleSquare = 3;
@@ -72,6 +75,29 @@ void shrinkToEdge(int32_t length, int32_t& first, int32_t& second)
     if (length < first + second) {
         first = div64(int64_t{length} * first, int64_t{first} + second);
         second = div64(int64_t{length} * second, int64_t{first} + second);
+    }
+}
+
+// Walks the cells with an even column + row in cell order; a border cell
+// uses the border quota, any other the inner quota. "While its quota is above
+// 0" holds per cell: each such cell acts once (takes one template, or makes
+// one swap) while its quota lasts. Read as a loop on one cell, the first cell
+// would use up the whole quota and a jigsaw would get one or two fun pieces
+// instead of its share.
+template <typename Action>
+void walkFunCells(int32_t cols, int32_t rows, int64_t borderQuota, int64_t innerQuota, Action action)
+{
+    for (int32_t j = 1; j <= rows; ++j) {
+        for (int32_t i = 1; i <= cols; ++i) {
+            if ((i + j) % 2 != 0)
+                continue;
+            const bool border = i == 1 || j == 1 || i == cols || j == rows;
+            int64_t& quota = border ? borderQuota : innerQuota;
+            if (quota > 0) {
+                action(i, j, border);
+                --quota;
+            }
+        }
     }
 }
 
@@ -131,10 +157,10 @@ bool TJigsaw::Cut()
     if (!CanCutHeader(header, false)) {
         // No cut map is better than one that does not match the header.
         CutMap.clear();
-        ClearStatus();
         return false;
     }
     NeedFileShapes = false;
+    const TBusyCursor busy(true); // and the status line emptied in every case
     bool done = false;
     try {
         const size_t width = header.BoardWidth;
@@ -151,7 +177,6 @@ bool TJigsaw::Cut()
         done = false;
     }
     Bezier.reset();
-    ClearStatus();
     return done;
 }
 
@@ -282,44 +307,17 @@ void TJigsaw::PlaceFunPieces()
     const int32_t rows = JigHeader.Rows;
     const uint32_t savedSeed = RandSeed;
     const int64_t innerRoom = int64_t{(pieceCount + 1) >> 1} - (rows + cols - 2);
-    const int64_t borderQuotaStart = std::max<int64_t>(0, int64_t{total} - innerRoom);
-    const int64_t innerQuotaStart = std::min<int64_t>(innerRoom, total);
+    const int64_t borderQuota = std::max<int64_t>(0, int64_t{total} - innerRoom);
+    const int64_t innerQuota = std::min<int64_t>(innerRoom, total);
     int32_t next = LcgRandom(templateCount);
 
-    // "While its quota is above 0" holds per cell: each eligible cell takes
-    // one template (and, below, makes one swap) while its quota lasts. Read as
-    // a loop on one cell, the first cell would use up the whole quota and a
-    // jigsaw would get one or two fun pieces instead of its share.
-    int64_t borderQuota = borderQuotaStart;
-    int64_t innerQuota = innerQuotaStart;
-    for (int32_t j = 1; j <= rows; ++j) {
-        for (int32_t i = 1; i <= cols; ++i) {
-            if ((i + j) % 2 != 0)
-                continue;
-            const bool border = i == 1 || j == 1 || i == cols || j == rows;
-            int64_t& quota = border ? borderQuota : innerQuota;
-            if (quota > 0) {
-                FunAt(i, j) = static_cast<uint16_t>(next + 1);
-                --quota;
-                next = (next + 1) % templateCount;
-            }
-        }
-    }
-
-    borderQuota = borderQuotaStart;
-    innerQuota = innerQuotaStart;
-    for (int32_t j = 1; j <= rows; ++j) {
-        for (int32_t i = 1; i <= cols; ++i) {
-            if ((i + j) % 2 != 0)
-                continue;
-            const bool border = i == 1 || j == 1 || i == cols || j == rows;
-            int64_t& quota = border ? borderQuota : innerQuota;
-            if (quota > 0) {
-                SwapFunPiece(i, j, border);
-                --quota;
-            }
-        }
-    }
+    // Assignment pass, then shuffle pass, both with the quotas as they start.
+    walkFunCells(cols, rows, borderQuota, innerQuota, [&](int32_t i, int32_t j, bool) {
+        FunAt(i, j) = static_cast<uint16_t>(next + 1);
+        next = (next + 1) % templateCount;
+    });
+    walkFunCells(cols, rows, borderQuota, innerQuota,
+                 [&](int32_t i, int32_t j, bool border) { SwapFunPiece(i, j, border); });
     RandSeed = savedSeed;
 }
 
@@ -344,7 +342,11 @@ void TJigsaw::DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, i
 // in DrawEdge, in this order, in both modes.
 bool TJigsaw::CutCurrent(bool record)
 {
-    const TJigHeader& header = JigHeader;
+    return CutCurrent(record, JigHeader);
+}
+
+bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
+{
     if (!CanCutHeader(header, record))
         return false;
     const int32_t cols = header.Cols;
@@ -579,8 +581,6 @@ constexpr int32_t maxSampleCellPx = 512;
 constexpr uint32_t sampleColour = 0xFF5AA0;
 constexpr uint32_t sampleDarkSkinColour = 0x00A55F;
 constexpr int32_t samplePenWidthPx = 2;
-constexpr int32_t styleLegacy = 0;
-constexpr int32_t styleStar = 4;
 
 QColor toolkitColour(uint32_t colour)
 {
@@ -706,10 +706,10 @@ bool TJigsaw::PreviewPieceSize(QPainter* canvas, int32_t scale, int32_t irregula
         DrawLegacyEdge(x0, y0, x0, y1, 1);
         DrawLegacyEdge(x1, y0, x2, y2, 1);
     } else {
-        DrawEdge(style, x0, y0, x1, y0, 0, 0, false);
-        DrawEdge(style, x0, y1, x2, y2, 0, 2, false);
-        DrawEdge(style, x0, y0, x0, y1, 0, 1, false);
-        DrawEdge(style, x1, y0, x2, y2, 0, 1, false);
+        DrawStyleEdge(style, x0, y0, x1, y0, 0);
+        DrawStyleEdge(style, x0, y1, x2, y2, 2);
+        DrawStyleEdge(style, x0, y0, x0, y1, 1);
+        DrawStyleEdge(style, x1, y0, x2, y2, 1);
     }
     Bezier->DrawLine(x2, y2, x2 - 1, y2 + 1);
     Bezier = std::move(boardRasteriser);

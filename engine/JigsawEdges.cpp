@@ -42,6 +42,10 @@ int32_t mixtureStyle(int32_t draw)
 
 constexpr int32_t mixtureDrawRange = 100;
 
+// A template point never lies further than this from its edge's start on a
+// board that fits 16-bit coordinates at four times the scale.
+constexpr float maxTemplateReachPx = 131072.0f;
+
 } // namespace
 
 void TJigsaw::DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
@@ -63,10 +67,14 @@ void TJigsaw::DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_
         }
         return;
     }
-    if (templateNo != 0) {
+    if (templateNo != 0)
         DrawTemplateEdge(x0, y0, x1, y1, templateNo, side);
-        return;
-    }
+    else
+        DrawStyleEdge(style, x0, y0, x1, y1, side);
+}
+
+void TJigsaw::DrawStyleEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+{
     switch (style) {
     case styleClassic:
         DrawClassicEdge(x0, y0, x1, y1, side);
@@ -198,7 +206,8 @@ void TJigsaw::DrawLegacyEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
 // last point lands on (x1, y1). Single precision throughout, in this order of
 // operations: the pieces of every saved jigsaw with fun pieces depend on it.
 // A side that cannot be scaled (fewer than two points, more than an outline
-// side holds, or both ends at the same place along the edge) draws nothing.
+// side holds, both ends at the same place along the edge, or points that
+// would land far off the board) draws nothing.
 void TJigsaw::DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
                                uint8_t side)
 {
@@ -227,8 +236,7 @@ void TJigsaw::DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
         scale = spanX / dxT;
         residual = (spanY - spanX / dxT * dyT) / intervals;
     }
-    int32_t px = x0;
-    int32_t py = y0;
+    std::array<TPoint, SideOutlineCapacity> points;
     for (int32_t j = 1; j < n; ++j) {
         const TTemplatePoint& p = outline.Points[static_cast<size_t>(j)];
         const float spread = static_cast<float>(j) * residual;
@@ -241,12 +249,18 @@ void TJigsaw::DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
             dx = (p.X - first.X) * scale;
             dy = spread + (p.Y - first.Y) * scale;
         }
-        // Ties to even; a value outside the integers gives a point off the
-        // mask, which the rasteriser clips.
-        const int32_t qx = static_cast<int32_t>(static_cast<int64_t>(x0) + std::lrint(dx));
-        const int32_t qy = static_cast<int32_t>(static_cast<int64_t>(y0) + std::lrint(dy));
-        Bezier->DrawLine(px, py, qx, qy);
-        px = qx;
-        py = qy;
+        // A template whose side nearly closes on itself along the edge would
+        // scale to points far off the board (or to no number at all).
+        if (!(std::fabs(dx) <= maxTemplateReachPx && std::fabs(dy) <= maxTemplateReachPx))
+            return;
+        // Ties to even.
+        points[static_cast<size_t>(j)] = {x0 + static_cast<int32_t>(std::lrint(dx)),
+                                          y0 + static_cast<int32_t>(std::lrint(dy))};
+    }
+    points[0] = {x0, y0};
+    for (int32_t j = 1; j < n; ++j) {
+        const TPoint& from = points[static_cast<size_t>(j - 1)];
+        const TPoint& to = points[static_cast<size_t>(j)];
+        Bezier->DrawLine(from.X, from.Y, to.X, to.Y);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+class QIODevice;
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -99,6 +101,11 @@ public:
     // SideShape from the knob values of the four sides (top, right, bottom, left).
     void SetSideShapes(int32_t top, int32_t right, int32_t bottom, int32_t left);
     void RotateSideShapes(int32_t turns);
+
+    // --- Piece sheet (PieceSheet.cpp) ---
+    // The wood side below the piece's image in PieceSheet into ShadowSprite;
+    // buffer: zeroed, (Height + depth) rows of CellWidth bytes.
+    void BuildShadow(int32_t depth, std::span<uint8_t> buffer);
 };
 
 // A list of pieces that does not own them (the pieces live in TPieces::Pieces).
@@ -193,4 +200,33 @@ public:
                            std::span<const uint8_t> shading, std::span<const uint8_t> coverage);
     // The piece with that grid index; none outside the list.
     TFormPiece* PieceByIndex(int64_t index) const;
+
+    // --- Piece sheet (PieceSheet.cpp) ---
+    // Fills each cell of a working copy of the cut map from its seed point
+    // and sets each piece's rectangle, the cell and the sheet sizes; returns
+    // the byte size of one mask set.
+    int32_t ExtractPieces(std::span<uint8_t> map);
+    // Clears the pieces' bits in the two mask sets of a buffer that starts
+    // with every bit set: from the cut map, then from the filled copy.
+    void BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
+                    std::span<uint8_t> mask);
+    // Copies every piece's picture, turned to its angle, into its cell of
+    // PieceSheet; its alpha from the 1-bit mask; the wood sides.
+    void DrawSheet(std::span<const uint8_t> mask);
+    // The wood side of every piece in the Wood outline mode, else none.
+    void BuildShadows(std::span<const uint8_t> mask);
+    // Average colour of each piece, then the colour chain into ColourOrder.
+    void SortColours(const TMyBitmap& picture);
+    // The undo snapshot's section of piece states (TPieceUndoRec, grid order).
+    int64_t PieceStatesSize() const;
+    bool SavePieceStates(QIODevice& stream) const;
+    // False, with nothing changed, when the section is short or bad.
+    bool LoadPieceStates(QIODevice& stream);
+    void ListPendingTurns(std::vector<TFormPiece*>& list) const;
+    // Writes the piece with its outline as "piece.png" in the data folder and
+    // shows the folder; false when it cannot be written.
+    bool ExportPiecePng(const TFormPiece& piece);
+    // Zero-fills the whole raster; the rectangle is not used.
+    static void ClearBitmap(TMyBitmap& raster, const TRect& rect);
+    // --- end of piece sheet ---
 };

@@ -6,17 +6,6 @@
 
 TPolyFill PolyFill;
 
-namespace {
-
-// The bottom and left sides run left to right and top to bottom, against the
-// outline's clockwise loop, so their edges count the other way round.
-constexpr bool runsAgainstLoop(size_t side)
-{
-    return side == 2 || side == 3;
-}
-
-} // namespace
-
 // One record per pair of points that is not horizontal, running downward,
 // sorted by upper y. Records that start on the same scan line enter the
 // active table in x order whatever their order here, and records of equal x
@@ -47,7 +36,7 @@ void TPolyFill::BuildEdgeTable(const TPieceOutline& sides)
             edge.UpperY = y0;
             edge.XStep = dx > 0 ? 1 : -1;
             edge.Winding = dyGiven > 0 ? 1 : -1;
-            if (runsAgainstLoop(s))
+            if (RunsAgainstLoop(s))
                 edge.Winding = -edge.Winding;
             edge.ErrorDec = ady;
             edge.Remaining = ady;

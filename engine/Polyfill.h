@@ -11,6 +11,13 @@
 // top and bottom run left to right, the right and left top to bottom.
 using TPieceOutline = std::array<TSideOutline, 4>;
 
+// The bottom and left sides run left to right and top to bottom, against the
+// outline's clockwise loop.
+constexpr bool RunsAgainstLoop(size_t side)
+{
+    return side == 2 || side == 3;
+}
+
 // A scan-line filler for piece outlines with integer edge stepping. Edges
 // follow the outline's points; a span of a row includes the pixel of its left
 // edge and excludes that of its right edge, so two outlines sharing a side

@@ -204,8 +204,9 @@ TEST(Bezier, ThickLineChangesOnlyNonZeroPixelsInsideTheMask)
     int32_t changed = 0;
     for (int32_t y = 0; y < mask.height; ++y) {
         for (int32_t x = 0; x < mask.width; ++x) {
-            if (before.at(x, y) == 0)
+            if (before.at(x, y) == 0) {
                 EXPECT_EQ(mask.at(x, y), 0) << x << "," << y;
+            }
             changed += mask.at(x, y) != before.at(x, y);
         }
     }
@@ -347,10 +348,11 @@ TEST_F(EdgeStyles, TemplateEdgeScalesSpreadsAndRoundsTiesToEven)
 
 TEST_F(EdgeStyles, TemplateEdgesThatCannotBeScaledDrawNothing)
 {
-    addTemplate({{0, 0}});                 // one point
-    addTemplate({{3, 0}, {3, 5}, {3, 9}}); // no extent along x
+    addTemplate({{0, 0}});                          // one point
+    addTemplate({{3, 0}, {3, 5}, {3, 9}});          // no extent along x
+    addTemplate({{3, 0}, {5, 5}, {3.0000002f, 9}}); // would scale to points far off the board
     usePoints(20);
-    for (const int32_t number : {1, 2, 3, -1}) {
+    for (const int32_t number : {1, 2, 3, 4, -1}) {
         jigsaw.DrawEdge(1, 0, 0, 40, 0, number, 0, false);
         EXPECT_EQ(side.Count, 0u) << number;
     }

@@ -461,8 +461,9 @@ TEST_F(Cutting, PreviewPieceSizeNeedsCellsOfEightTo512Pixels)
         painter.end();
         const bool drawn =
             image.pixel(0, 0) != image.pixel(150, 150) || image.pixel(20, 20) != qRgb(255, 255, 255);
-        if (!c.fits)
+        if (!c.fits) {
             EXPECT_FALSE(drawn) << c.scale;
+        }
         EXPECT_EQ(jigsaw.PreviewPieceSize(nullptr, c.scale, 5, 1), c.fits) << c.scale;
     }
 }

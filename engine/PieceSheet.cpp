@@ -1,0 +1,644 @@
+// The piece sheet: the pieces' rectangles found in the cut map, the mask sets
+// stored in jigsaw files, every piece's picture copied into its cell of
+// PieceSheet, the wood sides, the colour chain, the pieces' undo records and
+// the export of one piece as a picture.
+#include "engine/PieceSheet.h"
+
+#include "core/Config.h"
+#include "core/MainWindowLink.h"
+#include "core/MyBitmaps.h"
+#include "core/UtilFiles.h"
+#include "engine/JigHeader.h"
+#include "engine/Piece.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QIODevice>
+#include <QImage>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const QString extractingCaption = QStringLiteral("Extracting: ");
+const QString drawingCaption = QStringLiteral("Drawing: ");
+const QString sortingCaption = QStringLiteral("Sorting colors: ");
+const QString exportFileName = QStringLiteral("piece.png");
+
+// Cut-map labels: ((row1 and 3) x 4 + (col1 and 3)) or 16, counted from 1.
+constexpr uint8_t cutLabelBase = 16;
+// A bounding box narrower than this after the fill is widened to it.
+constexpr int32_t minFillExtentPx = 8;
+// The box scanned for cut-line pixels of the cell's label grows by this share.
+constexpr int32_t labelMarginPercent = 20;
+// Colour averages sample one pixel in every fourth column of every fourth row.
+constexpr int32_t colourSampleStepPx = 4;
+constexpr int32_t pixelBytes = 4;
+// The smallest buffer a sprite is coded into before it is trimmed.
+constexpr int32_t minSpriteBufferBytes = 4096;
+constexpr uint32_t alphaMask = 0xFF000000u;
+
+uint8_t cellLabel(int32_t index, int32_t cols)
+{
+    const int32_t col1 = index % cols + 1;
+    const int32_t row1 = index / cols + 1;
+    return static_cast<uint8_t>(((row1 & 3) * 4 + (col1 & 3)) | cutLabelBase);
+}
+
+bool isPixels32(const TMyBitmap& bitmap)
+{
+    return bitmap.PixelFormat == pf32bit && bitmap.Width > 0 && bitmap.Height > 0 && bitmap.Data() &&
+           bitmap.DataSize() >= size_t(bitmap.Width) * size_t(bitmap.Height) * pixelBytes;
+}
+
+const uint32_t* row32(const TMyBitmap& bitmap, int32_t y)
+{
+    return reinterpret_cast<const uint32_t*>(bitmap.ScanLine(y));
+}
+
+uint32_t* row32(TMyBitmap& bitmap, int32_t y)
+{
+    return reinterpret_cast<uint32_t*>(bitmap.ScanLine(y));
+}
+
+// Bounds of one piece while its cell is filled: min and max x and y.
+struct TFillBounds {
+    int32_t MinX;
+    int32_t MinY;
+    int32_t MaxX;
+    int32_t MaxY;
+
+    void widen(int32_t left, int32_t right, int32_t y)
+    {
+        MinX = std::min(MinX, left);
+        MaxX = std::max(MaxX, right);
+        MinY = std::min(MinY, y);
+        MaxY = std::max(MaxY, y);
+    }
+};
+
+// Scan-line fill of the label into the 0 bytes around a seed, with the bounds
+// of every span. Rows above and below a span are entered only from rows that
+// are neither the map's first nor its last. The first span starts at the seed
+// whatever its byte; further spans only at bytes still 0.
+class TLabelFill {
+public:
+    TLabelFill(std::span<uint8_t> map, int32_t width, int32_t height)
+        : FMap(map), FWidth(width), FHeight(height)
+    {
+    }
+
+    void Fill(int32_t x, int32_t y, uint8_t label, TFillBounds& bounds)
+    {
+        FStack.clear();
+        FillSpan(x, y, label, bounds);
+        while (!FStack.empty()) {
+            const TPoint p = FStack.back();
+            FStack.pop_back();
+            if (Row(p.Y)[p.X] == 0)
+                FillSpan(p.X, p.Y, label, bounds);
+        }
+    }
+
+private:
+    uint8_t* Row(int32_t y) { return FMap.data() + size_t(y) * size_t(FWidth); }
+
+    void FillSpan(int32_t x, int32_t y, uint8_t label, TFillBounds& bounds)
+    {
+        uint8_t* row = Row(y);
+        int32_t left = x;
+        while (left >= 0 && row[left] == 0)
+            row[left--] = label;
+        int32_t right = x + 1;
+        while (right < FWidth && row[right] == 0)
+            row[right++] = label;
+        ++left;
+        --right;
+        bounds.widen(left, right, y);
+        if (y <= 0 || y >= FHeight - 1)
+            return;
+        PushRuns(left, right, y - 1);
+        PushRuns(left, right, y + 1);
+    }
+
+    // One seed for each run of 0 bytes of the row within [left, right].
+    void PushRuns(int32_t left, int32_t right, int32_t y)
+    {
+        const uint8_t* row = Row(y);
+        bool inRun = false;
+        for (int32_t x = left; x <= right; ++x) {
+            const bool open = row[x] == 0;
+            if (open && !inRun)
+                FStack.push_back({x, y});
+            inRun = open;
+        }
+    }
+
+    std::span<uint8_t> FMap;
+    int32_t FWidth;
+    int32_t FHeight;
+    std::vector<TPoint> FStack;
+};
+
+// The cut lines drawn with the cell's label lie around the filled area: the
+// bounds take in every such byte of the box widened by a fifth of its size.
+void takeInLabelPixels(std::span<const uint8_t> map, int32_t width, int32_t height, uint8_t label,
+                       TFillBounds& bounds)
+{
+    if (bounds.MaxX <= bounds.MinX)
+        bounds.MaxX = bounds.MinX + minFillExtentPx;
+    if (bounds.MaxY <= bounds.MinY)
+        bounds.MaxY = bounds.MinY + minFillExtentPx;
+    const int32_t mx = (bounds.MaxX - bounds.MinX + 1) * labelMarginPercent / 100;
+    const int32_t my = (bounds.MaxY - bounds.MinY + 1) * labelMarginPercent / 100;
+    const int32_t left = std::max(bounds.MinX - mx, 0);
+    const int32_t right = std::min(bounds.MaxX + mx, width - 1);
+    const int32_t top = std::max(bounds.MinY - my, 0);
+    const int32_t bottom = std::min(bounds.MaxY + my, height - 1);
+    TFillBounds found = bounds;
+    for (int32_t y = top; y <= bottom; ++y) {
+        const uint8_t* row = map.data() + size_t(y) * size_t(width);
+        for (int32_t x = left; x <= right; ++x) {
+            if (row[x] == label)
+                found.widen(x, x, y);
+        }
+    }
+    bounds = found;
+}
+
+// Clears the bits of the piece's pixels whose map byte is its label, in the
+// set starting at setOffset (rows of rowBytes bytes).
+void writePieceMask(const TFormPiece& piece, std::span<const uint8_t> map, uint8_t label,
+                    std::span<uint8_t> mask, size_t setOffset, size_t setBytes)
+{
+    const TJigHeader& header = JigHeader;
+    const int32_t mapWidth = header.BoardWidth;
+    const int32_t mapHeight = header.BoardHeight;
+    const size_t rowBytes = header.SheetWidth / 8u;
+    const int32_t sheetX = piece.Index % header.Cols * header.CellWidth;
+    const int32_t sheetY = piece.Index / header.Cols * header.CellHeight;
+    const int32_t x0 = std::max(piece.SourceX, 0);
+    const int32_t y0 = std::max(piece.SourceY, 0);
+    const int32_t x1 = std::min(piece.SourceX + piece.Width, mapWidth);
+    const int32_t y1 = std::min(piece.SourceY + piece.Height, mapHeight);
+    for (int32_t y = y0; y < y1; ++y) {
+        const uint8_t* row = map.data() + size_t(y) * size_t(mapWidth);
+        const size_t sheetRow = size_t(sheetY + y - piece.SourceY);
+        for (int32_t x = x0; x < x1; ++x) {
+            if (row[x] != label)
+                continue;
+            const size_t column = size_t(sheetX + x - piece.SourceX);
+            const size_t byte = sheetRow * rowBytes + column / 8;
+            if (column / 8 < rowBytes && byte < setBytes && setOffset + byte < mask.size())
+                mask[setOffset + byte] &= static_cast<uint8_t>(~(0x80u >> (column % 8)));
+        }
+    }
+}
+
+// Copies the piece's picture rectangle, turned to its angle, into its cell.
+void drawPieceCell(const TFormPiece& piece, const TMyBitmap& picture, TMyBitmap& sheet)
+{
+    const bool sideways = piece.Angle == East || piece.Angle == West;
+    const int32_t w = sideways ? piece.Height : piece.Width;
+    const int32_t h = sideways ? piece.Width : piece.Height;
+    const TRect source = Bounds(piece.SourceX, piece.SourceY, w, h);
+    const TRect target = Bounds(piece.SheetX, piece.SheetY, piece.Width, piece.Height);
+    if (piece.Angle == North)
+        sheet.Blit(target, picture, source, bmCopy);
+    else
+        CopyRectRotated(picture, sheet, source, target, piece.Angle);
+}
+
+// Narrows [lo, hi) to the steps i for which c + a x i lies in 0 .. n - 1 (a is -1, 0 or 1).
+void clipSteps(int32_t c, int32_t a, int32_t n, int32_t& lo, int32_t& hi)
+{
+    if (a == 0) {
+        if (c < 0 || c >= n)
+            hi = lo;
+    } else if (a > 0) {
+        lo = std::max(lo, -c);
+        hi = std::min(hi, n - c);
+    } else {
+        lo = std::max(lo, c - n + 1);
+        hi = std::min(hi, c + 1);
+    }
+}
+
+struct TColour {
+    int32_t B0 = 0;
+    int32_t B1 = 0;
+    int32_t B2 = 0;
+};
+
+// The mean of the colour bytes of every fourth pixel of every fourth row of
+// the piece's rectangle, starting 4 pixels in.
+TColour averageColour(const TFormPiece& piece, const TMyBitmap& picture)
+{
+    int64_t sum[3] = {};
+    int64_t n = 0;
+    for (int32_t y = colourSampleStepPx; y < piece.Height; y += colourSampleStepPx) {
+        const int32_t py = piece.SourceY + y;
+        if (py < 0 || py >= picture.Height)
+            continue;
+        const uint8_t* row = picture.ScanLine(py);
+        for (int32_t x = colourSampleStepPx; x < piece.Width; x += colourSampleStepPx) {
+            const int32_t px = piece.SourceX + x;
+            if (px < 0 || px >= picture.Width)
+                continue;
+            const uint8_t* p = row + size_t(px) * pixelBytes;
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+            ++n;
+        }
+    }
+    n = std::max<int64_t>(n, 1);
+    return {int32_t(sum[0] / n), int32_t(sum[1] / n), int32_t(sum[2] / n)};
+}
+
+int32_t colourDistance(const TColour& a, const TColour& b)
+{
+    const int32_t d0 = a.B0 - b.B0;
+    const int32_t d1 = a.B1 - b.B1;
+    const int32_t d2 = a.B2 - b.B2;
+    return ISqrt(d0 * d0 + d1 * d1 + d2 * d2);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+void SquareSheetCells(TJigHeader& header)
+{
+    const uint16_t cell = std::max(header.CellWidth, header.CellHeight);
+    header.CellWidth = static_cast<uint16_t>(RoundUp8(cell));
+    header.CellHeight = cell;
+    header.SheetWidth = static_cast<uint16_t>(RoundUp16(int32_t(header.CellWidth) * header.Cols));
+    header.SheetHeight = static_cast<uint16_t>(int32_t(header.CellHeight) * header.Rows);
+}
+
+TBusyCursor::TBusyCursor(bool hourglass, bool clearStatus)
+    : FClearStatus(clearStatus), FExceptions(std::uncaught_exceptions())
+{
+    if (hourglass && qGuiApp) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        FCursorSet = true;
+    }
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    if (FCursorSet && qGuiApp)
+        QGuiApplication::restoreOverrideCursor();
+    if (FClearStatus || std::uncaught_exceptions() > FExceptions)
+        ClearStatus();
+}
+
+// Along a source row the target moves by one pixel along one axis, so each
+// row is clipped once and copied with a fixed pointer step.
+void CopyRectRotated(const TMyBitmap& src, TMyBitmap& dst, const TRect& s, const TRect& d, int32_t turns)
+{
+    if (turns < 1 || turns > 3 || !isPixels32(src) || !isPixels32(dst))
+        return;
+    const TRect from = IntersectRect(s, src.GetClientRect());
+    const int32_t w = dst.Width;
+    const int32_t h = dst.Height;
+    uint32_t* target = row32(dst, 0);
+    for (int32_t sy = from.Top; sy < from.Bottom; ++sy) {
+        const int32_t j = sy - s.Top;
+        // Target of i = 0 and its step per i.
+        TPoint base;
+        TPoint step;
+        if (turns == 1) {
+            base = {d.Right - 1 - j, d.Top};
+            step = {0, 1};
+        } else if (turns == 2) {
+            base = {d.Right - 1, d.Bottom - 1 - j};
+            step = {-1, 0};
+        } else {
+            base = {d.Left + j, d.Bottom - 1};
+            step = {0, -1};
+        }
+        int32_t lo = from.Left - s.Left;
+        int32_t hi = from.Right - s.Left;
+        clipSteps(base.X, step.X, w, lo, hi);
+        clipSteps(base.Y, step.Y, h, lo, hi);
+        if (lo >= hi)
+            continue;
+        const uint32_t* in = row32(src, sy) + s.Left + lo;
+        const ptrdiff_t delta = ptrdiff_t(step.X) + ptrdiff_t(step.Y) * w;
+        uint32_t* out =
+            target + (ptrdiff_t(base.Y) + ptrdiff_t(step.Y) * lo) * w + base.X + ptrdiff_t(step.X) * lo;
+        for (int32_t i = lo; i < hi; ++i, out += delta)
+            *out = *in++;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rectangles and masks from the cut map
+
+// Fills every cell from its seed point with its label, O(board area) in all.
+int32_t TPieces::ExtractPieces(std::span<uint8_t> map)
+{
+    // The progress goes on in BuildMasks.
+    TBusyCursor busy(false, false);
+    TJigHeader& header = JigHeader;
+    const int32_t width = header.BoardWidth;
+    const int32_t height = header.BoardHeight;
+    const int32_t cols = header.Cols;
+    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(Pieces.size()));
+    header.CellWidth = 0;
+    header.CellHeight = 0;
+    if (cols < 1 || width < 1 || height < 1 || map.size() < size_t(width) * size_t(height))
+        return 0;
+    TLabelFill fill(map, width, height);
+    for (int32_t k = 0; k < count; ++k) {
+        TFormPiece& piece = *Pieces[size_t(k)];
+        const uint8_t label = cellLabel(k, cols);
+        TFillBounds bounds{width, height, 0, 0};
+        if (size_t(k) < SeedPoints.size()) {
+            const TPoint seed = SeedPoints[size_t(k)];
+            if (seed.X >= 0 && seed.Y >= 0 && seed.X < width && seed.Y < height)
+                fill.Fill(seed.X, seed.Y, label, bounds);
+        }
+        takeInLabelPixels(map, width, height, label, bounds);
+        piece.SetShape(bounds.MinX, bounds.MinY, bounds.MaxX - bounds.MinX + 1,
+                       bounds.MaxY - bounds.MinY + 1);
+        header.CellWidth = static_cast<uint16_t>(std::max<int32_t>(header.CellWidth, piece.Width));
+        header.CellHeight = static_cast<uint16_t>(std::max<int32_t>(header.CellHeight, piece.Height));
+        ShowProgress(k, 3 * header.PieceCount, extractingCaption);
+    }
+    SquareSheetCells(header);
+    return header.SheetWidth / 8 * header.SheetHeight;
+}
+
+void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
+                         std::span<uint8_t> mask)
+{
+    TBusyCursor busy(false);
+    const TJigHeader& header = JigHeader;
+    const size_t mapBytes = size_t(header.BoardWidth) * size_t(header.BoardHeight);
+    const int32_t cols = header.Cols;
+    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(Pieces.size()));
+    if (cols < 1 || cutMap.size() < mapBytes || filledMap.size() < mapBytes)
+        return;
+    const size_t setBytes = size_t(header.SheetWidth / 8) * header.SheetHeight;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const std::span<const uint8_t> map = pass == 0 ? cutMap : filledMap;
+        for (int32_t i = 0; i < count; ++i) {
+            writePieceMask(*Pieces[size_t(i)], map, cellLabel(i, cols), mask, size_t(pass) * setBytes,
+                           setBytes);
+            ShowProgress((pass + 1) * header.PieceCount + i + 1, 3 * header.PieceCount, extractingCaption);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The sheet
+
+// O(sheet area): one copy per piece, then the alpha and the wood sides.
+void TPieces::DrawSheet(std::span<const uint8_t> mask)
+{
+    TBusyCursor busy(false);
+    const TJigHeader& header = JigHeader;
+    const int32_t cols = header.Cols;
+    PieceSheet->SetSize(header.SheetWidth, header.SheetHeight);
+    PieceSheet->Clear();
+    for (auto& work : CellBuffer)
+        work->SetSize(header.CellWidth, header.CellHeight);
+    PictureBits->AssignFromBitmap(Picture);
+    if (cols < 1)
+        return;
+    const auto count = int32_t(Pieces.size());
+    for (int32_t i = 0; i < count; ++i) {
+        TFormPiece& piece = *Pieces[size_t(i)];
+        piece.SheetX = i % cols * header.CellWidth;
+        piece.SheetY = i / cols * header.CellHeight;
+        drawPieceCell(piece, *PictureBits, *PieceSheet);
+        ShowProgress(i, count - 1, drawingCaption);
+    }
+    PieceSheet->MaskFrom1Bit(mask.data(), header.SheetWidth, mask.size());
+    BuildShadows(mask);
+}
+
+void TPieces::BuildShadows(std::span<const uint8_t> /*mask*/)
+{
+    const TJigHeader& header = JigHeader;
+    if (!JigConfig.IsWoodOutline()) {
+        for (auto& piece : Pieces)
+            TSpriteData().swap(piece->ShadowSprite);
+        return;
+    }
+    std::vector<uint8_t> buffer(size_t(ShadowDepth + header.CellHeight) * header.CellWidth, 0);
+    for (auto& piece : Pieces) {
+        piece->BuildShadow(ShadowDepth, buffer);
+        const size_t used = std::min(buffer.size(), size_t(ShadowDepth + piece->Height) * header.CellWidth);
+        std::fill_n(buffer.begin(), used, uint8_t{0});
+    }
+}
+
+// The band of wood below each column of the piece: depth texture rows under
+// its lowest opaque pixel and one row over it, for the anti-aliased edge.
+// Rows are walked top to bottom with one counter per column; the texture row
+// advances with every row and its column follows the sheet column. Without a
+// wood texture the piece has no side.
+void TFormPiece::BuildShadow(int32_t depth, std::span<uint8_t> buffer)
+{
+    TSpriteData().swap(ShadowSprite);
+    const TMyBitmap* texture = EdgeTexture.get();
+    const int32_t stride = JigHeader.CellWidth;
+    const int32_t rows = Height + depth;
+    if (!texture || texture->PixelFormat != pf8bit || texture->Width <= 0 || texture->Height <= 0 ||
+        !texture->Data() || !PieceSprite || !PieceSheet || Width <= 0 || Width > stride || depth < 0 ||
+        buffer.size() < size_t(rows) * size_t(stride))
+        return;
+    const int32_t th = texture->Height;
+    // Columns of the piece that lie on the sheet, and their texture columns.
+    const int32_t onSheet = SheetX < 0 ? 0 : std::clamp(PieceSheet->Width - SheetX, 0, Width);
+    std::vector<int32_t> woodColumn(static_cast<size_t>(Width));
+    for (int32_t x = 0; x < Width; ++x)
+        woodColumn[size_t(x)] = std::max(SheetX + x, 0) % texture->Width;
+    std::vector<int32_t> count(static_cast<size_t>(Width), 0);
+    for (int32_t y = 0; y < rows; ++y) {
+        const uint8_t* wood = texture->ScanLine(y % th);
+        const uint32_t* sheetRow = nullptr;
+        if (y < Height && SheetY + y >= 0 && SheetY + y < PieceSheet->Height)
+            sheetRow = row32(*PieceSheet, SheetY + y) + SheetX;
+        uint8_t* out = buffer.data() + size_t(y) * size_t(stride);
+        for (int32_t x = 0; x < Width; ++x) {
+            int32_t& c = count[size_t(x)];
+            if (sheetRow && x < onSheet && (sheetRow[x] & alphaMask) != 0) {
+                c = depth;
+                continue;
+            }
+            if (c == 0)
+                continue;
+            const uint8_t value = wood[woodColumn[size_t(x)]];
+            if (c == depth && y > 0)
+                out[x - stride] = value;
+            out[x] = value;
+            --c;
+        }
+    }
+    const int32_t size = std::max(int32_t(stride) * JigHeader.CellHeight, minSpriteBufferBytes);
+    PieceSprite->Compress(size, Width, rows, stride, buffer, ShadowSprite);
+    ShadowSprite.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------------------
+// The colour chain
+
+// Each step takes the nearest remaining piece, scanning from two links on and
+// stopping at the first whose distance is within the threshold t, which
+// grows whenever a step finds none that close: far fewer than n^2 distance
+// tests on pictures of many similar pieces, O(n^2) at worst.
+void TPieces::SortColours(const TMyBitmap& picture)
+{
+    TBusyCursor busy(true);
+    const auto count = int32_t(Pieces.size());
+    if (count == 0 || !isPixels32(picture))
+        return;
+    std::vector<TColour> colour(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const TColour c = averageColour(*Pieces[size_t(i)], picture);
+        colour[size_t(i)] = c;
+        Pieces[size_t(i)]->ColourOrder = uint32_t(c.B2 + 256 * c.B1 + 65536 * c.B0);
+    }
+    std::vector<int32_t> next(static_cast<size_t>(count));
+    std::vector<int32_t> prev(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        next[size_t(i)] = (i + 1) % count;
+        prev[size_t(i)] = (i + count - 1) % count;
+    }
+    int32_t cur = 0;
+    int32_t threshold = 0;
+    for (int32_t order = 0;; ++order) {
+        Pieces[size_t(cur)]->ColourOrder = uint32_t(order);
+        ShowProgress(order, count - 1, sortingCaption);
+        const int32_t oldNext = next[size_t(cur)];
+        if (oldNext == cur)
+            break;
+        next[size_t(prev[size_t(cur)])] = oldNext;
+        prev[size_t(oldNext)] = prev[size_t(cur)];
+        const TColour& from = colour[size_t(cur)];
+        int32_t best = std::numeric_limits<int32_t>::max();
+        int32_t bestPiece = oldNext;
+        int32_t candidate = next[size_t(oldNext)];
+        for (int32_t seen = 0; seen < count - order - 1; ++seen) {
+            const int32_t d = colourDistance(from, colour[size_t(candidate)]);
+            if (d < best) {
+                best = d;
+                bestPiece = candidate;
+                if (d <= threshold)
+                    break;
+            }
+            candidate = next[size_t(candidate)];
+        }
+        if (best > threshold)
+            ++threshold;
+        cur = bestPiece;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Undo records
+
+int64_t TPieces::PieceStatesSize() const
+{
+    return int64_t(Pieces.size()) * int64_t(sizeof(TPieceUndoRec));
+}
+
+bool TPieces::SavePieceStates(QIODevice& stream) const
+{
+    std::vector<TPieceUndoRec> records(Pieces.size());
+    for (size_t i = 0; i < Pieces.size(); ++i) {
+        const TFormPiece& piece = *Pieces[i];
+        TPieceUndoRec& r = records[i];
+        r.Index = piece.Index;
+        r.StoredX = DoubleToReal48(piece.StoredX);
+        r.StoredY = DoubleToReal48(piece.StoredY);
+        r.ChunkId = piece.ChunkId;
+        r.Box = static_cast<uint16_t>(piece.Box);
+        r.RandomKey = piece.RandomKey;
+        r.Angle = piece.Angle;
+        r.Joined = piece.Joined;
+        r.Enclosed = piece.Enclosed;
+        r.Dropped = piece.Dropped;
+    }
+    const auto bytes = qint64(records.size() * sizeof(TPieceUndoRec));
+    return stream.write(reinterpret_cast<const char*>(records.data()), bytes) == bytes;
+}
+
+// The whole section is read and checked before any piece changes. A stored
+// angle is not applied at once: the pending turns bring the image to it.
+bool TPieces::LoadPieceStates(QIODevice& stream)
+{
+    std::vector<TPieceUndoRec> records(Pieces.size());
+    const auto bytes = qint64(records.size() * sizeof(TPieceUndoRec));
+    if (stream.read(reinterpret_cast<char*>(records.data()), bytes) != bytes)
+        return false;
+    if (std::any_of(records.begin(), records.end(),
+                    [](const TPieceUndoRec& r) { return !AngleFromByte(r.Angle); }))
+        return false;
+    for (size_t i = 0; i < Pieces.size(); ++i) {
+        TFormPiece& piece = *Pieces[i];
+        const TPieceUndoRec& r = records[i];
+        piece.Box = r.Box;
+        piece.StoredX = Real48ToDouble(r.StoredX);
+        piece.StoredY = Real48ToDouble(r.StoredY);
+        piece.ChunkId = r.ChunkId;
+        piece.RandomKey = r.RandomKey;
+        piece.Joined = r.Joined != 0;
+        piece.Enclosed = r.Enclosed != 0;
+        piece.Dropped = r.Dropped != 0;
+        piece.PendingTurns = static_cast<uint8_t>((r.Angle + 4 - piece.Angle) % 4);
+    }
+    return true;
+}
+
+void TPieces::ListPendingTurns(TPieceList& list) const
+{
+    for (const auto& piece : Pieces) {
+        if (piece->PendingTurns != 0)
+            list.push_back(piece.get());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+bool TPieces::ExportPiecePng(const TFormPiece& piece)
+{
+    if (!PieceSheet || piece.Width <= 0 || piece.Height <= 0)
+        return false;
+    TMyBitmap raster;
+    raster.SetSize(piece.Width, piece.Height);
+    raster.Clear();
+    raster.Blit(raster.GetClientRect(), *PieceSheet,
+                Bounds(piece.SheetX, piece.SheetY, piece.Width, piece.Height), bmCopy);
+    if (PieceSprite) {
+        PieceSprite->Draw(smShading, piece.ShadeSprite, raster, 0, 0, piece.Width, piece.Height);
+        PieceSprite->Draw(smAlpha, piece.CoverSprite, raster, 0, 0, piece.Width, piece.Height);
+    }
+    if (!raster.Data())
+        return false;
+    const QImage image(raster.Data(), raster.Width, raster.Height, raster.Width * pixelBytes,
+                       QImage::Format_ARGB32);
+    const QString folder = UserDataFolder();
+    if (!image.save(folder + exportFileName, "PNG"))
+        return false;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return true;
+}
+
+void TPieces::ClearBitmap(TMyBitmap& raster, const TRect& /*rect*/)
+{
+    raster.Clear();
+}
