@@ -35,8 +35,9 @@ std::vector<TAlignedChild> alignedChildren(QWidget* parent, TAlign align)
 // Sorts one side's controls by a key of their current geometry; equal keys keep creation order.
 template <typename Key> void sortByPosition(std::vector<TAlignedChild>& list, Key key)
 {
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const TAlignedChild& a, const TAlignedChild& b) { return key(a.control) < key(b.control); });
+    std::stable_sort(list.begin(), list.end(), [&](const TAlignedChild& a, const TAlignedChild& b) {
+        return key(a.control) < key(b.control);
+    });
 }
 
 } // namespace
@@ -234,7 +235,8 @@ void TPanel::paintEvent(QPaintEvent*)
     }
     if (!caption.isEmpty()) {
         canvas.setPen(palette().windowText().color());
-        canvas.drawText(contentsRect(), int(captionAlignment | Qt::AlignVCenter) | Qt::TextSingleLine, caption);
+        canvas.drawText(contentsRect(), int(captionAlignment | Qt::AlignVCenter) | Qt::TextSingleLine,
+                        caption);
     }
 }
 
@@ -242,10 +244,7 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
-    if (!OnPaint)
-        return;
-    QPainter canvas(this);
-    OnPaint(this, canvas);
+    PaintByOwner(this, OnPaint);
 }
 
 QToolButton* MakeSpeedButton(QWidget* parent, const QString& name, const QRect& bounds, int groupIndex)
@@ -257,7 +256,7 @@ QToolButton* MakeSpeedButton(QWidget* parent, const QString& name, const QRect& 
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (groupIndex != 0) {
-        button->setProperty("GroupIndex", groupIndex);
+        button->setProperty(GroupIndexProperty, groupIndex);
         button->setCheckable(true);
     }
     return button;

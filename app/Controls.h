@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QPointer>
+#include <QPainter>
 #include <QToolButton>
 #include <QWidget>
 
 #include <functional>
-
-class QPainter;
 
 // The plain controls of the forms: containers that align their children to
 // their sides as the form layouts describe, captioned panels with bevels,
@@ -21,6 +19,13 @@ inline constexpr char HintProperty[] = "Hint";
 // Space kept free to the right of a control aligned to the right, in pixels.
 inline constexpr char RightSpacingProperty[] = "BorderSpacingRight";
 inline constexpr char HelpContextProperty[] = "HelpContext";
+// A speed button's group (buttons of a group keep their down state).
+inline constexpr char GroupIndexProperty[] = "GroupIndex";
+// The name of the pop-up menu that belongs to a control.
+inline constexpr char PopupMenuProperty[] = "PopupMenu";
+// A menu item's own enabled state, kept while the item is hidden (a hidden
+// QAction reports itself disabled).
+inline constexpr char EnabledProperty[] = "Enabled";
 
 TAlign ControlAlign(const QWidget* control);
 // Sets the control's alignment; its parent aligns its children again.
@@ -43,6 +48,17 @@ QString ControlHint(const QWidget* control);
 // The help context of a control, or of the nearest parent that has one; 0 for none.
 int HelpContextOf(const QWidget* control);
 void SetHelpContext(QWidget* control, int helpContext);
+
+// Paints an owner-painted control: its handler draws it with a painter on it;
+// without a handler the control draws nothing.
+template <typename Control>
+void PaintByOwner(Control* control, const std::function<void(Control* sender, QPainter& canvas)>& onPaint)
+{
+    if (!onPaint)
+        return;
+    QPainter canvas(control);
+    onPaint(control, canvas);
+}
 
 // A widget whose aligned children follow its size and their own showing,
 // hiding, moving and resizing.

@@ -59,8 +59,8 @@ QImage decodeImage(const QByteArray& data, quint32 offset, qint32 width, qint32 
     if (!anyAlpha) {
         // No alpha in the colours: the mask tells which pixels are transparent.
         for (qint32 y = 0; y < height; ++y) {
-            const auto* mask =
-                reinterpret_cast<const uchar*>(data.constData() + maskStart + maskRowBytes * (height - 1 - y));
+            const auto* mask = reinterpret_cast<const uchar*>(data.constData() + maskStart +
+                                                              maskRowBytes * (height - 1 - y));
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (qint32 x = 0; x < width; ++x) {
                 const bool transparent = (mask[x / 8] >> (7 - x % 8)) & 1;
@@ -101,8 +101,9 @@ std::optional<QCursor> CursorFromCurData(const QByteArray& data)
     const auto doubleHeight = static_cast<qint32>(readU32(data, offset + 8));
     const quint16 bits = readU16(data, offset + 14);
     const quint32 compression = readU32(data, offset + 16);
-    if (width < 1 || width > MaxCursorSidePixels || doubleHeight < 2 || doubleHeight > 2 * MaxCursorSidePixels ||
-        doubleHeight % 2 != 0 || bits != ColourBitsPerPixel || compression != 0)
+    if (width < 1 || width > MaxCursorSidePixels || doubleHeight < 2 ||
+        doubleHeight > 2 * MaxCursorSidePixels || doubleHeight % 2 != 0 || bits != ColourBitsPerPixel ||
+        compression != 0)
         return std::nullopt;
     const qint32 height = doubleHeight / 2;
     if (hotX >= width || hotY >= height)

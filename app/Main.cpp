@@ -43,6 +43,7 @@ namespace {
 
 constexpr int MainFormHelpContext = 100;
 constexpr QSize MainFormMinimumSize(500, 350);
+constexpr QSize DesignClientSize(800, 560);
 constexpr int PlayTickMs = 1000;
 // The solved-count panel is made this much wider than laid out.
 constexpr double SolvedStatusWidthFactor = 1.2;
@@ -91,7 +92,8 @@ QString replaceKeyInHint(const QString& hint, const QString& functionKey, const 
     const QString from = QStringLiteral("(%1)").arg(functionKey);
     const qsizetype at = result.indexOf(from, 0, Qt::CaseInsensitive);
     if (at >= 0)
-        result.replace(at, from.size(), QStringLiteral("(%1)").arg(shortcut.toString(QKeySequence::NativeText)));
+        result.replace(at, from.size(),
+                       QStringLiteral("(%1)").arg(shortcut.toString(QKeySequence::NativeText)));
     return result;
 }
 
@@ -109,6 +111,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     auto* client = new TAlignContainer(this);
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
+    // The controls are laid out on a client area of the design size; the bars'
+    // tops there give their order when they are shown again after parking.
+    client->resize(DesignClientSize);
     CreateBoardControls(client);
     CreateStatusLine(client);
     CreateBoxBar(client);
@@ -171,9 +176,12 @@ void TMainForm::FormCreate()
     TimerStatus->setProperty(RightSpacingProperty, StatusPanelRightSpacingPixels);
 
     InstallSpeedOver(this);
-    Action(QStringLiteral("WebLink"))->setText(QStringLiteral("Visit %1").arg(QString::fromUtf8(BuildInfo::WebHost)));
+    Action(QStringLiteral("WebLink"))
+        ->setText(QStringLiteral("Visit %1").arg(QString::fromUtf8(BuildInfo::WebHost)));
     hooks.OnHint = [this] { ShowHintProc(); };
-    hooks.OnHelp = [this](int command, int data, bool& callHelp) { return ShowHelpProc(command, data, callHelp); };
+    hooks.OnHelp = [this](int command, int data, bool& callHelp) {
+        return ShowHelpProc(command, data, callHelp);
+    };
     TuneList.clear();
 
     if (const auto grab = LoadCursorResource(QStringLiteral("handgrab")))
@@ -213,7 +221,8 @@ void TMainForm::ReplaceShortcutHints()
     for (const TKeyHint& keyHint : keyHints) {
         QWidget* button = Control(QString::fromLatin1(keyHint.button));
         const QKeySequence shortcut = Action(QString::fromLatin1(keyHint.menuItem))->shortcut();
-        SetHint(button, replaceKeyInHint(ControlHint(button), QString::fromLatin1(keyHint.functionKey), shortcut));
+        SetHint(button,
+                replaceKeyInHint(ControlHint(button), QString::fromLatin1(keyHint.functionKey), shortcut));
     }
 }
 
@@ -231,28 +240,33 @@ TWindowPlacement TMainForm::DefaultPlacement()
 
 void TMainForm::PlaceWindow(const TWindowPlacement& placement)
 {
-    const QRect screen = primaryScreenGeometry();
-    const int defaultLeft = screen.width() * DefaultWindowMarginPercent / 100;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = primaryScreenGeometry();
+    const int defaultLeft = screenRect.width() * DefaultWindowMarginPercent / 100;
     NormalBounds = Bounds(placement.Left == -1 ? defaultLeft : placement.Left, placement.Top, placement.Width,
                           placement.Height);
     if (placement.Left == -1) {
         // Absent: the window goes to the middle of the screen.
         NormalBounds = OffsetRect(Bounds(0, 0, placement.Width, placement.Height),
-                                  screen.left() + (screen.width() - placement.Width) / 2,
-                                  screen.top() + (screen.height() - placement.Height) / 2);
+                                  screenRect.left() + (screenRect.width() - placement.Width) / 2,
+                                  screenRect.top() + (screenRect.height() - placement.Height) / 2);
     }
-    // The normal bounds are set in every state, so that restoring the window gives them.
-    setGeometry(NormalBounds.toQRect());
+    // A maximised or full-screen window starts at about its final size, so
+    // the board has it when the window is first shown; restoring the window
+    // gives it NormalBounds (FormWindowStateChange).
     switch (placement.State) {
     case WindowStateMaximized:
+        setGeometry(screen ? screen->availableGeometry() : screenRect);
         setWindowState(Qt::WindowMaximized);
         break;
     case WindowStateFullScreen:
+        setGeometry(screenRect);
         setWindowState(Qt::WindowFullScreen);
         break;
     default:
         // Normal; a stored minimised state is never applied.
         setWindowState(Qt::WindowNoState);
+        setGeometry(NormalBounds.toQRect());
         break;
     }
 }
@@ -286,11 +300,13 @@ void TMainForm::FormShow()
 QString TMainForm::CommandLineMessage(const QStringList& arguments)
 {
     constexpr qsizetype ProgramAndTwoArguments = 3;
-    if (arguments.size() != ProgramAndTwoArguments || arguments[1].isEmpty() || arguments[1] == QLatin1String("-d"))
+    if (arguments.size() != ProgramAndTwoArguments || arguments[1].isEmpty() ||
+        arguments[1] == QLatin1String("-d"))
         return {};
     return QStringLiteral("%1 %2 %3 %4 Opening a jigsaw from a command prompt or a folder is unimplemented. "
                           "Please ask %5 to add this feature to the game.")
-        .arg(arguments[0], arguments[1], arguments[2], QString(), QString::fromUtf8(BuildInfo::SupportAddress));
+        .arg(arguments[0], arguments[1], arguments[2], QString(),
+             QString::fromUtf8(BuildInfo::SupportAddress));
 }
 
 void TMainForm::FormCloseQuery(bool& canClose)
@@ -389,7 +405,7 @@ void TMainForm::InitMusic()
         const QDir current = QDir::current();
         for (const QString& name : current.entryList({QStringLiteral("*.mid")}, QDir::Files, QDir::Unsorted))
             TuneList << current.absoluteFilePath(name);
-    } else if (music->isEnabled()) {
+    } else if (isEnabled(QStringLiteral("Music"))) {
         QFile file(TunesPath);
         if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             QTextStream in(&file);
@@ -451,8 +467,8 @@ void TMainForm::AppDeactivate()
     const QWidgetList forms = QApplication::topLevelWidgets();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         QWidget* form = *it;
-        if (isFloatingForm(form) && form->isVisible() && form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
-            ControlTag(form) == 0) {
+        if (isFloatingForm(form) && form->isVisible() &&
+            form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && ControlTag(form) == 0) {
             SetControlTag(form, HiddenByDeactivationTag);
             form->hide();
         }

@@ -141,7 +141,11 @@ public:
     // tests record the order with it.
     static inline std::function<void(const QString& step)> LifeCycleTrace;
 
-    // --- MainWindowLink.
+    // --- MainWindowLink (its calls by name stand beside the window's own).
+    using QMainWindow::isEnabled;
+    using QMainWindow::isVisible;
+    using QMainWindow::setEnabled;
+    using QMainWindow::setVisible;
     void setEnabled(const QString& name, bool on) override;
     void setVisible(const QString& name, bool on) override;
     void setChecked(const QString& name, bool on) override;

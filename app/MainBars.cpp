@@ -1,6 +1,7 @@
 // The main window's controls around the board: the board paint box, the
 // hidden pictures, the lens, the status line, the tray bar, the opening
 // screen's control panel and the tool bar, as laid out.
+#include "app/DialogUtil.h"
 #include "app/Main.h"
 #include "app/MyButton.h"
 #include "app/MyPanel.h"
@@ -69,25 +70,32 @@ constexpr int T = SpeedButtonTopPixels;
 // board's mode enables them); the last four stay hidden.
 constexpr std::array SpeedBarButtons{
     TToolButtonSpec{"SpeedBack", 4, T, S, S, "", "Back|Return to the jigsaw opening screen", 0, true, true},
-    TToolButtonSpec{"SpeedPicture", 51, T, S, S, "", "Picture|Toggle the picture overlay (F3)", 0, false, true},
+    TToolButtonSpec{"SpeedPicture", 51, T, S, S, "", "Picture|Toggle the picture overlay (F3)", 0, false,
+                    true},
     TToolButtonSpec{"SpeedLoupe", 85, T, S, S, "", "Loupe|Toggle the magnifying glass (F4)", 0, false, true},
     TToolButtonSpec{"SpeedGhost", 119, T, S, S, "", "Ghost Picture|Toggle the ghost picture backdrop (F5)", 0,
                     false, true},
-    TToolButtonSpec{"SpeedGhostOn", 153, 4, 15, 14, "+", "Brighten ghost|Increase the ghost picture brightness", 0,
-                    false, true},
-    TToolButtonSpec{"SpeedGhostOff", 153, 24, 15, 14, "~", "Fade ghost|Decrease the ghost picture brightness", 0,
-                    false, true},
-    TToolButtonSpec{"SpeedZoom", 169, T, S, S, "", "Zoom|Display the jigsaw image full-screen (F2)", 0, false, true},
-    TToolButtonSpec{"SpeedColor", 209, T, S, S, "", "Board color|Choose a new background board color", 0, false,
+    TToolButtonSpec{"SpeedGhostOn", 153, 4, 15, 14, "+",
+                    "Brighten ghost|Increase the ghost picture brightness", 0, false, true},
+    TToolButtonSpec{"SpeedGhostOff", 153, 24, 15, 14, "~", "Fade ghost|Decrease the ghost picture brightness",
+                    0, false, true},
+    TToolButtonSpec{"SpeedZoom", 169, T, S, S, "", "Zoom|Display the jigsaw image full-screen (F2)", 0, false,
                     true},
-    TToolButtonSpec{"SpeedSize", 249, T, S, S, "", "Piece size and shape|Change the size and shape of pieces", 0,
+    TToolButtonSpec{"SpeedColor", 209, T, S, S, "", "Board color|Choose a new background board color", 0,
                     false, true},
-    TToolButtonSpec{"SpeedEdge", 283, T, S, S, "", "Arrange at edge|Arrange pieces around edge", 0, false, true},
-    TToolButtonSpec{"SpeedGrid", 317, T, S, S, "", "Arrange in grid|Arrange pieces in a grid", 0, false, true},
-    TToolButtonSpec{"SpeedNewBox", 357, T, S, S, "", "New tray|Create a new tray for storing pieces", 0, false, true},
-    TToolButtonSpec{"SpeedSound", 397, T, S, S, "", "Sound|Turn sound effects on/off", ToggleGroup, true, true},
+    TToolButtonSpec{"SpeedSize", 249, T, S, S, "", "Piece size and shape|Change the size and shape of pieces",
+                    0, false, true},
+    TToolButtonSpec{"SpeedEdge", 283, T, S, S, "", "Arrange at edge|Arrange pieces around edge", 0, false,
+                    true},
+    TToolButtonSpec{"SpeedGrid", 317, T, S, S, "", "Arrange in grid|Arrange pieces in a grid", 0, false,
+                    true},
+    TToolButtonSpec{"SpeedNewBox", 357, T, S, S, "", "New tray|Create a new tray for storing pieces", 0,
+                    false, true},
+    TToolButtonSpec{"SpeedSound", 397, T, S, S, "", "Sound|Turn sound effects on/off", ToggleGroup, true,
+                    true},
     TToolButtonSpec{"SpeedHint", 431, T, S, S, "", "Hint|Flash the next two pieces to solve", 0, false, true},
-    TToolButtonSpec{"SpeedHelp", 465, T, S, S, "", "Quick Help|Display mouse and keyboard controls", 0, true, true},
+    TToolButtonSpec{"SpeedHelp", 465, T, S, S, "", "Quick Help|Display mouse and keyboard controls", 0, true,
+                    true},
     TToolButtonSpec{"SpeedOpen", 505, T, S, S, "", "", 0, true, false},
     TToolButtonSpec{"SpeedSave", 539, T, S, S, "", "", 0, false, false},
     TToolButtonSpec{"SpeedButton4", 573, T, S, S, "Full", "", 0, true, false},
@@ -109,8 +117,8 @@ void makeButtons(QWidget* bar, const auto& specs)
 {
     for (const TToolButtonSpec& spec : specs) {
         QToolButton* button =
-            MakeSpeedButton(bar, QString::fromLatin1(spec.name), QRect(spec.left, spec.top, spec.width, spec.height),
-                            spec.groupIndex);
+            MakeSpeedButton(bar, QString::fromLatin1(spec.name),
+                            QRect(spec.left, spec.top, spec.width, spec.height), spec.groupIndex);
         button->setText(QString::fromUtf8(spec.caption));
         if (*spec.hint)
             SetHint(button, QString::fromUtf8(spec.hint));
@@ -124,9 +132,9 @@ void makeButtons(QWidget* bar, const auto& specs)
 void setTrayBarGlyphs(QWidget* bar)
 {
     const std::array<std::pair<const char*, Qt::ArrowType>, 4> arrows{{{"SpeedBoxLeft", Qt::LeftArrow},
-                                                                        {"SpeedBoxRight", Qt::RightArrow},
-                                                                        {"SpeedBoxUp", Qt::UpArrow},
-                                                                        {"SpeedBoxDown", Qt::DownArrow}}};
+                                                                       {"SpeedBoxRight", Qt::RightArrow},
+                                                                       {"SpeedBoxUp", Qt::UpArrow},
+                                                                       {"SpeedBoxDown", Qt::DownArrow}}};
     for (const auto& [name, arrow] : arrows)
         bar->findChild<QToolButton*>(QString::fromLatin1(name))->setArrowType(arrow);
     auto* model = bar->findChild<QToolButton*>(QStringLiteral("BoxBtn"));
@@ -164,9 +172,10 @@ const std::array CtrlPanelButtons{
     TPanelButtonSpec{"MoreBtn", QRect(311, 136, 24, 24), "^", "", MB_Circle, false, 0, true},
     TPanelButtonSpec{"MsgBtn", QRect(303, 102, 32, 32), "", "", MB_Square, false, 2, false},
     TPanelButtonSpec{"JigMsgBtn", QRect(12, 102, 32, 32), "", "", MB_Square, false, 3, false},
-    TPanelButtonSpec{"TidyFolderBtn", QRect(4, 341, 22, 22), "", "Arrange folder icons", MB_Square, false, 1, true},
-    TPanelButtonSpec{"TidyNodeBtn", QRect(320, 341, 22, 22), "", "Arrange jigsaw thumbnails", MB_Square, false, 1,
+    TPanelButtonSpec{"TidyFolderBtn", QRect(4, 341, 22, 22), "", "Arrange folder icons", MB_Square, false, 1,
                      true},
+    TPanelButtonSpec{"TidyNodeBtn", QRect(320, 341, 22, 22), "", "Arrange jigsaw thumbnails", MB_Square,
+                     false, 1, true},
 };
 
 QSlider* makeSizer(QWidget* parent, const char* name, int left, int minimum, int position, const char* hint)
@@ -218,8 +227,9 @@ void TMainForm::CreateBoardControls(QWidget* client)
 
 void TMainForm::CreateStatusLine(QWidget* client)
 {
-    StatusLine = makePanel(client, "StatusLine", TAlign::alBottom,
-                           QRect(0, client->height() - StatusLineHeightPixels, client->width(), StatusLineHeightPixels));
+    StatusLine = makePanel(
+        client, "StatusLine", TAlign::alBottom,
+        QRect(0, client->height() - StatusLineHeightPixels, client->width(), StatusLineHeightPixels));
     StatusLine->SetBorderWidth(StatusLineBorderPixels);
     StatusLine->SetCaptionAlignment(Qt::AlignLeft);
     StatusLine->hide();
@@ -231,17 +241,20 @@ void TMainForm::CreateStatusLine(QWidget* client)
     ProgBar->setTextVisible(false);
     ProgBar->hide();
 
-    SolvedStatus = makePanel(StatusLine, "SolvedStatus", TAlign::alRight, QRect(0, 0, 140, StatusLineHeightPixels));
+    SolvedStatus =
+        makePanel(StatusLine, "SolvedStatus", TAlign::alRight, QRect(0, 0, 140, StatusLineHeightPixels));
     SolvedStatus->SetBevelOuter(TPanel::TBevel::bvLowered);
     SetHint(SolvedStatus, QStringLiteral("|Number of pieces solved out of total"));
     SolvedStatus->hide();
 
-    TimerStatus = makePanel(StatusLine, "TimerStatus", TAlign::alRight, QRect(0, 0, 102, StatusLineHeightPixels));
+    TimerStatus =
+        makePanel(StatusLine, "TimerStatus", TAlign::alRight, QRect(0, 0, 102, StatusLineHeightPixels));
     TimerStatus->SetBevelOuter(TPanel::TBevel::bvLowered);
     SetHint(TimerStatus, QStringLiteral("|Time in hours and minutes since jigsaw started"));
     TimerStatus->hide();
 
-    AlarmPanel = makePanel(TimerStatus, "AlarmPanel", TAlign::alLeft, QRect(0, 0, 24, StatusLineHeightPixels));
+    AlarmPanel =
+        makePanel(TimerStatus, "AlarmPanel", TAlign::alLeft, QRect(0, 0, 24, StatusLineHeightPixels));
     AlarmPanel->SetBevelOuter(TPanel::TBevel::bvNone);
     AlarmPanel->hide();
     TimPaintBox = new TPaintBox(AlarmPanel);
@@ -252,8 +265,8 @@ void TMainForm::CreateStatusLine(QWidget* client)
 void TMainForm::CreateBoxBar(QWidget* client)
 {
     BoxBar = makePanel(client, "BoxBar", TAlign::alBottom,
-                       QRect(0, client->height() - StatusLineHeightPixels - BoxBarHeightPixels, client->width(),
-                             BoxBarHeightPixels));
+                       QRect(0, client->height() - StatusLineHeightPixels - BoxBarHeightPixels,
+                             client->width(), BoxBarHeightPixels));
     BoxBar->hide();
     makeButtons(BoxBar, BoxBarButtons);
     setTrayBarGlyphs(BoxBar);
@@ -264,6 +277,7 @@ void TMainForm::CreateCtrlPanel(QWidget* client)
     constexpr int PaintBox2HeightPixels = 196;
     CtrlPanel = new TMyPanel(client);
     CtrlPanel->setObjectName(QStringLiteral("CtrlPanel"));
+    CtrlPanel->SetBevelOuter(TPanel::TBevel::bvNone);
     CtrlPanel->setGeometry(8, 120, 346, 365);
     for (const TPanelButtonSpec& spec : CtrlPanelButtons) {
         auto* button = new TMyButton(CtrlPanel);
@@ -274,21 +288,24 @@ void TMainForm::CreateCtrlPanel(QWidget* client)
             SetHint(button, QString::fromUtf8(spec.hint));
         button->BkGlyph = spec.bkGlyph;
         button->DrawBkGnd = spec.drawBkGnd;
-        button->setProperty("Tag", spec.tag);
+        SetControlTag(button, spec.tag);
         button->setVisible(spec.visible);
     }
-    findChild<TMyButton*>(QStringLiteral("PrefBtn"))->setProperty("PopupMenu", QStringLiteral("PopupPref"));
+    findChild<TMyButton*>(QStringLiteral("PrefBtn"))
+        ->setProperty(PopupMenuProperty, QStringLiteral("PopupPref"));
     makeSizer(CtrlPanel, "FolderSizer", 26, 2, 6, "Zoom folder icons");
     makeSizer(CtrlPanel, "NodeSizer", 230, 0, 5, "Zoom jigsaw thumbnails");
     PaintBox2 = new TPaintBox(CtrlPanel);
     PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
-    PaintBox2->setGeometry(0, CtrlPanel->height() - PaintBox2HeightPixels, CtrlPanel->width(), PaintBox2HeightPixels);
+    PaintBox2->setGeometry(0, CtrlPanel->height() - PaintBox2HeightPixels, CtrlPanel->width(),
+                           PaintBox2HeightPixels);
     SetControlAlign(PaintBox2, TAlign::alBottom);
 }
 
 void TMainForm::CreateSpeedBar(QWidget* client)
 {
-    SpeedBar = makePanel(client, "SpeedBar", TAlign::alTop, QRect(0, 0, client->width(), SpeedBarHeightPixels));
+    SpeedBar =
+        makePanel(client, "SpeedBar", TAlign::alTop, QRect(0, 0, client->width(), SpeedBarHeightPixels));
     SpeedBar->hide();
     makeButtons(SpeedBar, SpeedBarButtons);
     setToolBarGlyphs(SpeedBar);

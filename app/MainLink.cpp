@@ -46,9 +46,10 @@ QWidget* TMainForm::Control(const QString& name) const
 
 void TMainForm::setEnabled(const QString& name, bool on)
 {
-    if (QAction* action = Action(name))
+    if (QAction* action = Action(name)) {
         action->setEnabled(on);
-    else if (QWidget* control = Control(name))
+        action->setProperty(EnabledProperty, on);
+    } else if (QWidget* control = Control(name))
         control->setEnabled(on);
 }
 
@@ -70,8 +71,10 @@ void TMainForm::setChecked(const QString& name, bool on)
 
 bool TMainForm::isEnabled(const QString& name) const
 {
-    if (const QAction* action = Action(name))
-        return action->isEnabled();
+    if (const QAction* action = Action(name)) {
+        const QVariant kept = action->property(EnabledProperty);
+        return action->isVisible() || !kept.isValid() ? action->isEnabled() : kept.toBool();
+    }
     const QWidget* control = Control(name);
     return control && control->isEnabled();
 }

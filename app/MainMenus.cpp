@@ -1,5 +1,6 @@
 // The main window's menu bar and pop-up menus, built from one table: names,
 // captions, short-cuts, order and the state of every item after start-up.
+#include "app/DialogUtil.h"
 #include "app/Main.h"
 
 #include <QAction>
@@ -23,8 +24,9 @@ enum TItemFlag : unsigned {
 };
 
 // One row: the level (0 a menu of the bar or a pop-up menu, 1 its items, 2 the
-// items of a submenu), the name (empty for a plain separator), the caption
-// ("-" for a separator), the short-cut, flags and Tag. A row followed by rows
+// items of a submenu), the name, the caption ("-" for a separator), the Ctrl
+// short-cut, the standard command it stands for (whose other platform keys
+// are added), flags and Tag. A row followed by rows
 // of a deeper level is a submenu.
 struct TMenuRow {
     int level;
@@ -48,7 +50,7 @@ constexpr QKeyCombination ctrlShift(Qt::Key key)
 
 const TMenuRow MainMenuRows[] = {
     {0, "FileMenu", "&File"},
-    {1, "OpenItem", "Open...", {}, QKeySequence::Open},
+    {1, "OpenItem", "Open...", ctrl(Qt::Key_O), QKeySequence::Open},
     {1, "FileSaveGiftItem", "Save As &Gift...", {}, {}, Hidden},
     {1, "FileSaveSaverItem", "Save As Screensaver", {}, {}, Hidden},
     {1, "FileBreak", "-"},
@@ -64,7 +66,7 @@ const TMenuRow MainMenuRows[] = {
     {1, "MRU7", "&7", {}, {}, Hidden},
     {1, "MRU8", "&8", {}, {}, Hidden},
     {1, "ExitBreak", "-"},
-    {1, "FileExitItem", "E&xit", {}, QKeySequence::Quit},
+    {1, "FileExitItem", "E&xit", ctrl(Qt::Key_Q), QKeySequence::Quit},
 
     {0, "ViewMenu", "&View"},
     {1, "Toolbar", "&Tool bar", {}, {}, Check | Checked},
@@ -84,8 +86,8 @@ const TMenuRow MainMenuRows[] = {
     {1, "PieceSize", "&Piece Size...", {}, {}, Disabled},
     {1, "Timelimit", "&Time limit...", {}, {}, Disabled},
     {1, "N4", "-"},
-    {1, "UndoItem", "&Undo", {}, QKeySequence::Undo, Disabled},
-    {1, "RedoItem", "&Redo", {}, QKeySequence::Redo, Disabled},
+    {1, "UndoItem", "&Undo", ctrl(Qt::Key_Z), QKeySequence::Undo, Disabled},
+    {1, "RedoItem", "&Redo", ctrlShift(Qt::Key_Z), QKeySequence::Redo, Disabled},
     {1, "N5", "-"},
     {1, "DemoItem", "&Demo..."},
     {1, "MoreTips", "&Jigsaw tips..."},
@@ -306,6 +308,30 @@ const TMenuRow PopupRows[] = {
     {2, "PicItemAdd", "Add new place to look..."},
 };
 
+// The item's Ctrl short-cut first, then the platform's other keys for the
+// same standard command.
+QList<QKeySequence> shortcutsOf(const TMenuRow& row)
+{
+    QList<QKeySequence> keys;
+    if (row.standardKey != QKeySequence::UnknownKey)
+        keys = QKeySequence::keyBindings(row.standardKey);
+    const QKeySequence own(row.key);
+    keys.removeAll(own);
+    keys.prepend(own);
+    return keys;
+}
+
+// Keeps the item's enabled state in EnabledProperty: a hidden QAction reports
+// itself disabled, but the game enables and disables hidden items too.
+void trackEnabledState(QAction* action)
+{
+    action->setProperty(EnabledProperty, action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, action, [action](bool on) {
+        if (action->isVisible())
+            action->setProperty(EnabledProperty, on);
+    });
+}
+
 // Builds the items of one menu from the rows that follow its own row, one
 // level deeper; returns the index of the first row that does not belong to it.
 size_t buildItems(QMenu* menu, std::span<const TMenuRow> rows, size_t index, int level)
@@ -319,14 +345,15 @@ size_t buildItems(QMenu* menu, std::span<const TMenuRow> rows, size_t index, int
         if (opensSubmenu) {
             QMenu* submenu = menu->addMenu(QString::fromUtf8(row.caption));
             submenu->setObjectName(name);
-            submenu->setProperty("Tag", row.tag);
+            SetControlTag(submenu, row.tag);
             action = submenu->menuAction();
             index = buildItems(submenu, rows, index + 1, level + 1);
         } else {
-            action = QString::fromLatin1(row.caption) == QLatin1String("-") ? menu->addSeparator()
-                                                                          : menu->addAction(QString::fromUtf8(row.caption));
+            action = QString::fromLatin1(row.caption) == QLatin1String("-")
+                         ? menu->addSeparator()
+                         : menu->addAction(QString::fromUtf8(row.caption));
             action->setObjectName(name);
-            action->setProperty("Tag", row.tag);
+            SetControlTag(action, row.tag);
             ++index;
         }
         if (row.flags & Radio) {
@@ -343,14 +370,13 @@ size_t buildItems(QMenu* menu, std::span<const TMenuRow> rows, size_t index, int
             action->setCheckable(true);
         if (row.flags & Checked)
             action->setChecked(true);
-        if (row.flags & Hidden)
-            action->setVisible(false);
         if (row.flags & Disabled)
             action->setEnabled(false);
-        if (row.standardKey != QKeySequence::UnknownKey)
-            action->setShortcuts(row.standardKey);
-        else if (row.key != QKeyCombination())
-            action->setShortcut(QKeySequence(row.key));
+        trackEnabledState(action);
+        if (row.flags & Hidden)
+            action->setVisible(false);
+        if (row.key != QKeyCombination())
+            action->setShortcuts(shortcutsOf(row));
     }
     return index;
 }

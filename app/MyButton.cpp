@@ -1,6 +1,6 @@
 #include "app/MyButton.h"
 
-#include <QPainter>
+#include "app/Controls.h"
 
 TMyButton::TMyButton(QWidget* parent) : QToolButton(parent)
 {
@@ -24,8 +24,5 @@ TButtonState TMyButton::BState() const
 
 void TMyButton::paintEvent(QPaintEvent*)
 {
-    if (!OnPaint)
-        return;
-    QPainter canvas(this);
-    OnPaint(this, canvas);
+    PaintByOwner(this, OnPaint);
 }

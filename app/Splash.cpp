@@ -70,7 +70,14 @@ TSplashForm::TSplashForm(QWidget* owner)
     Timer1->setInterval(SplashShowMs);
     connect(Timer1, &QTimer::timeout, this, &TSplashForm::Timer1Timer);
 
+    SplashForm = this;
     FormCreate();
+}
+
+TSplashForm::~TSplashForm()
+{
+    if (SplashForm == this)
+        SplashForm = nullptr;
 }
 
 void TSplashForm::FormCreate()
@@ -83,7 +90,9 @@ void TSplashForm::FormCreate()
 
 void TSplashForm::FormShow()
 {
-    Timer1->start();
+    // Enabling a running timer does not start its interval again.
+    if (!Timer1->isActive())
+        Timer1->start();
 }
 
 void TSplashForm::Timer1Timer()

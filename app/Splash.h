@@ -13,6 +13,7 @@ class TSplashForm : public QWidget {
     Q_OBJECT
 public:
     explicit TSplashForm(QWidget* owner);
+    ~TSplashForm() override;
 
     TPanel* Panel1 = nullptr;
     QLabel* Image1 = nullptr;

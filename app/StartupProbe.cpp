@@ -1,6 +1,7 @@
 #include "app/StartupProbe.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QPixmap>
@@ -13,6 +14,14 @@
 namespace {
 
 constexpr char ProbeVariable[] = "TESSELLORA_STARTUP_PROBE";
+
+// Started when the program is loaded, before main; a process that a script
+// replaced with exec started earlier than that.
+const QElapsedTimer sinceLoad = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}();
 
 // Milliseconds since the process started, from the kernel's process table; -1 when unknown.
 long long msSinceProcessStart()
@@ -38,7 +47,8 @@ long long msSinceProcessStart()
 
 class TStartupProbe : public QObject {
 public:
-    TStartupProbe(QWidget* window, QString picturePath) : QObject(window), window(window), picturePath(picturePath)
+    TStartupProbe(QWidget* window, QString picturePath)
+        : QObject(window), window(window), picturePath(picturePath)
     {
         window->installEventFilter(this);
     }
@@ -48,8 +58,10 @@ protected:
     {
         if (watched == window && event->type() == QEvent::Paint && !reported) {
             reported = true;
-            std::fprintf(stderr, "startup probe: first paint %lld ms after the process started\n",
-                         msSinceProcessStart());
+            std::fprintf(
+                stderr,
+                "startup probe: first paint %lld ms after the process started, %lld ms after loading\n",
+                msSinceProcessStart(), static_cast<long long>(sinceLoad.elapsed()));
             QTimer::singleShot(0, this, [this] { finish(); });
         }
         return false;

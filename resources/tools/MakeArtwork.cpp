@@ -84,7 +84,7 @@ void drawSplash(const QString& path)
     constexpr double Side = 46;
     constexpr int Rows = 3;
     constexpr int Cols = 11;
-    const std::array<QColor, 6> colours{QColor(214, 96, 77), QColor(233, 163, 73), QColor(92, 151, 191),
+    const std::array<QColor, 6> colours{QColor(214, 96, 77),   QColor(233, 163, 73),  QColor(92, 151, 191),
                                         QColor(111, 168, 115), QColor(155, 110, 175), QColor(238, 206, 99)};
     auto below = [](int row, int col) { return ((row * 7 + col * 3) % 5) < 2 ? 1 : -1; };
     auto right = [](int row, int col) { return ((row * 5 + col * 11) % 7) < 4 ? 1 : -1; };
@@ -141,8 +141,8 @@ void drawSplash(const QString& path)
         p.drawPath(piece);
         p.restore();
     };
-    liftedPiece(410, 190, 18, QColor(92, 151, 191));
-    liftedPiece(352, 176, -12, QColor(214, 96, 77));
+    liftedPiece(414, 212, 18, QColor(92, 151, 191));
+    liftedPiece(356, 204, -12, QColor(214, 96, 77));
 
     p.end();
     image.save(path);
@@ -237,8 +237,10 @@ void writeCursor(const QImage& image, int hotX, int hotY, const QString& path)
 
 using TGlyphPainter = std::function<void(QPainter&)>;
 
-void saveGlyph(const QString& path, int side, const TGlyphPainter& draw)
+// Draws a square picture named name.png in the folder.
+void saveGlyph(const QString& folder, const char* name, int side, const TGlyphPainter& draw)
 {
+    const QString path = folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(name));
     QImage image = transparentImage(side, side);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -277,7 +279,7 @@ void drawFramedPicture(QPainter& p, int alpha)
 void drawToolGlyphs(const QString& folder)
 {
     auto glyph = [&](const char* name, const TGlyphPainter& draw) {
-        saveGlyph(folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(name)), GlyphSide, draw);
+        saveGlyph(folder, name, GlyphSide, draw);
     };
     glyph("SpeedBack", [](QPainter& p) {
         p.setPen(inkPen(2.4));
@@ -427,7 +429,7 @@ void drawBox(QPainter& p, bool full)
 void drawSmallImages(const QString& folder)
 {
     auto image = [&](const char* name, int side, const TGlyphPainter& draw) {
-        saveGlyph(folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(name)), side, draw);
+        saveGlyph(folder, name, side, draw);
     };
     image("AlarmImg", GlyphSide, [](QPainter& p) { drawClock(p, false); });
     image("AlarmRingImg", GlyphSide, [](QPainter& p) { drawClock(p, true); });

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/Main.h"
+#include "app/MsgBox.h"
+#include "app/MyPanel.h"
+#include "app/Startup.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The main window as the program block makes it: the start-up object first,
+// then the window. Message boxes are answered with `answer` and recorded, and
+// each step of the life cycle is recorded in `steps`.
+class MainFormTest : public ::testing::Test {
+protected:
+    MainFormTest()
+    {
+        TMainForm::LifeCycleTrace = [this](const QString& step) { steps << step; };
+        SetMessageAnswerer([this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            messages << text;
+            return answer;
+        });
+        Startup = std::make_unique<TStartup>();
+        form = std::make_unique<TMainForm>();
+    }
+
+    ~MainFormTest() override
+    {
+        form.reset();
+        Startup.reset();
+        SetMessageAnswerer({});
+        TMainForm::LifeCycleTrace = {};
+    }
+
+    // Shows the window and lets it be painted.
+    void showForm()
+    {
+        form->show();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList steps;
+    QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    std::unique_ptr<TMainForm> form;
+};
