@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 TMainForm* MainForm = nullptr;
@@ -434,6 +435,16 @@ void TMainForm::SpeedButton4Click()
         throw;
     }
     Busy = false;
+}
+
+void TMainForm::UpdateGhostButtons(int level)
+{
+    constexpr int minGhostLevel = 1;
+    constexpr int maxGhostLevel = 10;
+    const int clamped = std::clamp(level, minGhostLevel, maxGhostLevel);
+    const bool ghostOn = isEnabled(QStringLiteral("SpeedGhost"));
+    setEnabled(QStringLiteral("SpeedGhostOff"), ghostOn && clamped > minGhostLevel);
+    setEnabled(QStringLiteral("SpeedGhostOn"), ghostOn && clamped < maxGhostLevel);
 }
 
 void TMainForm::ApplyFullScreen(bool on)

@@ -124,6 +124,9 @@ public:
     void InitSound();
     void StopMusic();
     void SpeedButton4Click();
+    // Enables the ghost-strength buttons for a level: each only while the
+    // ghost button is enabled and the level can still move its way.
+    void UpdateGhostButtons(int level);
     void FileExit();
 
     // --- Application hooks.
@@ -163,6 +166,7 @@ public:
     void setProgressPosition(int percent) override;
     void updateBoardNow() override;
     void processMessages() override;
+    void updateGhostButtons() override { UpdateGhostButtons(GhostLevel); }
     void showMessage(const QString& text) override;
     bool developerMode() const override { return DeveloperMode; }
 

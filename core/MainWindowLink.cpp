@@ -22,6 +22,7 @@ public:
     void setProgressPosition(int) override {}
     void updateBoardNow() override {}
     void processMessages() override {}
+    void updateGhostButtons() override {}
     void showMessage(const QString&) override {}
 };
 

@@ -39,6 +39,9 @@ public:
     virtual void updateBoardNow() = 0;
     // Lets the toolkit handle pending events during long work and animations.
     virtual void processMessages() = 0;
+    // Enables the ghost-strength buttons as the window's ghost level and the
+    // ghost button allow.
+    virtual void updateGhostButtons() = 0;
     // A message box with an OK button.
     virtual void showMessage(const QString& text) = 0;
     // The developer mode, switched on by a setting at start-up (the main

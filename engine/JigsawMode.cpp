@@ -68,6 +68,7 @@ void TJigsaw::EnterPlay()
     setEnabled({"Toolbar", "Statusbar", "Traybar", "Loupe", "SpeedLoupe", "SpeedHint", "SpeedZoom",
                 "SpeedColor", "SpeedGhost"},
                true);
+    window.updateGhostButtons();
     setEnabled({"Ghostpicture", "NewTray", "ShowTrays", "HideTrays", "DeleteTrays", "SpeedNewBox",
                 "SpeedSave", "Timelimit", "FileSaveGiftItem", "FileSaveSaverItem", "Wallpaper", "UndoItem",
                 "RedoItem", "DemoItem"},
@@ -92,12 +93,13 @@ void TJigsaw::LeavePlay(TJigsawMode mode)
         window.setVisible(bar, false);
         window.parkControl(bar);
     }
-    setEnabled({"PieceSize",   "ArrangeAtEdge", "ArrangeInGrid",    "Disarrange",        "SpeedSave",
-                "SpeedSize",   "SpeedEdge",     "SpeedGrid",        "SpeedHint",         "SpeedZoom",
-                "SpeedColor",  "SpeedGhost",    "SpeedPicture",     "SpeedLoupe",        "Toolbar",
-                "Statusbar",   "Traybar",       "Ghostpicture",     "Picture",           "Loupe",
-                "Timelimit",   "NewTray",       "ShowTrays",        "HideTrays",         "DeleteTrays",
-                "SpeedNewBox", "Zoompicture",   "FileSaveGiftItem", "FileSaveSaverItem", "Wallpaper"},
+    setEnabled({"PieceSize", "ArrangeAtEdge", "ArrangeInGrid", "Disarrange", "SpeedSave", "SpeedSize",
+                "SpeedEdge", "SpeedGrid", "SpeedHint", "SpeedZoom", "SpeedColor", "SpeedGhost"},
+               false);
+    window.updateGhostButtons();
+    setEnabled({"SpeedPicture", "SpeedLoupe", "Toolbar", "Statusbar", "Traybar", "Ghostpicture", "Picture",
+                "Loupe", "Timelimit", "NewTray", "ShowTrays", "HideTrays", "DeleteTrays", "SpeedNewBox",
+                "Zoompicture", "FileSaveGiftItem", "FileSaveSaverItem", "Wallpaper"},
                false);
     setVisible({"N20", "HelpAboutJigItem", "SolvedStatus", "TimerStatus"}, false);
     EnableCheats(false);

@@ -512,3 +512,23 @@ TEST_F(MainFormTest, SplashShowsTheVersionAndClosesItself)
     EXPECT_FALSE(SplashForm->isVisible());
     EXPECT_FALSE(SplashForm->Timer1->isActive());
 }
+
+TEST_F(MainFormTest, GhostStrengthButtonsFollowTheLevelAndTheGhostButton)
+{
+    struct Case {
+        bool ghostEnabled;
+        int level;
+        bool offEnabled;
+        bool onEnabled;
+    };
+    const Case cases[] = {
+        {true, 5, true, true},  {true, 1, false, true},  {true, 10, true, false},
+        {true, 0, false, true}, {true, 12, true, false}, {false, 5, false, false},
+    };
+    for (const Case& c : cases) {
+        form->setEnabled(QStringLiteral("SpeedGhost"), c.ghostEnabled);
+        form->UpdateGhostButtons(c.level);
+        EXPECT_EQ(form->isEnabled(QStringLiteral("SpeedGhostOff")), c.offEnabled) << c.level;
+        EXPECT_EQ(form->isEnabled(QStringLiteral("SpeedGhostOn")), c.onEnabled) << c.level;
+    }
+}

@@ -78,6 +78,7 @@ public:
     }
     void updateBoardNow() override { calls << QStringLiteral("updateBoardNow"); }
     void processMessages() override { calls << QStringLiteral("processMessages"); }
+    void updateGhostButtons() override { calls << QStringLiteral("updateGhostButtons"); }
     void showMessage(const QString& text) override
     {
         messages << text;

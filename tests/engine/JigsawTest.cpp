@@ -397,3 +397,19 @@ TEST(LoadPictureToBitmap, UnreadableFileRaisesAndLeavesTheBitmapAlone)
 }
 
 } // namespace
+
+// The ghost-strength buttons follow the ghost button, so they are updated
+// right after it changes, in every mode.
+TEST_F(JigsawTest, GhostStrengthButtonsAreUpdatedAfterTheGhostButton)
+{
+    TJigsaw jigsaw;
+    for (const TJigsawMode mode : {jmPlay, jmCreate, jmChoose}) {
+        window.calls.clear();
+        jigsaw.SetMode(mode);
+        const qsizetype ghost =
+            window.calls.indexOf(QStringLiteral("enable SpeedGhost %1").arg(mode == jmPlay));
+        const qsizetype update = window.calls.indexOf(QStringLiteral("updateGhostButtons"));
+        ASSERT_GE(ghost, 0);
+        EXPECT_GT(update, ghost);
+    }
+}
