@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -242,8 +243,12 @@ void TPanel::paintEvent(QPaintEvent*)
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
 
-void TPaintBox::paintEvent(QPaintEvent*)
+void TPaintBox::paintEvent(QPaintEvent* event)
 {
+    if (Color.isValid()) {
+        QPainter canvas(this);
+        canvas.fillRect(event->rect(), Color);
+    }
     PaintByOwner(this, OnPaint);
 }
 

@@ -109,6 +109,8 @@ public:
     explicit TPaintBox(QWidget* parent = nullptr);
 
     std::function<void(TPaintBox* sender, QPainter& canvas)> OnPaint;
+    // Fills the box before its owner paints; an invalid colour fills nothing.
+    QColor Color;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

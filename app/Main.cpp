@@ -281,6 +281,9 @@ void TMainForm::FormShow()
     JigConfig.Capture();
     trace(QStringLiteral("capture JigConfig"));
     JigsawObj = std::make_unique<TJigsaw>();
+    // The board object keeps no widget; its paint box turns white here.
+    PaintBox1->Color = Qt::white;
+    PaintBox1->update();
     BoardReady = true;
     trace(QStringLiteral("create JigsawObj"));
     InitMusic();

@@ -70,6 +70,7 @@ TEST_F(MainFormTest, FirstShowingOpensTheBoardOnTheOpeningScreen)
     EXPECT_TRUE(JigConfig.Sound);
     EXPECT_TRUE(JigConfig.GhostPicture);
     EXPECT_EQ(JigConfig.OutlineMode, 2);
+    EXPECT_EQ(form->PaintBox1->grab().toImage().pixelColor(5, 5), QColor(Qt::white));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
