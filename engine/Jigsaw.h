@@ -20,6 +20,16 @@ enum TJigsawMode : uint8_t {
     jmPlay = 2,
 };
 
+// Piece styles of a cut and of each of its edges; a mixture picks one of the
+// first five per cell. 0 draws the older classic edge of the size sample.
+inline constexpr int32_t styleLegacy = 0;
+inline constexpr int32_t styleClassic = 1;
+inline constexpr int32_t styleBlip = 2;
+inline constexpr int32_t styleSquare = 3;
+inline constexpr int32_t styleStar = 4;
+inline constexpr int32_t styleRound = 5;
+inline constexpr int32_t styleMixture = 6;
+
 // The crop rectangle of create mode.
 enum TCropState : uint8_t {
     csNone = 0, // no crop box shown

@@ -32,14 +32,6 @@ constexpr int32_t irrJitterThreshold = 10;
 constexpr int64_t shapeScale = 4;
 constexpr int64_t maxShapeCoordinate = 65535;
 
-// Piece styles; 0 draws the sample piece of the older classic edge.
-constexpr int32_t styleLegacy = 0;
-constexpr int32_t styleClassic = 1;
-constexpr int32_t styleBlip = 2;
-constexpr int32_t styleSquare = 3;
-constexpr int32_t styleRound = 5;
-constexpr int32_t styleMixture = 6;
-
 // Jitter divisors: the larger, the less a corner moves.
 constexpr int32_t funJitterDivisor = 400;
 constexpr int32_t classicJitterDivisor = 210;

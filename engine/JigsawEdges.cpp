@@ -11,14 +11,6 @@
 
 namespace {
 
-// Piece styles of an edge.
-constexpr int32_t styleClassic = 1;
-constexpr int32_t styleBlip = 2;
-constexpr int32_t styleSquare = 3;
-constexpr int32_t styleStar = 4;
-constexpr int32_t styleRound = 5;
-constexpr int32_t styleMixture = 6;
-
 // Side codes 1 (right) and 3 (left) mark an edge that runs along y.
 constexpr bool runsAlongY(uint8_t side)
 {

@@ -40,10 +40,6 @@ constexpr size_t shapeBatchPieces = 1024;
 // Each thread renders at least this many pieces: short lists use fewer threads.
 constexpr size_t minPiecesPerThread = 8;
 
-// The drawn piece styles, classic (1) to round (5); a mixture is resolved per edge by the cut.
-constexpr int32_t firstPieceStyle = 1;
-constexpr int32_t lastPieceStyle = 5;
-
 const QString generatingCaption = QStringLiteral("Generating: ");
 
 int32_t bevelWidthFor(int32_t outlineMode, int32_t c)
@@ -313,7 +309,7 @@ void TJigsaw::DrawPieceSide(int32_t style, int32_t x0, int32_t y0, int32_t x1, i
         const int32_t cols = std::max<int32_t>(JigHeader.Cols, 1);
         const bool odd = (ShapeIndex % cols + ShapeIndex / cols) % 2 != 0;
         DrawEdge(0, x0, y0, x1, y1, templateNo, odd ? uint8_t((side + 2) % 4) : side, false);
-    } else if (style >= firstPieceStyle && style <= lastPieceStyle) {
+    } else if (style >= styleClassic && style <= styleRound) {
         DrawEdge(style, x0, y0, x1, y1, 0, side, false);
     }
 }
