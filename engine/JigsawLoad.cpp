@@ -1,0 +1,348 @@
+// Loading a jigsaw for a new game or a saved game to resume: the header and
+// the play choices, the pieces cut again from the seed at four times the
+// board scale, the picture and the piece sheet; and the scale of a new game.
+#include "engine/Jigsaw.h"
+
+#include "core/Config.h"
+#include "core/MainWindowLink.h"
+#include "core/Util.h"
+#include "engine/JigFileReader.h"
+#include "engine/JigHeader.h"
+#include "engine/JigPieceRecords.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <new>
+
+namespace {
+
+// Style 7 of the play options picks one of the six styles at random.
+constexpr int32_t surpriseStyle = 7;
+constexpr int32_t firstStyle = 1;
+constexpr int32_t lastStyle = 6;
+// Default scale: the picture covers at most this share of the board's side,
+// in percent, for a requested area share above 100 %.
+constexpr int32_t largestSideSharePercent = 300;
+// The smallest scale keeps pieces at least this wide in board pixels per
+// hundred percent, in steps of ten percent.
+constexpr int32_t leastPieceWidthFactor = 800;
+constexpr int32_t leastScaleStepPercent = 10;
+// The grids of the cut have cells below twice their largest cell size of 512
+// pixels, at most three times that at the largest scale. A file may ask for
+// far larger cells, whose shapes at four times the scale would need
+// gigabytes: those are refused.
+constexpr int32_t maxCellSidePixels = 3 * 2 * 512;
+// The piece sheet may hold at most this many pixels: far more than any grid
+// of sensible pieces needs, far less than a file can ask for with elongated cells.
+constexpr int64_t maxPieceSheetPixels = 4 * maxBoardAreaPixels;
+
+const QString boardControlName = QStringLiteral("PaintBox1");
+
+QString loadErrorMessage(const QString& path, TJigFileFault fault, const QString& reason)
+{
+    const bool systemError = fault == TJigFileFault::OpenFailed || fault == TJigFileFault::ReadFailed;
+    return (systemError ? QStringLiteral("File %1 could not be read. %2")
+                        : QStringLiteral("File %1 could not be loaded. %2"))
+        .arg(path, reason);
+}
+
+// Steps 2 to 6 of opening: the header and play record as read and fixed, the
+// grid and play choices applied.
+bool readLoadHeader(TJigFileReader& reader)
+{
+    TJigHeader header;
+    if (!reader.readHeader(header))
+        return false;
+    TJigsaw::FixHeader(header);
+    if (!TJigsaw::IsValidHeader(header))
+        return reader.markDamaged(QStringLiteral("version"));
+    TJigPlayRecord play = JigPlayRecord;
+    if (!TJigsaw::ReadPlayRecord(reader, header, play))
+        return false;
+    JigHeader = header;
+    JigPlayRecord = play;
+    return true;
+}
+
+void applyNewGameChoices(int32_t style, int32_t funAmount)
+{
+    if (style > 0)
+        JigHeader.Style = uint32_t(style == surpriseStyle ? LcgRandom(lastStyle) + firstStyle
+                                                          : std::clamp(style, firstStyle, lastStyle));
+    if (funAmount >= 0)
+        JigHeader.FunAmount = uint16_t(std::min<int32_t>(funAmount, UINT16_MAX));
+}
+
+// The board at a scale; false, with the header unchanged, when the engine
+// cannot cut a board of that scale and size.
+bool applyScale(int32_t scale)
+{
+    TJigHeader& h = JigHeader;
+    const int32_t width = scale * h.PicWidth / unscaledPercent;
+    const int32_t height = scale * h.PicHeight / unscaledPercent;
+    if (scale < minScalePercent || scale > maxScalePercent || !JigBoardSizeFits(width, height))
+        return false;
+    h.Scale = uint16_t(scale);
+    h.BoardWidth = uint16_t(width);
+    h.BoardHeight = uint16_t(height);
+    return true;
+}
+
+// A valid grid's cells are at most maxCellSidePixels each way.
+bool cellsFit(const TJigHeader& h)
+{
+    return (h.BoardWidth + h.Cols - 1) / h.Cols <= maxCellSidePixels &&
+           (h.BoardHeight + h.Rows - 1) / h.Rows <= maxCellSidePixels;
+}
+
+// The picture at board size as the pieces' source: stretched at another
+// scale, else as it stands at (0, 0).
+QImage boardPicture(QImage picture)
+{
+    const TJigHeader& h = JigHeader;
+    const QSize board(h.BoardWidth, h.BoardHeight);
+    if (h.Scale == unscaledPercent && picture.size() == board)
+        return std::move(picture).convertToFormat(QImage::Format_ARGB32);
+    QImage result(board, QImage::Format_ARGB32);
+    if (result.isNull())
+        return result;
+    result.fill(Qt::black);
+    QPainter canvas(&result);
+    if (h.Scale != unscaledPercent) {
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+        canvas.drawImage(QRect(QPoint(0, 0), board), picture);
+    } else {
+        canvas.drawImage(0, 0, picture);
+    }
+    return result;
+}
+
+// Puts the generator's seed back when it goes out of scope.
+class TSeedKeeper {
+public:
+    explicit TSeedKeeper(uint32_t seed) : FSeed(seed) {}
+    ~TSeedKeeper() { RandSeed = FSeed; }
+    TSeedKeeper(const TSeedKeeper&) = delete;
+    TSeedKeeper& operator=(const TSeedKeeper&) = delete;
+
+private:
+    uint32_t FSeed;
+};
+
+// The pictures of the jigsaw before, which loading replaces.
+void freePictures(TJigsaw& jigsaw)
+{
+    jigsaw.Picture = QImage();
+    if (jigsaw.PictureBits)
+        jigsaw.PictureBits->SetSize(0, 0);
+    if (PieceSheet)
+        PieceSheet->SetSize(0, 0);
+}
+
+std::vector<TFormPiece*> pieceList(const std::vector<std::unique_ptr<TFormPiece>>& pieces)
+{
+    std::vector<TFormPiece*> list;
+    list.reserve(pieces.size());
+    for (const auto& piece : pieces)
+        list.push_back(piece.get());
+    return list;
+}
+
+} // namespace
+
+bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty, int32_t scale,
+                   int32_t style, int32_t funAmount)
+{
+    const TJigHeader oldHeader = JigHeader;
+    const TJigPlayRecord oldPlay = JigPlayRecord;
+    Clear();
+    freePictures(*this);
+    ShapeCache = TShapeCache{};
+    FileShapesInHand = false;
+    FileTrayRecords.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AbandonLoad(loadErrorMessage(path, TJigFileFault::OpenFailed, file.errorString()), oldHeader,
+                    oldPlay);
+        return false;
+    }
+    TJigFileReader reader(file);
+    QString failure;
+    try {
+        if (readLoadHeader(reader)) {
+            TJigHeader& h = JigHeader;
+            if (pieceCount > 0)
+                h.PieceCount =
+                    GridForCount(h, std::min<int32_t>(pieceCount, UINT16_MAX), h.PicWidth, h.PicHeight);
+            h.Difficulty = uint16_t(difficulty);
+            h.Version = currentJigVersion;
+            h.VersionText.assign(QString::fromLatin1(currentVersionText));
+            if (h.Scale == 0)
+                h.Scale = unscaledPercent;
+            if (newGame) {
+                applyNewGameChoices(style, funAmount);
+                scale = DefaultScale(scale);
+            }
+            // A new grid or scale must still be one the engine can cut and shape.
+            if (scale != 0 && !applyScale(scale))
+                reader.markDamaged(QStringLiteral("board size"));
+            else if (const QString damage = JigGridDamage(h); !damage.isEmpty())
+                reader.markDamaged(damage);
+            else if (!cellsFit(h))
+                reader.markDamaged(QStringLiteral("piece size"));
+            else if (LoadPieces(reader, newGame, pieceCount > 0) && LoadPicture(reader)) {
+                DrawSheet(MaskSheetData);
+                if (newGame)
+                    SortColours(*PictureBits);
+            }
+        }
+        if (reader.fault() != TJigFileFault::None)
+            failure = loadErrorMessage(path, reader.fault(), reader.errorText());
+    } catch (const std::bad_alloc&) {
+        failure =
+            loadErrorMessage(path, TJigFileFault::Damaged, QStringLiteral("There is not enough memory."));
+    } catch (const std::exception& e) {
+        failure = loadErrorMessage(path, TJigFileFault::Damaged, QString::fromLocal8Bit(e.what()));
+    }
+    if (!failure.isEmpty()) {
+        AbandonLoad(failure, oldHeader, oldPlay);
+        return false;
+    }
+    AfterLoad(newGame);
+    // The undo history is emptied here once the board object keeps one.
+    return true;
+}
+
+// Steps 7 to 10: the board and the pieces, a saved game's records, and the
+// shapes cut again from the seed, with the generator's seed put back.
+bool TJigsaw::LoadPieces(TJigFileReader& reader, bool newGame, bool newCut)
+{
+    ResetCornersAndBoard();
+    if (newGame) {
+        RandomRotate(pieceList(Pieces), true);
+    } else {
+        // Of the shape records only ColourOrder outlasts the cut below.
+        if (!LoadPieceShapes(reader, JigHeader, Pieces))
+            return false;
+        if (JigHeader.PlayPos != 0 && !LoadPiecePositions(reader, JigHeader, Pieces))
+            return false;
+        if (JigPlayRecord.BoxNumbersPos != 0 &&
+            !LoadPieceBoxNumbers(reader, JigHeader, JigPlayRecord, Pieces))
+            return false;
+        if (JigPlayRecord.TraysPos != 0 && !LoadFileTrays(reader))
+            return false;
+    }
+    RandSeed = uint32_t(QDateTime::currentSecsSinceEpoch());
+    const TSeedKeeper clockSeed(RandSeed);
+    if (newCut)
+        JigHeader.Seed = RandSeed;
+    else
+        RandSeed = JigHeader.Seed;
+    if (!MakePieces())
+        return reader.markDamaged(QStringLiteral("pieces"));
+    const TJigHeader& h = JigHeader;
+    if (!JigSheetSizeFits(h.CellWidth, h.CellHeight, h.Cols, h.Rows) ||
+        int64_t{h.SheetWidth} * h.SheetHeight > maxPieceSheetPixels)
+        return reader.markDamaged(QStringLiteral("piece size"));
+    return true;
+}
+
+// Step 11: the picture at board size, and its average colour.
+bool TJigsaw::LoadPicture(TJigFileReader& reader)
+{
+    QImage picture;
+    if (!reader.readPicture(JigHeader, false, picture))
+        return false;
+    PictureColour = AverageColor(picture, false, 0);
+    Picture = boardPicture(std::move(picture));
+    if (Picture.isNull())
+        throw std::bad_alloc();
+    return true;
+}
+
+void TJigsaw::AbandonLoad(const QString& message, const TJigHeader& header, const TJigPlayRecord& play)
+{
+    Clear();
+    ShapeCache = TShapeCache{};
+    FileShapesInHand = false;
+    NeedFileShapes = false;
+    FileTrayRecords.clear();
+    freePictures(*this);
+    JigHeader = header;
+    JigPlayRecord = play;
+    SetMode(jmChoose);
+    mainWindow().showMessage(message);
+}
+
+int32_t TJigsaw::DefaultScale(int32_t scale) const
+{
+    const TJigHeader& h = JigHeader;
+    if (FileDialogValues.ScaleOrig || h.PicWidth == 0 || h.PicHeight == 0)
+        return scale;
+    const QSize board = mainWindow().controlSize(boardControlName);
+    const int64_t boardW = std::max(board.width(), 0);
+    const int64_t boardH = std::max(board.height(), 0);
+    const int64_t sideShare = scale <= unscaledPercent ? scale / 4 + 75 : largestSideSharePercent;
+    const double ratio = double(h.PicWidth) / double(h.PicHeight);
+    const double area =
+        std::max(0.0, double(scale) * double(boardW) * double(boardH) * ratio / unscaledPercent);
+    int64_t w = std::llrint(std::sqrt(area));
+    w = std::min(w, boardW * sideShare / unscaledPercent);
+    const int64_t tallest = boardH * sideShare / unscaledPercent;
+    if (tallest < std::llrint(double(w) / ratio))
+        w = std::llrint(double(tallest) * ratio);
+    int64_t least = std::max<int64_t>(minScalePercent, int64_t{h.Cols} * leastPieceWidthFactor / h.PicWidth);
+    least = (least + leastScaleStepPercent - 1) / leastScaleStepPercent * leastScaleStepPercent;
+    const int64_t result =
+        std::min<int64_t>(std::max(least, w * unscaledPercent / h.PicWidth), maxScalePercent);
+    const int32_t step = std::max(FileDialogValues.ScaleStepPercent, 1);
+    return int32_t(std::nearbyint(double(result) / step)) * step;
+}
+
+// ---------------------------------------------------------------------------
+// Where loading meets the parts of the board object still to come
+
+void TJigsaw::ResetCornersAndBoard()
+{
+    ResetCorners();
+    // The board box rebuilds the piece list with the corners once the tray
+    // list exists; until then the list is made here.
+    if (Pieces.size() != JigHeader.PieceCount)
+        CreatePieceList();
+}
+
+bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
+{
+    std::vector<TTrayRecord> trays;
+    if (!reader.readTrays(JigHeader, JigPlayRecord, trays))
+        return false;
+    FileTrayRecords = QByteArray(reinterpret_cast<const char*>(trays.data()),
+                                 qsizetype(trays.size() * sizeof(TTrayRecord)));
+    return true;
+}
+
+// New game: chunk ids from 1 and the pieces scattered over the desk. Saved
+// game: the pieces on the board placed from their stored positions. The
+// desk stands for the board box until the boxes exist.
+void TJigsaw::AfterLoad(bool newGame)
+{
+    const TRect desk = Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
+    const std::vector<TFormPiece*> all = pieceList(Pieces);
+    if (newGame) {
+        JigHeader.NextChunkId = 1;
+        ScatterPieces(all, desk);
+        AllJoined = false;
+        return;
+    }
+    for (TFormPiece* piece : all)
+        if (piece->Box == 0)
+            piece->PlaceFromStored(desk);
+    ClassifyEdges(all);
+    UpdateAllJoinedSides();
+    Modified = false;
+}

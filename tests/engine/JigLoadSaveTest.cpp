@@ -1,0 +1,706 @@
+// Loading and saving whole jigsaws: new jigsaws in every format, saved games
+// resumed piece for piece, the board-scale shapes that files store, saves
+// that fail without harming the file saved before, damaged files, and the
+// scale of a new game. Small jigsaws are cut, shaped and written for real.
+#include "common/RecordingMainWindow.h"
+#include "core/Config.h"
+#include "core/Util.h"
+#include "engine/JigFileReader.h"
+#include "engine/JigFileWriter.h"
+#include "engine/JigHeader.h"
+#include "engine/JigPieceRecords.h"
+#include "engine/Jigsaw.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t pictureWidth = 160;
+constexpr int32_t pictureHeight = 120;
+constexpr int32_t wantedPieces = 12;
+constexpr uint32_t madeSeed = 4711;
+constexpr int32_t deskWidth = 800;
+constexpr int32_t deskHeight = 600;
+
+QImage gradient(int32_t w, int32_t h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x * y) % 256));
+    return image;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a file holds besides its header: the sections other readers use.
+struct FileSections {
+    TJigHeader header;
+    TJigPlayRecord play;
+    std::vector<TPieceShapeRec> shapes;
+    std::vector<TPiecePosRec> positions;
+    QByteArray mask;
+    QImage thumbnail;
+};
+
+FileSections readSections(const QString& path)
+{
+    FileSections s;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    TJigFileReader reader(file);
+    EXPECT_TRUE(reader.readHeader(s.header));
+    EXPECT_TRUE(reader.readPlayRecord(s.header, s.play));
+    EXPECT_TRUE(reader.readPieceShapes(s.header, s.shapes));
+    if (s.header.PlayPos != 0) {
+        EXPECT_TRUE(reader.readPiecePositions(s.header, s.positions));
+    }
+    EXPECT_TRUE(reader.readMaskSheet(s.header, s.mask));
+    EXPECT_TRUE(reader.readPicture(s.header, true, s.thumbnail));
+    EXPECT_EQ(reader.fault(), TJigFileFault::None) << reader.errorText().toStdString();
+    return s;
+}
+
+bool sameRecords(const std::vector<TPieceShapeRec>& a, const std::vector<TPieceShapeRec>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TPieceShapeRec)) == 0;
+}
+
+// The live shapes of the board object: every rectangle and the mask sheet.
+struct LiveShapes {
+    std::vector<TRect> rects;
+    std::vector<uint8_t> mask;
+    bool operator==(const LiveShapes&) const = default;
+};
+
+// A board object with a recording window, an 800 x 600 board control and
+// rotation on; every global it changes is put back.
+class LoadSave : public ::testing::Test {
+protected:
+    RecordingMainWindow window;
+    const TJigHeader savedHeader = JigHeader;
+    const TJigPlayRecord savedPlay = JigPlayRecord;
+    const TJigConfig savedConfig = JigConfig;
+    const uint32_t savedSeed = RandSeed;
+    QTemporaryDir folder;
+    TJigsaw jigsaw;
+
+    LoadSave()
+    {
+        window.controls[QStringLiteral("PaintBox1")].size = QSize(deskWidth, deskHeight);
+        JigConfig.DeskWidth = deskWidth;
+        JigConfig.DeskHeight = deskHeight;
+        JigConfig.Rotation = true;
+        window.messages.clear();
+    }
+    ~LoadSave() override
+    {
+        JigHeader = savedHeader;
+        JigPlayRecord = savedPlay;
+        JigConfig = savedConfig;
+        RandSeed = savedSeed;
+    }
+
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    // A new jigsaw saved from create mode with the New dialog's filter.
+    bool makeJigsaw(const QString& file, int32_t filterIndex = 1, uint32_t style = 2)
+    {
+        jigsaw.SetMode(jmCreate);
+        jigsaw.Picture = gradient(pictureWidth, pictureHeight);
+        RandSeed = madeSeed;
+        jigsaw.NewHeader(wantedPieces, 5, 0, int32_t(style));
+        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, wantedPieces, pictureWidth, pictureHeight);
+        jigsaw.FileDialogValues.SaveFilterIndex = filterIndex;
+        return jigsaw.SaveNewJigsaw(file, QStringLiteral("Gradient"), QStringLiteral("Ada"),
+                                    QStringLiteral("Stripes and squares."));
+    }
+
+    // The jigsaw opened for a new game at its own scale.
+    bool openNewGame(const QString& file, int32_t pieces = 0, int32_t style = 0)
+    {
+        jigsaw.FileDialogValues.ScaleOrig = true;
+        jigsaw.SetMode(jmPlay);
+        return jigsaw.Load(file, true, pieces, 0, unscaledPercent, style, -1);
+    }
+
+    // A new game of a new jigsaw, played a little.
+    bool startGame(const QString& jsm)
+    {
+        if (!makeJigsaw(jsm) || !openNewGame(jsm))
+            return false;
+        play();
+        return true;
+    }
+
+    bool resume(const QString& file)
+    {
+        jigsaw.SetMode(jmPlay);
+        return jigsaw.Load(file, false, 0, 0, 0, 0, -1);
+    }
+
+    LiveShapes liveShapes() const
+    {
+        LiveShapes s;
+        for (const auto& piece : jigsaw.Pieces)
+            s.rects.push_back(piece->GetShape());
+        s.mask = jigsaw.MaskSheetData;
+        return s;
+    }
+
+    std::vector<TPiecePosRec> positions() const
+    {
+        std::vector<TPiecePosRec> records;
+        for (const auto& piece : jigsaw.Pieces)
+            records.push_back(PiecePosRecord(*piece));
+        return records;
+    }
+
+    // Moves, turns and joins some pieces as play would.
+    void play()
+    {
+        const TRect desk = Bounds(0, 0, deskWidth, deskHeight);
+        for (size_t k = 0; k < jigsaw.Pieces.size(); ++k) {
+            TFormPiece& p = *jigsaw.Pieces[k];
+            p.SetPosition(int32_t(37 * k % 700), int32_t(53 * k % 500), desk);
+            p.ChunkId = uint32_t(k % 3 + 1);
+            p.Joined = k < 4;
+            p.Dropped = k % 2 == 0;
+            p.RandomKey = uint16_t(1000 + k);
+        }
+        jigsaw.Modified = true;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// New jigsaws
+
+TEST(LoadSaveFormats, SaveFilterGivesTheFileVersion)
+{
+    const struct {
+        int32_t filter;
+        int16_t version;
+    } cases[] = {{0, 5}, {1, 5}, {2, 4}, {3, 3}, {4, 1}, {5, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TJigsaw::SaveFormatVersion(c.filter), c.version) << c.filter;
+}
+
+TEST_F(LoadSave, NewHeaderSetsItsFieldsAndKeepsTheRest)
+{
+    JigHeader.Title.assign(QStringLiteral("Kept"));
+    JigHeader.Reserved1200[9] = 0x42;
+    JigHeader.Completed = 1;
+    JigHeader.CheatCount = 9;
+    JigHeader.Reserved4323.assign(QStringLiteral("old"));
+    jigsaw.Recut = false;
+    RandSeed = 0xABCDEF;
+    jigsaw.NewHeader(300, 7, 4, 3);
+    const TJigHeader& h = JigHeader;
+    EXPECT_EQ(h.RequestedPieces, 300);
+    EXPECT_EQ(h.Irregularity, 7);
+    EXPECT_EQ(h.FunAmount, 4);
+    EXPECT_EQ(h.Style, 3u);
+    EXPECT_EQ(h.Seed, 0xABCDEFu);
+    EXPECT_EQ(h.Scale, 100);
+    EXPECT_EQ(h.Version, 5);
+    EXPECT_EQ(h.VersionText.toQString(), QStringLiteral("v7.41"));
+    EXPECT_GT(h.Created, 44000.0); // a day after 2020 as days since 30 December 1899
+    EXPECT_EQ(h.Completed, 0);
+    EXPECT_EQ(h.CheatCount, 0);
+    EXPECT_EQ(h.Reserved4323.Length, 0);
+    EXPECT_EQ(h.GhostX, 0.5f);
+    EXPECT_TRUE(jigsaw.Recut);
+    EXPECT_EQ(h.Title.toQString(), QStringLiteral("Kept"));
+    EXPECT_EQ(h.Reserved1200[9], 0x42);
+}
+
+// Each of the New dialog's formats is written as its version and read back.
+TEST_F(LoadSave, NewJigsawInEveryFormatReadsBack)
+{
+    const struct {
+        int32_t filter;
+        int16_t version;
+        uint32_t pictureFormat;
+        uint32_t formatMark;
+    } cases[] = {{1, 5, pictureFormatJpeg, formatMarkValue},
+                 {2, 4, pictureFormatJpeg, 0},
+                 {3, 3, pictureFormatBmp, 0},
+                 {4, 1, pictureFormatBmp, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const QString file = path("new.jsm");
+        ASSERT_TRUE(makeJigsaw(file, c.filter));
+        EXPECT_EQ(JigHeader.Version, 5); // the jigsaw in hand keeps its version
+        const FileSections s = readSections(file);
+        EXPECT_EQ(s.header.Version, c.version);
+        EXPECT_EQ(s.header.PictureFormat, c.pictureFormat);
+        EXPECT_EQ(s.header.FormatMark, c.formatMark);
+        EXPECT_EQ(s.header.MarkRevision, 2);
+        EXPECT_EQ(s.header.PiecesPos, uint32_t(piecesPosAsWrittenBytes));
+        EXPECT_EQ(s.header.PlayPos, 0u);
+        EXPECT_EQ(s.shapes.size(), size_t(wantedPieces));
+        EXPECT_EQ(s.header.Title.toQString(), QStringLiteral("Gradient"));
+        EXPECT_EQ(JigDescriptionText(s.header), QStringLiteral("Stripes and squares."));
+
+        TJigHeader fixed = s.header;
+        TJigsaw::FixHeader(fixed);
+        QImage picture;
+        ASSERT_TRUE(TJigsaw::ReadPictureFromFile(file, fixed, picture, false));
+        EXPECT_EQ(picture.size(), QSize(pictureWidth, pictureHeight));
+        if (c.pictureFormat == pictureFormatBmp) {
+            // The picture itself sits at ThumbPos, without loss.
+            EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32),
+                      gradient(pictureWidth, pictureHeight).convertToFormat(QImage::Format_RGB32));
+        } else {
+            EXPECT_EQ(s.thumbnail.size(), QSize(240, 180)); // the picture within 240 x 185
+        }
+
+        ASSERT_TRUE(openNewGame(file)) << window.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(jigsaw.Pieces.size(), size_t(wantedPieces));
+        EXPECT_EQ(jigsaw.Picture.size(), QSize(pictureWidth, pictureHeight));
+        EXPECT_EQ(PieceSheet->Width, JigHeader.SheetWidth);
+        EXPECT_EQ(JigHeader.Seed, madeSeed);
+        EXPECT_EQ(JigHeader.Version, 5);
+    }
+    EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The shapes stored in a new jigsaw are the board-scale cut of its seed,
+// every piece's rectangle and the two mask sets at its cell.
+TEST_F(LoadSave, NewJigsawStoresTheBoardScaleShapes)
+{
+    const QString file = path("shapes.jsm");
+    ASSERT_TRUE(makeJigsaw(file));
+    const FileSections s = readSections(file);
+    const TJigHeader& h = s.header;
+    EXPECT_EQ(h.MaskSize, 2u * h.SheetHeight * (h.SheetWidth / 8u));
+    EXPECT_EQ(h.CellWidth % 8, 0);
+    for (size_t k = 0; k < s.shapes.size(); ++k) {
+        const TPieceShapeRec& r = s.shapes[k];
+        EXPECT_LE(r.SourceX + r.Width, pictureWidth);
+        EXPECT_LE(r.SourceY + r.Height, pictureHeight);
+        EXPECT_LE(r.Width, h.CellWidth);
+        EXPECT_LE(r.Height, h.CellHeight);
+        EXPECT_LT(r.ColourOrder, uint32_t(wantedPieces)); // the colour chain
+    }
+    // The middle of each piece belongs to it in the second set (a 0 bit).
+    const size_t rowBytes = h.SheetWidth / 8u;
+    const size_t setBytes = rowBytes * h.SheetHeight;
+    for (size_t k = 0; k < s.shapes.size(); ++k) {
+        const size_t x = k % h.Cols * h.CellWidth + s.shapes[k].Width / 2u;
+        const size_t y = k / h.Cols * h.CellHeight + s.shapes[k].Height / 2u;
+        const auto byte = uint8_t(s.mask[qsizetype(setBytes + y * rowBytes + x / 8)]);
+        EXPECT_EQ(byte & (0x80 >> (x % 8)), 0) << k;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading for play
+
+TEST_F(LoadSave, NewGameKeepsTheCutOrCutsAgainForAPieceCount)
+{
+    const QString file = path("cut.jsm");
+    ASSERT_TRUE(makeJigsaw(file));
+    ASSERT_TRUE(openNewGame(file));
+    EXPECT_EQ(JigHeader.Seed, madeSeed);
+    EXPECT_EQ(JigHeader.PieceCount, wantedPieces);
+    const uint32_t generatorAfter = RandSeed;
+    EXPECT_NE(generatorAfter, madeSeed);
+
+    ASSERT_TRUE(openNewGame(file, 30));
+    EXPECT_NE(JigHeader.Seed, madeSeed);
+    EXPECT_NEAR(JigHeader.PieceCount, 30, 6);
+    EXPECT_EQ(jigsaw.Pieces.size(), size_t(JigHeader.PieceCount));
+}
+
+TEST_F(LoadSave, SurpriseStyleBecomesOneOfTheSixAndIsStored)
+{
+    const QString file = path("style.jsm");
+    ASSERT_TRUE(makeJigsaw(file));
+    for (int32_t round = 0; round < 5; ++round) {
+        ASSERT_TRUE(openNewGame(file, 0, 7));
+        EXPECT_GE(JigHeader.Style, 1u);
+        EXPECT_LE(JigHeader.Style, 6u);
+    }
+    const uint32_t style = JigHeader.Style;
+    ASSERT_TRUE(jigsaw.SaveGame(path("style.jss"), file));
+    EXPECT_EQ(readSections(path("style.jss")).header.Style, style);
+    ASSERT_TRUE(openNewGame(file, 0, 4));
+    EXPECT_EQ(JigHeader.Style, 4u);
+}
+
+TEST_F(LoadSave, AScaleOfZeroInAnOlderFileReadsAsOneHundred)
+{
+    const QString file = path("old.jsm");
+    ASSERT_TRUE(makeJigsaw(file, 4));
+    TJigHeader h;
+    ASSERT_TRUE(TJigsaw::ReadHeader(file, h));
+    h.Scale = 0;
+    ASSERT_TRUE(TJigsaw::WriteHeader(file, h));
+    ASSERT_TRUE(resume(file));
+    EXPECT_EQ(JigHeader.Scale, 100);
+    EXPECT_EQ(JigHeader.BoardWidth, pictureWidth);
+}
+
+TEST_F(LoadSave, ANewGameAtAnotherScaleStretchesThePicture)
+{
+    const QString file = path("scaled.jsm");
+    ASSERT_TRUE(makeJigsaw(file));
+    jigsaw.FileDialogValues.ScaleOrig = true;
+    jigsaw.SetMode(jmPlay);
+    ASSERT_TRUE(jigsaw.Load(file, true, 0, 2, 150, 0, -1));
+    EXPECT_EQ(JigHeader.Scale, 150);
+    EXPECT_EQ(JigHeader.Difficulty, 2);
+    EXPECT_EQ(jigsaw.Picture.size(), QSize(240, 180));
+    EXPECT_EQ(jigsaw.Pieces.back()->SourceX + jigsaw.Pieces.back()->Width, 240);
+}
+
+// ---------------------------------------------------------------------------
+// Saved games
+
+TEST_F(LoadSave, ASavedGameResumesWithEveryPieceInPlace)
+{
+    const QString jsm = path("game.jsm");
+    const QString jss = path("game.jss");
+    ASSERT_TRUE(startGame(jsm));
+    const std::vector<TPiecePosRec> before = positions();
+    const LiveShapes shapes = liveShapes();
+    std::vector<uint32_t> colours;
+    for (const auto& piece : jigsaw.Pieces)
+        colours.push_back(piece->ColourOrder);
+    bool turned = false;
+    for (const auto& piece : jigsaw.Pieces)
+        turned = turned || piece->Angle != North;
+    ASSERT_TRUE(turned) << "rotation is on: a new game turns pieces";
+
+    ASSERT_TRUE(jigsaw.SaveGame(jss, jsm));
+    EXPECT_FALSE(jigsaw.Modified);
+    // The live shapes are back in hand after the save.
+    EXPECT_EQ(liveShapes(), shapes);
+
+    ASSERT_TRUE(resume(jss)) << window.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(jigsaw.Pieces.size(), before.size());
+    const std::vector<TPiecePosRec> after = positions();
+    EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(TPiecePosRec)), 0);
+    for (size_t k = 0; k < jigsaw.Pieces.size(); ++k)
+        EXPECT_EQ(jigsaw.Pieces[k]->ColourOrder, colours[k]) << k;
+    // Cut again from the seed, at the same angles: the same shapes.
+    EXPECT_EQ(liveShapes(), shapes);
+    EXPECT_FALSE(jigsaw.Modified);
+    // And the resumed game saves from its own file.
+    ASSERT_TRUE(jigsaw.SaveGame(jss, jss));
+    ASSERT_TRUE(resume(jss));
+    EXPECT_EQ(liveShapes(), shapes);
+    EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LoadSave, SavingTwiceWritesTheSameShapesWithOneCut)
+{
+    const QString jsm = path("twice.jsm");
+    ASSERT_TRUE(startGame(jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(path("first.jss"), jsm));
+    EXPECT_FALSE(jigsaw.NeedFileShapes);
+    RandSeed = 0x5EED;
+    ASSERT_TRUE(jigsaw.SaveGame(path("second.jss"), jsm))
+        << window.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(RandSeed, 0x5EEDu) << "the second save cut again";
+
+    const FileSections first = readSections(path("first.jss"));
+    const FileSections second = readSections(path("second.jss"));
+    EXPECT_TRUE(sameRecords(first.shapes, second.shapes));
+    EXPECT_EQ(first.mask, second.mask);
+    EXPECT_EQ(first.header.MaskSize, uint32_t(first.mask.size()));
+    // The file stores the same shapes as a new jigsaw of that seed, turned
+    // pieces with their width and height exchanged.
+    const FileSections made = readSections(jsm);
+    EXPECT_EQ(first.mask, made.mask);
+    for (size_t k = 0; k < first.shapes.size(); ++k) {
+        const TPieceShapeRec& r = first.shapes[k];
+        const TPieceShapeRec& m = made.shapes[k];
+        const bool sideways = jigsaw.Pieces[k]->Angle == East || jigsaw.Pieces[k]->Angle == West;
+        EXPECT_EQ(r.SourceX, m.SourceX);
+        EXPECT_EQ(r.Width, sideways ? m.Height : m.Width) << k;
+        EXPECT_EQ(r.Height, sideways ? m.Width : m.Height) << k;
+    }
+}
+
+// The file shapes kept between saves follow a piece turned in between.
+TEST_F(LoadSave, APieceTurnedBetweenSavesIsStoredWithItsNewAngle)
+{
+    const QString jsm = path("turn.jsm");
+    ASSERT_TRUE(makeJigsaw(jsm));
+    jigsaw.FileDialogValues.ScaleOrig = true;
+    JigConfig.Rotation = false;
+    jigsaw.SetMode(jmPlay);
+    ASSERT_TRUE(jigsaw.Load(jsm, true, 0, 0, 100, 0, -1));
+    ASSERT_TRUE(jigsaw.SaveGame(path("a.jss"), jsm));
+    TFormPiece& piece = *jigsaw.Pieces[5];
+    piece.Angle = East; // as turning does: the image's size follows the angle
+    piece.SetShape(piece.SourceX, piece.SourceY, piece.Height, piece.Width);
+    ASSERT_TRUE(jigsaw.SaveGame(path("b.jss"), jsm));
+    const TPieceShapeRec a = readSections(path("a.jss")).shapes[5];
+    const TPieceShapeRec b = readSections(path("b.jss")).shapes[5];
+    EXPECT_EQ(b.Width, a.Height);
+    EXPECT_EQ(b.Height, a.Width);
+}
+
+TEST_F(LoadSave, ThumbnailsShowTheBoardUntilTheJigsawIsDone)
+{
+    const QString jsm = path("thumb.jsm");
+    ASSERT_TRUE(makeJigsaw(jsm));
+    ASSERT_TRUE(openNewGame(jsm));
+    BoardBitmap->SetSize(deskWidth, deskHeight);
+    BoardBitmap->Clear();
+    ASSERT_TRUE(jigsaw.SaveGame(path("open.jss"), jsm));
+    EXPECT_EQ(readSections(path("open.jss")).thumbnail.size(), QSize(259, 185));
+    JigHeader.Completed = 1;
+    ASSERT_TRUE(jigsaw.SaveGame(path("done.jss"), jsm));
+    EXPECT_EQ(readSections(path("done.jss")).thumbnail.size(), QSize(240, 180));
+
+    // The board's middle at 1.4 : 1, whatever the board's shape.
+    for (const QSize board : {QSize(1000, 300), QSize(300, 1000)}) {
+        BoardBitmap->SetSize(board.width(), board.height());
+        QBuffer stream;
+        ASSERT_TRUE(stream.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(TJigsaw::WriteThumbnail(QImage(), stream, true));
+        EXPECT_EQ(QImage::fromData(stream.data(), "BMP").size(), QSize(259, 185));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+// A write that fails mid-file: the process may write only this many bytes a file.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        FActive = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    bool active() const { return FActive; }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+    bool FActive = false;
+};
+
+TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
+{
+    const QString jsm = path("keep.jsm");
+    const QString jss = path("keep.jss");
+    ASSERT_TRUE(startGame(jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(jss, jsm));
+    const QByteArray oldFile = fileBytes(jss);
+    const QByteArray oldJigsaw = fileBytes(jsm);
+    const LiveShapes shapes = liveShapes();
+    {
+        QFile blocker(path("not-a-folder"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString cannotExist = path("not-a-folder/game.jss");
+
+    play(); // modified again
+    const TJigHeader header = JigHeader;
+    const struct {
+        const char* name;
+        QString target;
+        rlim_t limitBytes; // 0: none
+    } cases[] = {{"disk full while writing", jss, 20000}, {"no folder to write in", cannotExist, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.messages.clear();
+        bool saved = true;
+        if (c.limitBytes != 0) {
+            const FileSizeLimit limit(c.limitBytes);
+            ASSERT_TRUE(limit.active());
+            saved = jigsaw.SaveGame(c.target, jss);
+        } else {
+            saved = jigsaw.SaveGame(c.target, jss);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(jigsaw.Modified);
+        ASSERT_EQ(window.messages.size(), 1);
+        EXPECT_EQ(window.messages[0],
+                  QStringLiteral("File %1 could not be written. The disk may be full, read-only or off-line.")
+                      .arg(c.target));
+        EXPECT_EQ(fileBytes(jss), oldFile);
+        EXPECT_EQ(fileBytes(jsm), oldJigsaw);
+        EXPECT_EQ(std::memcmp(&JigHeader, &header, sizeof header), 0) << "the header in hand changed";
+        EXPECT_EQ(liveShapes(), shapes);
+    }
+    // Nothing but the one file is left in the folder.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    // The next save from the old file works.
+    window.messages.clear();
+    ASSERT_TRUE(jigsaw.SaveGame(jss, jss));
+    EXPECT_FALSE(jigsaw.Modified);
+    ASSERT_TRUE(resume(jss));
+}
+
+TEST_F(LoadSave, AFailedNewJigsawShowsTheMessage)
+{
+    {
+        QFile blocker(path("file"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(makeJigsaw(path("file/new.jsm")));
+    ASSERT_EQ(window.messages.size(), 1);
+    EXPECT_TRUE(window.messages[0].contains(QStringLiteral("could not be written")));
+}
+
+// Each damage is reported with the file's name; the board is emptied, the
+// header in hand put back and the opening screen shown.
+TEST_F(LoadSave, DamagedFilesAreReportedAndLeaveTheBoardSane)
+{
+    const QString jsm = path("sound.jsm");
+    ASSERT_TRUE(makeJigsaw(jsm));
+    const QByteArray sound = fileBytes(jsm);
+    TJigHeader soundHeader;
+    std::memcpy(&soundHeader, sound.constData(), sizeof soundHeader);
+
+    auto withHeader = [&](auto change) {
+        TJigHeader h = soundHeader;
+        change(h);
+        QByteArray bytes = sound;
+        std::memcpy(bytes.data(), &h, sizeof h);
+        return bytes;
+    };
+    QByteArray badPicture = sound;
+    for (qsizetype i = qsizetype(soundHeader.PicturePos); i < badPicture.size(); ++i)
+        badPicture[i] = char(i * 31);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+        bool newGame;
+    } cases[] = {
+        {"short", sound.left(4000), "ends too soon", true},
+        {"grid", withHeader([](TJigHeader& h) { h.Cols = 7; }), "(grid)", true},
+        {"board far too large", withHeader([](TJigHeader& h) {
+             h.PicWidth = h.BoardWidth = 16000;
+             h.PicHeight = h.BoardHeight = 16000;
+         }),
+         "(picture size)", true},
+        {"cells beyond any grid's", withHeader([](TJigHeader& h) {
+             h.PicWidth = h.BoardWidth = 8000;
+             h.PicHeight = h.BoardHeight = 8000;
+             h.Cols = h.Rows = h.PieceCount = 1;
+         }),
+         "(piece size)", true},
+        {"unknown version", withHeader([](TJigHeader& h) { h.Version = 40; }), "(version)", true},
+        {"sections beyond the end", withHeader([](TJigHeader& h) { h.PiecesPos = 1u << 30; }),
+         "(piece shapes)", false},
+        {"picture", badPicture, "picture cannot be read", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("damaged.jsm");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        ASSERT_TRUE(openNewGame(jsm)); // a jigsaw in hand to start from
+        const TJigHeader before = JigHeader;
+        window.messages.clear();
+        jigsaw.SetMode(jmPlay);
+        EXPECT_FALSE(jigsaw.Load(file, c.newGame, 0, 0, 0, 0, -1));
+        ASSERT_EQ(window.messages.size(), 1);
+        EXPECT_TRUE(window.messages[0].startsWith(QStringLiteral("File %1 could not be loaded. ").arg(file)));
+        EXPECT_TRUE(window.messages[0].contains(QLatin1String(c.reason))) << window.messages[0].toStdString();
+        EXPECT_EQ(jigsaw.Mode, jmChoose);
+        EXPECT_TRUE(jigsaw.Pieces.empty());
+        EXPECT_TRUE(jigsaw.MaskSheetData.empty());
+        EXPECT_TRUE(jigsaw.Picture.isNull());
+        EXPECT_EQ(std::memcmp(&JigHeader, &before, sizeof before), 0);
+    }
+    window.messages.clear();
+    jigsaw.SetMode(jmPlay);
+    EXPECT_FALSE(jigsaw.Load(path("missing.jsm"), true, 0, 0, 0, 0, -1));
+    ASSERT_EQ(window.messages.size(), 1);
+    EXPECT_TRUE(window.messages[0].startsWith(
+        QStringLiteral("File %1 could not be read. ").arg(path("missing.jsm"))));
+    // The board takes the next jigsaw as if nothing had happened.
+    ASSERT_TRUE(openNewGame(jsm));
+    EXPECT_EQ(jigsaw.Pieces.size(), size_t(wantedPieces));
+}
+
+// A scale the player may choose that makes the board larger than the engine cuts.
+TEST_F(LoadSave, AScaleBeyondTheBoardLimitIsRefused)
+{
+    const QString jsm = path("large.jsm");
+    ASSERT_TRUE(makeJigsaw(jsm));
+    TJigHeader h;
+    ASSERT_TRUE(TJigsaw::ReadHeader(jsm, h));
+    h.PicWidth = 9000; // as a large picture would give
+    h.PicHeight = 100;
+    ASSERT_TRUE(TJigsaw::WriteHeader(jsm, h));
+    jigsaw.FileDialogValues.ScaleOrig = true;
+    jigsaw.SetMode(jmPlay);
+    EXPECT_FALSE(jigsaw.Load(jsm, true, 0, 0, 200, 0, -1));
+    EXPECT_EQ(jigsaw.Mode, jmChoose);
+    ASSERT_EQ(window.messages.size(), 1);
+    EXPECT_TRUE(window.messages[0].contains(QStringLiteral("could not be loaded")));
+}
+
+// ---------------------------------------------------------------------------
+// The scale of a new game
+
+TEST_F(LoadSave, DefaultScaleFitsThePictureToTheBoard)
+{
+    const struct {
+        const char* name;
+        int32_t picWidth;
+        int32_t picHeight;
+        int32_t cols;
+        int32_t share;
+        int32_t step;
+        int32_t scale;
+    } cases[] = {
+        {"half the area", 1600, 1200, 4, 50, 5, 35},
+        {"the whole area", 1600, 1200, 4, 100, 5, 50},
+        {"twice the area", 1600, 1200, 4, 200, 5, 70},
+        {"wide: the width limits", 3200, 800, 4, 100, 5, 25},
+        {"tall: the height limits", 800, 3200, 4, 100, 5, 20},
+        {"ties go to the even step", 3200, 800, 4, 100, 10, 20},
+        {"small pieces need a larger scale", 1600, 1200, 45, 10, 5, 30},
+        {"never above 300 %", 160, 120, 4, 50, 5, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JigHeader.PicWidth = uint16_t(c.picWidth);
+        JigHeader.PicHeight = uint16_t(c.picHeight);
+        JigHeader.Cols = uint16_t(c.cols);
+        jigsaw.FileDialogValues.ScaleStepPercent = c.step;
+        EXPECT_EQ(jigsaw.DefaultScale(c.share), c.scale);
+    }
+    jigsaw.FileDialogValues.ScaleOrig = true;
+    EXPECT_EQ(jigsaw.DefaultScale(150), 150);
+}
+
+} // namespace
