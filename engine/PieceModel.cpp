@@ -340,18 +340,19 @@ void TPieces::UpdateAllJoinedSides()
 // ---------------------------------------------------------------------------
 // Edge classes, turns and sprites
 
-// A fun piece on the border is classed by its border; on a one-column grid the
-// right-border test comes first.
+// Classes the pieces of the grid whose index is below the list's length (the
+// whole grid for a list of every piece). A fun piece on the border is classed
+// by its border; on a one-column grid the right-border test comes first.
 void TPieces::ClassifyEdges(std::span<TFormPiece* const> list)
 {
     const int64_t cols = JigHeader.Cols;
     const int64_t count = JigHeader.PieceCount;
     if (cols <= 0)
         return;
-    for (TFormPiece* piece : list) {
+    const size_t classed = std::min(list.size(), Pieces.size());
+    for (size_t at = 0; at < classed; ++at) {
+        TFormPiece* piece = Pieces[at].get();
         const int64_t i = piece->Index;
-        if (i < 0 || i >= int64_t(list.size()))
-            continue;
         if (i == 0 || i == cols - 1 || i == count - 1 || i == count - cols)
             piece->EdgeClass = ecCorner;
         else if (i < cols)

@@ -38,12 +38,13 @@ double storedCoordinate(int32_t position, int32_t origin, int32_t pictureSize, i
     return double(product) / double(areaSize) + origin;
 }
 
-// Random(range) for a positive range; 0 without asking the generator otherwise.
-int32_t randomBelow(int64_t range)
+// Random(range) for a scatter offset. The generator is never asked for a
+// range of 0 or less (a negative range would give an offset outside the
+// area); such an area draws Random(1), which is always 0 and still advances
+// the generator once, so the draws that follow stay in step.
+int32_t drawRandom(int64_t range)
 {
-    if (range <= 0)
-        return 0;
-    return LcgRandom(int32_t(std::min<int64_t>(range, INT32_MAX)));
+    return LcgRandom(int32_t(std::clamp<int64_t>(range, 1, INT32_MAX)));
 }
 
 int32_t clampToInt(int64_t value)
@@ -104,9 +105,8 @@ void TPieces::ScatterPieces(std::span<TFormPiece* const> list, const TRect& area
             continue;
         piece->ChunkId = JigHeader.NextChunkId++;
         const int32_t x =
-            clampToInt(randomBelow(int64_t(area.Right) - area.Left + 1 + k) + int64_t(area.Left));
-        const int32_t y =
-            clampToInt(randomBelow(int64_t(area.Bottom) - area.Top + 1 + k) + int64_t(area.Top));
+            clampToInt(drawRandom(int64_t(area.Right) - area.Left + 1 + k) + int64_t(area.Left));
+        const int32_t y = clampToInt(drawRandom(int64_t(area.Bottom) - area.Top + 1 + k) + int64_t(area.Top));
         TRect r = Bounds(x, y, piece->Width, piece->Height);
         KeepInRect(r, area);
         piece->SetPosition(r.Left, r.Top, area);

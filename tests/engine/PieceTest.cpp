@@ -262,9 +262,13 @@ TEST_F(PieceModelTest, EdgeClassesOnThinAndSquareGrids)
     EXPECT_TRUE(piece(4).IsFunPiece());
     EXPECT_TRUE(piece(1).IsEdgePiece());
 
-    // Only pieces whose grid index is below the list's length are classed.
-    piece(8).EdgeClass = 6;
+    // Only the pieces of the grid whose index is below the list's length are
+    // classed, whether or not the list holds them.
+    for (int32_t i : {0, 1, 8})
+        piece(i).EdgeClass = 6;
     pieces.ClassifyEdges(TPieceList{&piece(8), &piece(1)});
+    EXPECT_EQ(piece(0).EdgeClass, ecCorner);
+    EXPECT_EQ(piece(1).EdgeClass, ecTop);
     EXPECT_EQ(piece(8).EdgeClass, 6);
 }
 
@@ -496,13 +500,20 @@ TEST_F(PieceModelTest, HomeWithinTwoPixelsUprightAndPlaced)
     EXPECT_EQ(piece(0).X, 1000) << "pieces not at home stay";
 }
 
-TEST_F(PieceModelTest, ScatterKeepsPiecesInTheAreaAndNeverAsksForAnEmptyRange)
+TEST_F(PieceModelTest, ScatterDrawsXThenYThenKeyAndKeepsPiecesInTheArea)
 {
     makeGrid(3, 2, 40);
     piece(3).Joined = true;
     const TRect area = Rect(0, 0, 400, 300);
+    // The first piece's draws: x below R - L + 1 + (40 div 8 - 40), y likewise, then its key.
+    RandSeed = 12345;
+    const int32_t firstX = LcgRandom(400 + 1 - 35);
+    const int32_t firstY = LcgRandom(300 + 1 - 35);
+    const int32_t firstKey = LcgRandom(65535);
     RandSeed = 12345;
     pieces.ScatterPieces(all(), area);
+    EXPECT_EQ(piece(0).BoardRect(), Bounds(firstX, firstY, 40, 40));
+    EXPECT_EQ(piece(0).RandomKey, firstKey);
     EXPECT_EQ(piece(3).X, 1000 + 0) << "joined pieces stay";
     for (int32_t i : {0, 1, 2, 4, 5}) {
         const TRect r = piece(i).BoardRect();
@@ -513,17 +524,35 @@ TEST_F(PieceModelTest, ScatterKeepsPiecesInTheAreaAndNeverAsksForAnEmptyRange)
     }
     EXPECT_EQ(JigHeader.NextChunkId, 7u + 5u);
     EXPECT_EQ(piece(4).EdgeClass, ecBottom);
+}
 
-    // An area narrower than a cell: no range of 0 or less is drawn from, only the keys.
-    RandSeed = 99;
-    uint32_t expectedSeed = 99;
-    for (int32_t i = 0; i < 6; ++i)
-        expectedSeed = expectedSeed * 134775813u + 1u;
+TEST_F(PieceModelTest, ScatterIntoAnAreaNarrowerThanACellNeverAsksForAnEmptyRange)
+{
+    // R - L + 1 + k = 10 + 1 - 35 = -24: the offset is 0, but each piece
+    // still advances the generator three times, so later draws stay in step.
     makeGrid(3, 2, 40);
-    pieces.ScatterPieces(all(), Rect(0, 0, 10, 10));
+    const TRect area = Rect(0, 0, 10, 10);
+    RandSeed = 99;
+    LcgRandom(1);
+    LcgRandom(1);
+    const int32_t firstKey = LcgRandom(65535);
+    uint32_t expectedSeed = 99;
+    for (int32_t i = 0; i < 6 * 3; ++i)
+        expectedSeed = expectedSeed * 134775813u + 1u;
+    RandSeed = 99;
+    pieces.ScatterPieces(all(), area);
     EXPECT_EQ(RandSeed, expectedSeed);
-    for (auto& p : pieces.Pieces)
-        EXPECT_EQ(p->BoardRect(), Bounds(-10, -10, 40, 40)) << "kept overlapping the small area";
+    TRect first = Bounds(area.Left, area.Top, 40, 40);
+    pieces.KeepInRect(first, area);
+    EXPECT_EQ(piece(0).BoardRect(), first);
+    EXPECT_EQ(piece(0).RandomKey, firstKey);
+    for (auto& p : pieces.Pieces) {
+        const TRect r = p->BoardRect();
+        EXPECT_LE(r.Left, area.Right + 20) << "kept overlapping the small area";
+        EXPECT_GE(r.Right, area.Left - 20);
+        EXPECT_LE(r.Top, area.Bottom + 20);
+        EXPECT_GE(r.Bottom, area.Top - 20);
+    }
 }
 
 TEST_F(PieceModelTest, AlignChunksReassemblesAndBringsLostChunksBack)
