@@ -171,9 +171,10 @@ private:
                     reason = ReasonOrder;
             }
             nodeInHand = i - first + 1;
-            // Every line from node 1 on must be the next node, also when the
-            // list starts on the first line.
-            if (first >= 0)
+            // Every line from node 1 on must be the next node. A list on the
+            // file's first line is not checked: it counts no nodes and is
+            // refused below as having no valid corners.
+            if (first > 0)
                 checkNodeLine(line);
         }
     }
