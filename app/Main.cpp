@@ -244,14 +244,9 @@ void TMainForm::PlaceWindow(const TWindowPlacement& placement)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = primaryScreenGeometry();
     const int defaultLeft = screenRect.width() * DefaultWindowMarginPercent / 100;
-    NormalBounds = Bounds(placement.Left == -1 ? defaultLeft : placement.Left, placement.Top, placement.Width,
-                          placement.Height);
-    if (placement.Left == -1) {
-        // Absent: the window goes to the middle of the screen.
-        NormalBounds = OffsetRect(Bounds(0, 0, placement.Width, placement.Height),
-                                  screenRect.left() + (screenRect.width() - placement.Width) / 2,
-                                  screenRect.top() + (screenRect.height() - placement.Height) / 2);
-    }
+    const bool centred = placement.Left == -1;
+    NormalBounds =
+        Bounds(centred ? defaultLeft : placement.Left, placement.Top, placement.Width, placement.Height);
     // A maximised or full-screen window starts at about its final size, so
     // the board has it when the window is first shown; restoring the window
     // gives it NormalBounds (FormWindowStateChange).
@@ -267,7 +262,14 @@ void TMainForm::PlaceWindow(const TWindowPlacement& placement)
     default:
         // Normal; a stored minimised state is never applied.
         setWindowState(Qt::WindowNoState);
-        setGeometry(NormalBounds.toQRect());
+        if (centred) {
+            // Without a stored position the window goes to the middle of the screen.
+            setGeometry(screenRect.left() + (screenRect.width() - placement.Width) / 2,
+                        screenRect.top() + (screenRect.height() - placement.Height) / 2, placement.Width,
+                        placement.Height);
+        } else {
+            setGeometry(NormalBounds.toQRect());
+        }
         break;
     }
 }
@@ -291,6 +293,7 @@ void TMainForm::FormShow()
     Templates.Load();
     trace(QStringLiteral("load Templates"));
     FormResize();
+    CaptionDifficultyItems();
     ParkControl(LensPanel);
 
     const QString message = CommandLineMessage(QCoreApplication::arguments());
@@ -299,6 +302,25 @@ void TMainForm::FormShow()
 
     if (InstallPending)
         InstallAtNextTick = true;
+}
+
+void TMainForm::CaptionDifficultyItems()
+{
+    struct TDifficultyItem {
+        const char* item;
+        const char* level;
+        int pieces;
+    };
+    // The piece counts of the Easy, Medium and Hard play options.
+    static constexpr TDifficultyItem items[] = {{"DifficultyEasyItem", "Easy", 35},
+                                                {"DifficultyMediumItem", "Medium", 100},
+                                                {"DifficultyHardItem", "Hard", 250}};
+    for (const TDifficultyItem& d : items)
+        Action(QString::fromLatin1(d.item))
+            ->setText(QStringLiteral("%1 (%2 %3)")
+                          .arg(QString::fromLatin1(d.level))
+                          .arg(d.pieces)
+                          .arg(QStringLiteral("pieces")));
 }
 
 QString TMainForm::CommandLineMessage(const QStringList& arguments)

@@ -120,6 +120,8 @@ public:
     // and top, centred, maximised.
     static TWindowPlacement DefaultPlacement();
     void PlaceWindow(const TWindowPlacement& placement);
+    // The Easy, Medium and Hard items of the Choose menu name their piece counts.
+    void CaptionDifficultyItems();
     void InitMusic();
     void InitSound();
     void StopMusic();

@@ -74,6 +74,15 @@ TEST_F(MainFormTest, FirstShowingOpensTheBoardOnTheOpeningScreen)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+TEST_F(MainFormTest, DifficultyItemsNameTheirPieceCountsOnceShown)
+{
+    showForm();
+    EXPECT_EQ(form->Action(QStringLiteral("DifficultyEasyItem"))->text(), "Easy (35 pieces)");
+    EXPECT_EQ(form->Action(QStringLiteral("DifficultyMediumItem"))->text(), "Medium (100 pieces)");
+    EXPECT_EQ(form->Action(QStringLiteral("DifficultyHardItem"))->text(), "Hard (250 pieces)");
+    EXPECT_EQ(form->Action(QStringLiteral("DifficultyCustomItem"))->text(), "Custom...");
+}
+
 // The opening screen keeps the bars out of sight above the window, their tops kept in their Tag.
 TEST_F(MainFormTest, BarsAreParkedOnTheOpeningScreen)
 {
@@ -384,8 +393,19 @@ TEST_F(MainFormTest, FirstStartIsMaximisedWithNinetyPercentNormalBounds)
     EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(form->NormalBounds.width(), screen.width() * 90 / 100);
     EXPECT_EQ(form->NormalBounds.height(), screen.height() * 90 / 100);
-    EXPECT_NEAR(form->NormalBounds.Left, screen.width() * 5 / 100, 1);
-    EXPECT_NEAR(form->NormalBounds.Top, screen.height() * 5 / 100, 1);
+    EXPECT_EQ(form->NormalBounds.Left, screen.width() * 5 / 100);
+    EXPECT_EQ(form->NormalBounds.Top, screen.height() * 5 / 100);
+}
+
+// Without a stored position the normal bounds start 5 % from the screen's
+// left; the window itself is centred.
+TEST_F(MainFormTest, AbsentPositionCentresTheWindowButKeepsTheDefaultLeft)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    form->PlaceWindow({-1, 30, 601, 400, 0});
+    EXPECT_EQ(form->NormalBounds, Bounds(screen.width() * 5 / 100, 30, 601, 400));
+    EXPECT_EQ(form->geometry(), QRect(screen.left() + (screen.width() - 601) / 2,
+                                      screen.top() + (screen.height() - 400) / 2, 601, 400));
 }
 
 TEST_F(MainFormTest, StoredWindowStates)
