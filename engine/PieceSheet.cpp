@@ -521,7 +521,6 @@ void TPieces::SortColours(const TMyBitmap& picture)
     int32_t threshold = 0;
     for (int32_t order = 0;; ++order) {
         Pieces[size_t(cur)]->ColourOrder = uint32_t(order);
-        ShowProgress(order, count - 1, sortingCaption);
         const int32_t oldNext = next[size_t(cur)];
         if (oldNext == cur)
             break;
@@ -544,6 +543,8 @@ void TPieces::SortColours(const TMyBitmap& picture)
         if (best > threshold)
             ++threshold;
         cur = bestPiece;
+        // The pieces ordered so far, plus one.
+        ShowProgress(order + 2, count, sortingCaption);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 
 using namespace shapetest;
 
@@ -343,36 +344,49 @@ TEST_F(SheetBuilding, ColourChainFollowsNearestColours)
     struct Case {
         std::vector<uint32_t> colours; // one 16 x 16 piece each, a pixel value
         std::vector<uint32_t> order;
+        QStringList progress; // after each step: the pieces ordered so far + 1 of the count
     };
     const Case cases[] = {
         // Equal colours are taken at once; then the nearest of the rest.
-        {{0xFF0000, 0x0000FF, 0xFF0000, 0xFA0000}, {0, 3, 1, 2}},
+        {{0xFF0000, 0x0000FF, 0xFF0000, 0xFA0000},
+         {0, 3, 1, 2},
+         {"progress 50", "progress 75", "progress 100"}},
         // The scan starts two links on: the grey 0x7F7F7F is met before 0x808080.
-        {{0x101010, 0x808080, 0x121212, 0xF0F0F0, 0x7F7F7F}, {0, 3, 1, 4, 2}},
-        {{0x336699}, {0}},
+        {{0x101010, 0x808080, 0x121212, 0xF0F0F0, 0x7F7F7F},
+         {0, 3, 1, 4, 2},
+         {"progress 40", "progress 60", "progress 80", "progress 100"}},
+        {{0x336699}, {0}, {}},
     };
-    for (const Case& c : cases) {
-        const auto n = int32_t(c.colours.size());
+    // n pieces of w x w side by side, pixel x of the picture coloured colour(x),
+    // sorted after a progress report that ended at 100 %, as drawing the sheet does.
+    auto sortRow = [&](int32_t n, int32_t w, const std::function<uint32_t(int32_t)>& colour) {
         JigHeader = TJigHeader{};
         JigHeader.Cols = uint16_t(n);
         JigHeader.Rows = 1;
         JigHeader.PieceCount = uint16_t(n);
         jigsaw.CreatePieceList();
         for (int32_t k = 0; k < n; ++k)
-            piece(k).SetShape(16 * k, 0, 16, 16);
+            piece(k).SetShape(w * k, 0, w, w);
         TMyBitmap picture;
-        fillRaster(picture, 16 * n, 16,
-                   [&](int32_t x, int32_t) { return opaque | c.colours[static_cast<size_t>(x / 16)]; });
+        fillRaster(picture, w * n, w, [&](int32_t x, int32_t) { return opaque | colour(x); });
+        ShowProgress(1, 1, QString());
         window.calls.clear();
         jigsaw.SortColours(picture);
+        EXPECT_EQ(window.statusText, QString());
+        EXPECT_FALSE(QGuiApplication::overrideCursor());
+    };
+    for (const Case& c : cases) {
+        const auto n = int32_t(c.colours.size());
+        sortRow(n, 16, [&](int32_t x) { return c.colours[static_cast<size_t>(x / 16)]; });
         std::vector<uint32_t> got;
         for (int32_t k = 0; k < n; ++k)
             got.push_back(piece(k).ColourOrder);
         EXPECT_EQ(got, c.order);
-        EXPECT_EQ(window.statusText, QString());
-        EXPECT_FALSE(QGuiApplication::overrideCursor());
-        EXPECT_EQ(window.calls.contains(QStringLiteral("status Sorting colors: ")), n > 1);
+        EXPECT_EQ(window.calls.filter(QStringLiteral("progress ")), c.progress);
     }
+    // The caption goes to the status line only at 0 %: with more than 200 pieces.
+    sortRow(201, 4, [](int32_t x) { return uint32_t(x); });
+    EXPECT_TRUE(window.calls.contains(QStringLiteral("status Sorting colors: ")));
 }
 
 TEST_F(SheetBuilding, PieceStatesRoundTripAndTurnsArePending)
