@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 int32_t Factorial(int32_t n)
@@ -213,6 +214,7 @@ struct TBezier::TThickLineTerms {
     int32_t xStep;
     int32_t yStep;
     int32_t length; // along the major axis
+    int32_t minor;  // across it
     int32_t inc;
     int32_t diag;
     int32_t limit;
@@ -221,9 +223,41 @@ struct TBezier::TThickLineTerms {
 // One span parallel to the segment, L + 1 pixels long. Only pixels inside the
 // mask (by column and row, so a span never wraps into the next row) that are
 // already non-zero take the value.
+//
+// The walk keeps its phase within [-L, L), so a span's error stays within
+// (-L, L] and its last pixel lies exactly m minor steps from its first: the
+// box of the span is known before it is drawn. A span whose box lies inside
+// the mask (nearly every span of a bevel) is drawn without a test per pixel;
+// any other span tests each pixel.
 void TBezier::ThickLineSpan(int32_t x, int32_t y, int32_t phase, const TThickLineTerms& terms, uint8_t value)
 {
+    const int32_t majorEnd = terms.length;
+    const int32_t minorEnd = terms.minor;
+    const int32_t lastX = x + terms.xStep * (terms.xMajor ? majorEnd : minorEnd);
+    const int32_t lastY = y + terms.yStep * (terms.xMajor ? minorEnd : majorEnd);
+    const bool phaseInRange = phase >= -terms.length && phase < terms.length;
     int32_t f = -phase;
+    if (phaseInRange && InMask(x, y) && InMask(lastX, lastY)) {
+        // Locals, so that the writes through the mask pointer do not make the
+        // compiler read the terms again for every pixel.
+        uint8_t* const mask = FMask;
+        const ptrdiff_t rowStep = static_cast<ptrdiff_t>(terms.yStep) * FWidth;
+        const ptrdiff_t majorStep = terms.xMajor ? terms.xStep : rowStep;
+        const ptrdiff_t diagonalStep = majorStep + (terms.xMajor ? rowStep : terms.xStep);
+        const int32_t length = terms.length;
+        const int32_t limit = terms.limit;
+        const int32_t inc = terms.inc;
+        const int32_t diag = terms.diag;
+        ptrdiff_t index = static_cast<ptrdiff_t>(y) * FWidth + x;
+        for (int32_t k = 0; k <= length; ++k) {
+            const uint8_t pixel = mask[index];
+            mask[index] = pixel != 0 ? value : pixel;
+            const bool acrossToo = f > limit;
+            index += acrossToo ? diagonalStep : majorStep;
+            f += acrossToo ? diag : inc;
+        }
+        return;
+    }
     for (int32_t k = 0; k <= terms.length; ++k) {
         if (InMask(x, y)) {
             uint8_t& pixel =
@@ -261,8 +295,9 @@ void TBezier::ThickLine(TPoint p0, TPoint p1, int32_t thickness, uint8_t value)
     terms.xStep = (dx < 0 || (dx == 0 && dy < 0)) ? -1 : 1;
     terms.yStep = (dy < 0 || (dy == 0 && dx < 0)) ? -1 : 1;
     terms.xMajor = std::abs(dy) <= std::abs(dx);
-    const int32_t minor = terms.xMajor ? std::abs(dy) : std::abs(dx);
+    terms.minor = terms.xMajor ? std::abs(dy) : std::abs(dx);
     terms.length = terms.xMajor ? std::abs(dx) : std::abs(dy);
+    const int32_t minor = terms.minor;
     const int32_t twoL = 2 * terms.length;
     terms.inc = 2 * minor;
     terms.diag = 2 * (minor - terms.length);

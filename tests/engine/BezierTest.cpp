@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -211,6 +213,43 @@ TEST(Bezier, ThickLineChangesOnlyNonZeroPixelsInsideTheMask)
         }
     }
     EXPECT_GT(changed, 20);
+}
+
+// A span that reaches past the mask is tested pixel by pixel, one inside it
+// is not: on a mask with a margin wider than any band every span lies
+// inside, and the inner part of that mask must change exactly as the mask
+// without the margin does. Segments of every direction and slope, inside
+// the mask and reaching past its borders, on a mask with holes.
+TEST(Bezier, ThickLineGivesTheSamePixelsWhereverItsSpansLie)
+{
+    constexpr int32_t margin = 64;
+    std::mt19937 random(2024);
+    auto coordinate = [&](int32_t size) { return static_cast<int32_t>(random() % (size + 24)) - 12; };
+    for (int32_t n = 0; n < 1500; ++n) {
+        GuardedMask inner(37, 29);
+        GuardedMask padded(inner.width + 2 * margin, inner.height + 2 * margin);
+        const uint32_t holes = random();
+        for (size_t k = 0; k < padded.bytes.size(); ++k) // about one pixel in five is a hole
+            padded.bytes[k] = ((k * 2654435761u + holes) >> 13) % 5 == 0 ? 0 : 32;
+        for (int32_t y = 0; y < inner.height; ++y)
+            for (int32_t x = 0; x < inner.width; ++x)
+                inner.at(x, y) = padded.at(x + margin, y + margin);
+        const TPoint p0{coordinate(inner.width), coordinate(inner.height)};
+        const TPoint p1 = n % 3 == 0 ? TPoint{p0.X + coordinate(8) / 2, p0.Y + coordinate(8) / 2}
+                                     : TPoint{coordinate(inner.width), coordinate(inner.height)};
+        const int32_t thickness = static_cast<int32_t>(random() % 13);
+        TBezier bezier;
+        bezier.Init(bmMask, inner.width, inner.height, 1, inner.data(), nullptr);
+        bezier.ThickLine(p0, p1, thickness, 77);
+        bezier.Init(bmMask, padded.width, padded.height, 1, padded.data(), nullptr);
+        bezier.ThickLine({p0.X + margin, p0.Y + margin}, {p1.X + margin, p1.Y + margin}, thickness, 77);
+        ASSERT_TRUE(inner.guardsIntact());
+        for (int32_t y = 0; y < inner.height; ++y)
+            for (int32_t x = 0; x < inner.width; ++x)
+                ASSERT_EQ(inner.at(x, y), padded.at(x + margin, y + margin))
+                    << "(" << p0.X << "," << p0.Y << ")-(" << p1.X << "," << p1.Y << ") thickness "
+                    << thickness << " at " << x << "," << y;
+    }
 }
 
 TEST(Bezier, ThickLineOfZeroLengthOrThicknessDrawsNothing)
