@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include "QtBenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -67,13 +69,5 @@ BENCHMARK(BM_CutRecordModeFourTimesScale)->Arg(1)->Arg(6)->Unit(benchmark::kMicr
 // through it); benchmarks run without a display.
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

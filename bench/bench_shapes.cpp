@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "QtBenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -102,10 +104,5 @@ BENCHMARK(BM_MakePiecesAndDrawSheet)->Arg(1)->Arg(0)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
