@@ -27,14 +27,18 @@ int32_t effectiveScale(const TJigHeader& h)
     return h.Scale == 0 ? unscaledPercent : h.Scale;
 }
 
-// The largest sheet a cut of the board may need: each piece fits in three
-// cells, the cell is square up to the larger side and its width a multiple of 8.
-bool worstSheetFits(const TJigHeader& h)
+// The smallest sheet a cut of the board can give still fits. The pieces
+// cover the board, so the largest piece side is at least the smaller side of
+// a grid cell; the sheet's cell is square and a multiple of 8 wide. Whether
+// the real cut fits is known only once it is made (the loader checks it
+// then): assuming every piece spans three cells here would refuse the long
+// panoramas with the smallest pieces that the game itself makes.
+bool leastSheetFits(const TJigHeader& h)
 {
-    const int32_t cellW = (h.BoardWidth + h.Cols - 1) / h.Cols;
-    const int32_t cellH = (h.BoardHeight + h.Rows - 1) / h.Rows;
-    const int32_t cell = pieceSpanCells * std::max(cellW, cellH) + cellWidthMultiplePixels - 1;
-    return JigSheetSizeFits(cell, cell, h.Cols, h.Rows);
+    const int32_t cell = std::min(h.BoardWidth / h.Cols, h.BoardHeight / h.Rows);
+    const int32_t roundedCell =
+        (cell + cellWidthMultiplePixels - 1) / cellWidthMultiplePixels * cellWidthMultiplePixels;
+    return JigSheetSizeFits(roundedCell, roundedCell, h.Cols, h.Rows);
 }
 
 // A section of count records of recordSize bytes at pos lies after the header and inside the file.
@@ -56,7 +60,7 @@ QString gridDamage(const TJigHeader& h)
         return QStringLiteral("picture size");
     if (!JigBoardSizeFits(h.BoardWidth, h.BoardHeight))
         return QStringLiteral("board size");
-    if (h.Cols > h.BoardWidth || h.Rows > h.BoardHeight || !worstSheetFits(h))
+    if (h.Cols > h.BoardWidth || h.Rows > h.BoardHeight || !leastSheetFits(h))
         return QStringLiteral("piece size");
     return {};
 }

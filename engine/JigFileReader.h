@@ -24,8 +24,6 @@ inline constexpr int32_t maxBoardSidePixels = 65535 / shapeScaleFactor; // 16383
 inline constexpr int64_t maxBoardAreaPixels = int64_t{1} << 26;
 // The piece sheet and mask sheet sizes are 16-bit header fields.
 inline constexpr int32_t maxSheetSidePixels = 65535;
-// A piece with its knobs fits in three cells each way.
-inline constexpr int32_t pieceSpanCells = 3;
 inline constexpr int32_t cellWidthMultiplePixels = 8;
 inline constexpr int32_t sheetWidthMultiplePixels = 16;
 inline constexpr uint16_t maxIrregularity = 10;

@@ -335,7 +335,9 @@ bool TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, const QSt
 
 bool TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
 {
-    const TBusyCursor busy(true);
+    // The play tick saves automatically: the status line it shows stays (a
+    // cut for the file shapes empties it, as every cut does).
+    const TBusyCursor busy(true, false);
     TJigPicture picture;
     QString reason;
     if (!readStoredPicture(readPath, picture, reason)) {

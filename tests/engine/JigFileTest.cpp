@@ -625,6 +625,38 @@ TEST_F(JigFileTest, ScaleZeroReadsAsOneHundred)
     EXPECT_EQ(readWholeBytes(bytes), TJigFileFault::None);
 }
 
+// Every grid the game's piece-count table offers passes the header check,
+// down to the smallest cells on the largest boards; a grid whose sheet would
+// overflow even with one-cell pieces does not.
+TEST(JigFileLimits, GridsTheGameMakesPassTheHeaderCheck)
+{
+    const struct {
+        int32_t width;
+        int32_t height;
+        int32_t wanted;
+    } cases[] = {{16000, 250, 62000}, {250, 16000, 62000}, {16383, 4096, 65535}, {8000, 8000, 65535},
+                 {16383, 18, 4096},   {5400, 250, 20000},  {767, 767, 4},        {100, 80, 1}};
+    for (const auto& c : cases) {
+        TJigHeader h;
+        h.PieceCount = TJigsaw::GridForCount(h, c.wanted, c.width, c.height);
+        EXPECT_EQ(JigGridDamage(h), QString()) << c.width << " x " << c.height;
+        // The same grid at the largest scale, where the board is one the engine cuts.
+        if (!JigBoardSizeFits(3 * c.width, 3 * c.height))
+            continue;
+        h.Scale = 300;
+        h.BoardWidth = static_cast<uint16_t>(3 * c.width);
+        h.BoardHeight = static_cast<uint16_t>(3 * c.height);
+        EXPECT_EQ(JigGridDamage(h), QString()) << c.width << " x " << c.height << " at 300 %";
+    }
+    TJigHeader h;
+    h.PicWidth = h.BoardWidth = 16383;
+    h.PicHeight = h.BoardHeight = 64;
+    h.Cols = 16383; // one-pixel cells: even eight-pixel sheet cells need 131064 pixels
+    h.Rows = 4;
+    h.PieceCount = 65532;
+    EXPECT_EQ(JigGridDamage(h), QStringLiteral("piece size"));
+}
+
 TEST(JigFileLimits, BoardAndSheetLimits)
 {
     EXPECT_TRUE(JigBoardSizeFits(16383, 4096));

@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
+#include "engine/JigFileSample.h"
 #include "engine/JigFileWriter.h"
 #include "engine/JigHeader.h"
 #include "engine/JigPieceRecords.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -416,9 +418,12 @@ TEST_F(LoadSave, SavingTwiceWritesTheSameShapesWithOneCut)
     ASSERT_TRUE(jigsaw.SaveGame(path("first.jss"), jsm));
     EXPECT_FALSE(jigsaw.NeedFileShapes);
     RandSeed = 0x5EED;
+    window.statusText = QStringLiteral("Time: 0:01:05");
     ASSERT_TRUE(jigsaw.SaveGame(path("second.jss"), jsm))
         << window.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(RandSeed, 0x5EEDu) << "the second save cut again";
+    // The play tick's automatic save leaves its status line alone.
+    EXPECT_EQ(window.statusText, QStringLiteral("Time: 0:01:05"));
 
     const FileSections first = readSections(path("first.jss"));
     const FileSections second = readSections(path("second.jss"));
@@ -480,6 +485,55 @@ TEST_F(LoadSave, ThumbnailsShowTheBoardUntilTheJigsawIsDone)
         ASSERT_TRUE(TJigsaw::WriteThumbnail(QImage(), stream, true));
         EXPECT_EQ(QImage::fromData(stream.data(), "BMP").size(), QSize(259, 185));
     }
+}
+
+// The longest board the engine cuts with the 8-pixel cells at the end of the
+// piece-count table: the game makes such a jigsaw, so it must open again.
+TEST_F(LoadSave, APanoramaWithTheSmallestPiecesOpens)
+{
+    constexpr int32_t panoramaWidth = 16000;
+    constexpr int32_t panoramaHeight = 18;
+    constexpr int32_t panoramaPieces = 4000;
+    const QString file = path("panorama.jsm");
+    jigsaw.SetMode(jmCreate);
+    jigsaw.Picture = gradient(panoramaWidth, panoramaHeight);
+    RandSeed = madeSeed;
+    jigsaw.NewHeader(panoramaPieces, 5, 0, 2);
+    JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, panoramaPieces, panoramaWidth, panoramaHeight);
+    ASSERT_EQ(JigHeader.Cols, 2000);
+    ASSERT_EQ(JigHeader.Rows, 2);
+    ASSERT_TRUE(jigsaw.SaveNewJigsaw(file, QStringLiteral("Pano"), QString(), QString()));
+    EXPECT_TRUE(TJigsaw::IsValidJigsaw(file));
+    ASSERT_TRUE(openNewGame(file)) << window.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(jigsaw.Pieces.size(), size_t(panoramaPieces));
+    EXPECT_EQ(PieceSheet->Width, JigHeader.SheetWidth);
+}
+
+// The trays of a saved game are written back as read; without a trays
+// section the game has the board only.
+TEST_F(LoadSave, TraysTravelWithTheSavedGameAndTraysPosZeroMeansTheBoardOnly)
+{
+    const QString jss = path("sample.jss");
+    const auto writeBytes = [&](const QByteArray& bytes) {
+        QFile out(jss);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    QByteArray bytes = JigFileSample::writeSample(JigFileSample::makeSample(true));
+    writeBytes(bytes);
+    ASSERT_TRUE(resume(jss)) << window.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(jigsaw.SaveGame(path("again.jss"), jss));
+    const FileSections again = readSections(path("again.jss"));
+    EXPECT_EQ(again.play.TrayCount, 3);
+    const auto traysPos = qFromLittleEndian<uint32_t>(bytes.constData() + playRecordPosBytes);
+    EXPECT_EQ(fileBytes(path("again.jss")).mid(again.play.TraysPos, 2 * trayRecordSizeBytes),
+              bytes.mid(traysPos, 2 * trayRecordSizeBytes));
+
+    qToLittleEndian<uint32_t>(0, bytes.data() + playRecordPosBytes); // TraysPos
+    writeBytes(bytes);
+    ASSERT_TRUE(resume(jss)) << window.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(jigsaw.SaveGame(path("board.jss"), jss));
+    EXPECT_EQ(readSections(path("board.jss")).play.TrayCount, 1);
 }
 
 // ---------------------------------------------------------------------------
