@@ -6,7 +6,7 @@ class QWidget;
 
 // The common layout helpers of the dialogs and bars, working on widgets.
 //
-// Conventions of this port:
+// Conventions:
 // - "Bitmap buttons" are QPushButtons. A button's kind (OK, Cancel, Help) is
 //   its dynamic property "kind" ("OK", "Cancel" or "Help", any letter case) or
 //   its objectName "OkBtn", "CancelBtn" or "HelpBtn" (any letter case).

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QShowEvent>
@@ -96,6 +95,17 @@ QString replaceKeyInHint(const QString& hint, const QString& functionKey, const 
         result.replace(at, from.size(),
                        QStringLiteral("(%1)").arg(shortcut.toString(QKeySequence::NativeText)));
     return result;
+}
+
+// Writes the list one entry a line; a file that cannot be opened is left as it is.
+void writeLines(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    for (const QString& line : lines)
+        out << line << '\n';
 }
 
 } // namespace
@@ -325,6 +335,8 @@ void TMainForm::CaptionDifficultyItems()
 
 QString TMainForm::CommandLineMessage(const QStringList& arguments)
 {
+    // The program path and arguments 1 to 3 fill the four fields; with exactly
+    // two arguments the third is always empty.
     constexpr qsizetype ProgramAndTwoArguments = 3;
     if (arguments.size() != ProgramAndTwoArguments || arguments[1].isEmpty() ||
         arguments[1] == QLatin1String("-d"))
@@ -348,12 +360,7 @@ void TMainForm::FormClose()
     try {
         if (isChecked(QStringLiteral("Music"))) {
             StopMusic();
-            QFile file(TunesPath);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-                QTextStream out(&file);
-                for (const QString& tune : TuneList)
-                    out << tune << '\n';
-            }
+            writeLines(TunesPath, TuneList);
         }
     } catch (...) {
         // Nothing written at closing may keep the window open.
@@ -379,10 +386,8 @@ void TMainForm::FormResize()
 {
     if (Busy)
         return;
-    if (BoardReady) {
-        if (CtrlPanel->isVisible())
-            CtrlPanel->update();
-    }
+    if (BoardReady && CtrlPanel->isVisible())
+        CtrlPanel->update();
     if (windowState() == Qt::WindowNoState)
         NormalBounds = TRect::fromQRect(geometry());
 }
@@ -448,6 +453,7 @@ void TMainForm::InitSound()
     SoundsPath = UserDataFolder() + QStringLiteral("Sounds.ini");
 }
 
+// The game plays no music, so there is none to stop.
 void TMainForm::StopMusic() {}
 
 void TMainForm::SpeedButton4Click()

@@ -12,15 +12,11 @@
 #include <functional>
 
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
-class QSlider;
 class QTimer;
-class QToolButton;
-class TMyButton;
 class TMyPanel;
 
 // Where the main window goes at start: Left -1 (absent) centres it; State 0

@@ -50,7 +50,7 @@ TPanel* makePanel(QWidget* parent, const char* name, TAlign align, const QRect& 
     return panel;
 }
 
-struct TToolButtonSpec {
+struct TToolButtonLayout {
     const char* name;
     int left;
     int top;
@@ -69,61 +69,63 @@ constexpr int T = SpeedButtonTopPixels;
 // The tool bar as laid out: all but Back, Sound and Help start disabled (the
 // board's mode enables them); the last four stay hidden.
 constexpr std::array SpeedBarButtons{
-    TToolButtonSpec{"SpeedBack", 4, T, S, S, "", "Back|Return to the jigsaw opening screen", 0, true, true},
-    TToolButtonSpec{"SpeedPicture", 51, T, S, S, "", "Picture|Toggle the picture overlay (F3)", 0, false,
-                    true},
-    TToolButtonSpec{"SpeedLoupe", 85, T, S, S, "", "Loupe|Toggle the magnifying glass (F4)", 0, false, true},
-    TToolButtonSpec{"SpeedGhost", 119, T, S, S, "", "Ghost Picture|Toggle the ghost picture backdrop (F5)", 0,
-                    false, true},
-    TToolButtonSpec{"SpeedGhostOn", 153, 4, 15, 14, "+",
-                    "Brighten ghost|Increase the ghost picture brightness", 0, false, true},
-    TToolButtonSpec{"SpeedGhostOff", 153, 24, 15, 14, "~", "Fade ghost|Decrease the ghost picture brightness",
-                    0, false, true},
-    TToolButtonSpec{"SpeedZoom", 169, T, S, S, "", "Zoom|Display the jigsaw image full-screen (F2)", 0, false,
-                    true},
-    TToolButtonSpec{"SpeedColor", 209, T, S, S, "", "Board color|Choose a new background board color", 0,
-                    false, true},
-    TToolButtonSpec{"SpeedSize", 249, T, S, S, "", "Piece size and shape|Change the size and shape of pieces",
-                    0, false, true},
-    TToolButtonSpec{"SpeedEdge", 283, T, S, S, "", "Arrange at edge|Arrange pieces around edge", 0, false,
-                    true},
-    TToolButtonSpec{"SpeedGrid", 317, T, S, S, "", "Arrange in grid|Arrange pieces in a grid", 0, false,
-                    true},
-    TToolButtonSpec{"SpeedNewBox", 357, T, S, S, "", "New tray|Create a new tray for storing pieces", 0,
-                    false, true},
-    TToolButtonSpec{"SpeedSound", 397, T, S, S, "", "Sound|Turn sound effects on/off", ToggleGroup, true,
-                    true},
-    TToolButtonSpec{"SpeedHint", 431, T, S, S, "", "Hint|Flash the next two pieces to solve", 0, false, true},
-    TToolButtonSpec{"SpeedHelp", 465, T, S, S, "", "Quick Help|Display mouse and keyboard controls", 0, true,
-                    true},
-    TToolButtonSpec{"SpeedOpen", 505, T, S, S, "", "", 0, true, false},
-    TToolButtonSpec{"SpeedSave", 539, T, S, S, "", "", 0, false, false},
-    TToolButtonSpec{"SpeedButton4", 573, T, S, S, "Full", "", 0, true, false},
-    TToolButtonSpec{"SpeedMusic", 607, T, S, S, "Music", "", ToggleGroup + 1, true, false},
+    TToolButtonLayout{"SpeedBack", 4, T, S, S, "", "Back|Return to the jigsaw opening screen", 0, true, true},
+    TToolButtonLayout{"SpeedPicture", 51, T, S, S, "", "Picture|Toggle the picture overlay (F3)", 0, false,
+                      true},
+    TToolButtonLayout{"SpeedLoupe", 85, T, S, S, "", "Loupe|Toggle the magnifying glass (F4)", 0, false,
+                      true},
+    TToolButtonLayout{"SpeedGhost", 119, T, S, S, "", "Ghost Picture|Toggle the ghost picture backdrop (F5)",
+                      0, false, true},
+    TToolButtonLayout{"SpeedGhostOn", 153, 4, 15, 14, "+",
+                      "Brighten ghost|Increase the ghost picture brightness", 0, false, true},
+    TToolButtonLayout{"SpeedGhostOff", 153, 24, 15, 14, "~",
+                      "Fade ghost|Decrease the ghost picture brightness", 0, false, true},
+    TToolButtonLayout{"SpeedZoom", 169, T, S, S, "", "Zoom|Display the jigsaw image full-screen (F2)", 0,
+                      false, true},
+    TToolButtonLayout{"SpeedColor", 209, T, S, S, "", "Board color|Choose a new background board color", 0,
+                      false, true},
+    TToolButtonLayout{"SpeedSize", 249, T, S, S, "",
+                      "Piece size and shape|Change the size and shape of pieces", 0, false, true},
+    TToolButtonLayout{"SpeedEdge", 283, T, S, S, "", "Arrange at edge|Arrange pieces around edge", 0, false,
+                      true},
+    TToolButtonLayout{"SpeedGrid", 317, T, S, S, "", "Arrange in grid|Arrange pieces in a grid", 0, false,
+                      true},
+    TToolButtonLayout{"SpeedNewBox", 357, T, S, S, "", "New tray|Create a new tray for storing pieces", 0,
+                      false, true},
+    TToolButtonLayout{"SpeedSound", 397, T, S, S, "", "Sound|Turn sound effects on/off", ToggleGroup, true,
+                      true},
+    TToolButtonLayout{"SpeedHint", 431, T, S, S, "", "Hint|Flash the next two pieces to solve", 0, false,
+                      true},
+    TToolButtonLayout{"SpeedHelp", 465, T, S, S, "", "Quick Help|Display mouse and keyboard controls", 0,
+                      true, true},
+    TToolButtonLayout{"SpeedOpen", 505, T, S, S, "", "", 0, true, false},
+    TToolButtonLayout{"SpeedSave", 539, T, S, S, "", "", 0, false, false},
+    TToolButtonLayout{"SpeedButton4", 573, T, S, S, "Full", "", 0, true, false},
+    TToolButtonLayout{"SpeedMusic", 607, T, S, S, "Music", "", ToggleGroup + 1, true, false},
 };
 
 constexpr int H = TrayButtonHeightPixels;
 
 // The tray bar's arrows; the tray buttons are made from the hidden model BoxBtn.
 constexpr std::array BoxBarButtons{
-    TToolButtonSpec{"SpeedBoxLeft", 8, 4, H, H, "", "", 0, true, true},
-    TToolButtonSpec{"BoxBtn", 38, 4, TrayButtonWidthPixels, H, "0", "", TrayButtonGroup, true, false},
-    TToolButtonSpec{"SpeedBoxRight", 280, 4, H, H, "", "", 0, true, true},
-    TToolButtonSpec{"SpeedBoxUp", 304, 4, H, H, "", "", 0, true, true},
-    TToolButtonSpec{"SpeedBoxDown", 328, 4, H, H, "", "", 0, true, true},
+    TToolButtonLayout{"SpeedBoxLeft", 8, 4, H, H, "", "", 0, true, true},
+    TToolButtonLayout{"BoxBtn", 38, 4, TrayButtonWidthPixels, H, "0", "", TrayButtonGroup, true, false},
+    TToolButtonLayout{"SpeedBoxRight", 280, 4, H, H, "", "", 0, true, true},
+    TToolButtonLayout{"SpeedBoxUp", 304, 4, H, H, "", "", 0, true, true},
+    TToolButtonLayout{"SpeedBoxDown", 328, 4, H, H, "", "", 0, true, true},
 };
 
-void makeButtons(QWidget* bar, const auto& specs)
+void makeButtons(QWidget* bar, const auto& layouts)
 {
-    for (const TToolButtonSpec& spec : specs) {
+    for (const TToolButtonLayout& layout : layouts) {
         QToolButton* button =
-            MakeSpeedButton(bar, QString::fromLatin1(spec.name),
-                            QRect(spec.left, spec.top, spec.width, spec.height), spec.groupIndex);
-        button->setText(QString::fromUtf8(spec.caption));
-        if (*spec.hint)
-            SetHint(button, QString::fromUtf8(spec.hint));
-        button->setEnabled(spec.enabled);
-        if (!spec.visible)
+            MakeSpeedButton(bar, QString::fromLatin1(layout.name),
+                            QRect(layout.left, layout.top, layout.width, layout.height), layout.groupIndex);
+        button->setText(QString::fromUtf8(layout.caption));
+        if (*layout.hint)
+            SetHint(button, QString::fromUtf8(layout.hint));
+        button->setEnabled(layout.enabled);
+        if (!layout.visible)
             button->hide();
     }
 }
@@ -153,7 +155,7 @@ void setToolBarGlyphs(QWidget* bar)
     }
 }
 
-struct TPanelButtonSpec {
+struct TPanelButtonLayout {
     const char* name;
     QRect bounds;
     const char* caption;
@@ -166,16 +168,16 @@ struct TPanelButtonSpec {
 
 // The opening screen's control panel as laid out.
 const std::array CtrlPanelButtons{
-    TPanelButtonSpec{"PlayBtn", QRect(12, 16, 104, 42), "Play", "", MB_Circle, true, 0, true},
-    TPanelButtonSpec{"NewBtn", QRect(121, 16, 104, 42), "Create...", "", MB_Circle, true, 0, true},
-    TPanelButtonSpec{"PrefBtn", QRect(230, 16, 104, 42), "Choose...", "", MB_Circle, true, 0, true},
-    TPanelButtonSpec{"MoreBtn", QRect(311, 136, 24, 24), "^", "", MB_Circle, false, 0, true},
-    TPanelButtonSpec{"MsgBtn", QRect(303, 102, 32, 32), "", "", MB_Square, false, 2, false},
-    TPanelButtonSpec{"JigMsgBtn", QRect(12, 102, 32, 32), "", "", MB_Square, false, 3, false},
-    TPanelButtonSpec{"TidyFolderBtn", QRect(4, 341, 22, 22), "", "Arrange folder icons", MB_Square, false, 1,
-                     true},
-    TPanelButtonSpec{"TidyNodeBtn", QRect(320, 341, 22, 22), "", "Arrange jigsaw thumbnails", MB_Square,
-                     false, 1, true},
+    TPanelButtonLayout{"PlayBtn", QRect(12, 16, 104, 42), "Play", "", MB_Circle, true, 0, true},
+    TPanelButtonLayout{"NewBtn", QRect(121, 16, 104, 42), "Create...", "", MB_Circle, true, 0, true},
+    TPanelButtonLayout{"PrefBtn", QRect(230, 16, 104, 42), "Choose...", "", MB_Circle, true, 0, true},
+    TPanelButtonLayout{"MoreBtn", QRect(311, 136, 24, 24), "^", "", MB_Circle, false, 0, true},
+    TPanelButtonLayout{"MsgBtn", QRect(303, 102, 32, 32), "", "", MB_Square, false, 2, false},
+    TPanelButtonLayout{"JigMsgBtn", QRect(12, 102, 32, 32), "", "", MB_Square, false, 3, false},
+    TPanelButtonLayout{"TidyFolderBtn", QRect(4, 341, 22, 22), "", "Arrange folder icons", MB_Square, false,
+                       1, true},
+    TPanelButtonLayout{"TidyNodeBtn", QRect(320, 341, 22, 22), "", "Arrange jigsaw thumbnails", MB_Square,
+                       false, 1, true},
 };
 
 QSlider* makeSizer(QWidget* parent, const char* name, int left, int minimum, int position, const char* hint)
@@ -279,17 +281,17 @@ void TMainForm::CreateCtrlPanel(QWidget* client)
     CtrlPanel->setObjectName(QStringLiteral("CtrlPanel"));
     CtrlPanel->SetBevelOuter(TPanel::TBevel::bvNone);
     CtrlPanel->setGeometry(8, 120, 346, 365);
-    for (const TPanelButtonSpec& spec : CtrlPanelButtons) {
+    for (const TPanelButtonLayout& layout : CtrlPanelButtons) {
         auto* button = new TMyButton(CtrlPanel);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setGeometry(spec.bounds);
-        button->setText(QString::fromUtf8(spec.caption));
-        if (*spec.hint)
-            SetHint(button, QString::fromUtf8(spec.hint));
-        button->BkGlyph = spec.bkGlyph;
-        button->DrawBkGnd = spec.drawBkGnd;
-        SetControlTag(button, spec.tag);
-        button->setVisible(spec.visible);
+        button->setObjectName(QString::fromLatin1(layout.name));
+        button->setGeometry(layout.bounds);
+        button->setText(QString::fromUtf8(layout.caption));
+        if (*layout.hint)
+            SetHint(button, QString::fromUtf8(layout.hint));
+        button->BkGlyph = layout.bkGlyph;
+        button->DrawBkGnd = layout.drawBkGnd;
+        SetControlTag(button, layout.tag);
+        button->setVisible(layout.visible);
     }
     findChild<TMyButton*>(QStringLiteral("PrefBtn"))
         ->setProperty(PopupMenuProperty, QStringLiteral("PopupPref"));

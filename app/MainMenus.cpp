@@ -10,7 +10,6 @@
 #include <QMenuBar>
 
 #include <span>
-#include <vector>
 
 namespace {
 

@@ -482,6 +482,11 @@ void TMyBitmap::AssignFromBitmap(const QImage& bitmap, uint32_t tint)
     if (!HasPixels32())
         return;
     const QImage pixels = asArgb32(bitmap);
+    // A conversion without memory gives a null picture: the buffer stays blank.
+    if (pixels.isNull()) {
+        Clear();
+        return;
+    }
     const size_t rowBytes = size_t(Width) * 4;
     for (int32_t y = 0; y < Height; ++y)
         std::memcpy(Row32(y), pixels.constScanLine(y), rowBytes);

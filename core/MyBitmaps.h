@@ -10,7 +10,7 @@
 
 class QPainter;
 
-// Pixel-format ordinals of the toolkit the game was first written for.
+// The pixel formats of a buffer or a toolkit picture, by fixed ordinals.
 enum TPixelFormat : int32_t {
     pfDevice = 0,
     pf1bit = 1,

@@ -16,7 +16,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -202,7 +201,7 @@ int32_t LcgRandom(int32_t n)
     RandSeed = RandSeed * 134775813u + 1u;
     const int64_t product = static_cast<int64_t>(static_cast<uint64_t>(RandSeed)) * static_cast<int64_t>(n);
     int32_t e = static_cast<int32_t>(static_cast<uint64_t>(product) >> 32);
-    // Wraps like the 32-bit original for n below -2^30, where e + n leaves the range.
+    // For n below -2^30, e + n leaves the 32-bit range and wraps; stored seeds rely on that.
     if (e < 0)
         e = static_cast<int32_t>(static_cast<uint32_t>(e) + static_cast<uint32_t>(n));
     return e;

@@ -18,11 +18,6 @@ namespace {
 // Numbered names tried by UniqueFileName and UniqueFolderName.
 constexpr int32_t LastUniqueNumber = 9999999;
 
-QString withTrailingSlash(const QString& path)
-{
-    return path.endsWith(u'/') ? path : path + u'/';
-}
-
 // Any entry of that name (file, folder or link) makes the name taken.
 bool nameTaken(const QString& path)
 {
@@ -42,7 +37,7 @@ QString firstFreeNumberedName(const QString& base, const QString& suffix)
 }
 
 // The recursive part of FindFilesRecursive. Names match the mask without
-// regard to case, as on the file systems the game's masks were written for.
+// regard to case, as the game's masks expect.
 // Linked folders are not followed, so a link cannot make the search loop.
 class RecursiveFinder {
 public:
@@ -92,7 +87,7 @@ QString MakeUserDataFolder()
 {
     const QString chosen = qEnvironmentVariable(DataVariable);
     const QString folder = chosen.isEmpty() ? GetAppSupportDir() + QString::fromUtf8(BuildInfo::Title) + u'/'
-                                            : withTrailingSlash(chosen);
+                                            : WithTrailingSlash(chosen);
     // A failure shows later, when the first file in it cannot be written.
     QDir().mkpath(folder);
     return folder;

@@ -21,11 +21,6 @@ const char* const ResourcePathMissing = "Unable to find application bundle resou
 // Where an installed game keeps its resources, relative to its executable.
 const char* const InstalledResources = "../share/tessellora";
 
-QString withTrailingSlash(const QString& path)
-{
-    return path.endsWith(u'/') ? path : path + u'/';
-}
-
 bool isFolder(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -35,7 +30,7 @@ bool isFolder(const QString& path)
 QString standardFolder(QStandardPaths::StandardLocation location, const QString& homeFallback)
 {
     const QString path = QStandardPaths::writableLocation(location);
-    return withTrailingSlash(path.isEmpty() ? QDir::homePath() + u'/' + homeFallback : path);
+    return WithTrailingSlash(path.isEmpty() ? QDir::homePath() + u'/' + homeFallback : path);
 }
 
 // Photo libraries inside the pictures folder that hold the originals. Photo
@@ -75,6 +70,11 @@ QString readBackgroundSetting(const QString& key)
 
 } // namespace
 
+QString WithTrailingSlash(const QString& path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
 QString GetResourcesDir()
 {
     const QString chosen = qEnvironmentVariable(ResourcesVariable);
@@ -82,7 +82,7 @@ QString GetResourcesDir()
         // An explicit choice that does not exist is an error, not a cue to look elsewhere.
         if (!isFolder(chosen))
             throw ExceptPlatform(ResourcePathMissing);
-        return withTrailingSlash(QDir(chosen).absolutePath());
+        return WithTrailingSlash(QDir(chosen).absolutePath());
     }
     const QString programFolder =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
@@ -90,10 +90,10 @@ QString GetResourcesDir()
         throw ExceptPlatform(BundlePathMissing);
     const QString installed = QDir::cleanPath(programFolder + u'/' + InstalledResources);
     if (isFolder(installed))
-        return withTrailingSlash(installed);
+        return WithTrailingSlash(installed);
     const QString sourceTree = QString::fromUtf8(BuildInfo::SourceResources);
     if (isFolder(sourceTree))
-        return withTrailingSlash(sourceTree);
+        return WithTrailingSlash(sourceTree);
     throw ExceptPlatform(ResourcePathMissing);
 }
 
@@ -113,7 +113,7 @@ QString GetPhotosDir()
     QString result;
     for (const QString& library : photoLibraries) {
         if (isFolder(pictures + library)) {
-            result = withTrailingSlash(pictures + library);
+            result = WithTrailingSlash(pictures + library);
             break;
         }
     }

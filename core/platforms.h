@@ -22,6 +22,9 @@ inline constexpr const char* DataVariable = "TESSELLORA_DATA";
 // How long the desktop's settings tool may take to answer.
 inline constexpr std::chrono::milliseconds DesktopSettingTimeout{2000};
 
+// The path with a "/" at its end, added when missing.
+QString WithTrailingSlash(const QString& path);
+
 // The resources folder with a trailing "/": TESSELLORA_RESOURCES when set,
 // else the installed share/tessellora/ beside the executable's bin folder,
 // else the source tree's bundle for a run from the build tree.

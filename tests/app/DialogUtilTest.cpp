@@ -7,12 +7,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-struct ButtonSpec {
+struct TButtonEntry {
     const char* name;
     const char* kind; // dynamic property, nullptr for none
 };
@@ -20,14 +19,14 @@ struct ButtonSpec {
 // A dialog with buttons 80 x 40 in a row at y = 100, x = 10, 110, 210, ...
 class ButtonDialog {
 public:
-    explicit ButtonDialog(const std::vector<ButtonSpec>& specs)
+    explicit ButtonDialog(const std::vector<TButtonEntry>& entries)
     {
         int x = 10;
-        for (const ButtonSpec& spec : specs) {
+        for (const TButtonEntry& entry : entries) {
             auto* button = new QPushButton(&dialog);
-            button->setObjectName(QLatin1String(spec.name));
-            if (spec.kind)
-                button->setProperty(ButtonKindProperty, QLatin1String(spec.kind));
+            button->setObjectName(QLatin1String(entry.name));
+            if (entry.kind)
+                button->setProperty(ButtonKindProperty, QLatin1String(entry.kind));
             button->setGeometry(x, 100, 80, 40);
             buttons.push_back(button);
             x += 100;
@@ -51,7 +50,7 @@ TEST(ArrangeDialogButtons, ExchangesOkWithHelpOrElseCancel)
 {
     const struct {
         const char* title;
-        std::vector<ButtonSpec> specs;
+        std::vector<TButtonEntry> entries;
         std::vector<int> lefts;
     } cases[] = {
         {"ok cancel help",
@@ -68,7 +67,7 @@ TEST(ArrangeDialogButtons, ExchangesOkWithHelpOrElseCancel)
         {"other buttons", {{"OkBtn", nullptr}, {"MoreBtn", nullptr}}, {10, 110}},
     };
     for (const auto& c : cases) {
-        ButtonDialog form(c.specs);
+        ButtonDialog form(c.entries);
         ArrangeDialogButtons(&form.dialog);
         EXPECT_EQ(form.lefts(), c.lefts) << c.title;
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 namespace TestEnvironment {
 
 // Prepares the process for a headless test run before the application object
@@ -13,5 +15,17 @@ QString dataFolder();
 
 // Removes the temporary data folder; called when the tests have finished.
 void cleanUp();
+
+// A test program's main: prepares the process, then runs every test inside an
+// application object of the given kind.
+template <typename Application> int runAllTests(int argc, char** argv)
+{
+    prepare();
+    Application app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    cleanUp();
+    return result;
+}
 
 } // namespace TestEnvironment

@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace {
 
 // A temporary folder with helpers to lay out files and folders in it.

@@ -25,8 +25,7 @@ TEST(LcgRandom, ResultIsHighWordOfProduct)
     EXPECT_EQ(LcgRandom(1000), expected);
 }
 
-// For n below -2^30 the correction e + n leaves the 32-bit range and wraps,
-// as the 32-bit original did.
+// For n below -2^30 the correction e + n leaves the 32-bit range and wraps.
 TEST(LcgRandom, LargeNegativeRangeWraps)
 {
     RandSeed = 0xF0000000u;

@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <vector>
 
 // ---------------------------------------------------------------------------
