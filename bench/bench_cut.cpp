@@ -2,14 +2,11 @@
 #include "engine/CustPiece.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
-
-#include <QGuiApplication>
+#include "engine/PieceShape.h"
 
 #include "QtBenchMain.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 // The cut of a 1000-piece jigsaw on a 3000 x 2000 board: the draw-mode cut
 // (cut map, repair pass) made for create mode's preview and for saving, and
@@ -53,8 +50,8 @@ static void BM_CutRecordModeFourTimesScale(benchmark::State& state)
     setUpHeader(static_cast<uint32_t>(state.range(0)));
     TJigsaw jigsaw;
     jigsaw.CreatePieceList();
-    JigHeader.BoardWidth = static_cast<uint16_t>(JigHeader.BoardWidth * 4);
-    JigHeader.BoardHeight = static_cast<uint16_t>(JigHeader.BoardHeight * 4);
+    JigHeader.BoardWidth = static_cast<uint16_t>(JigHeader.BoardWidth * ShapeScale);
+    JigHeader.BoardHeight = static_cast<uint16_t>(JigHeader.BoardHeight * ShapeScale);
     jigsaw.ResetCorners();
     for (auto _ : state) {
         RandSeed = JigHeader.Seed;
@@ -65,8 +62,6 @@ static void BM_CutRecordModeFourTimesScale(benchmark::State& state)
 }
 BENCHMARK(BM_CutRecordModeFourTimesScale)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
 
-// The board object needs an application object (it finds its resources
-// through it); benchmarks run without a display.
 int main(int argc, char** argv)
 {
     return RunQtBenchmarks(argc, argv);

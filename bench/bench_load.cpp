@@ -8,7 +8,6 @@
 #include "engine/Jigsaw.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 

@@ -7,7 +7,6 @@
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "QtBenchMain.h"

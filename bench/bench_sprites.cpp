@@ -56,7 +56,7 @@ void BM_DrawSprites(benchmark::State& state)
         sprite.Palette.palPalEntry[i] = {uint8_t(i), uint8_t(i / 2), uint8_t(255 - i), 0};
     const std::vector<uint8_t> map = pieceMap(kind);
     TSpriteData data;
-    sprite.Compress(4096, kSpriteSizePixels, kSpriteSizePixels, kSpriteSizePixels, map, data);
+    sprite.Compress(minSpriteBufferBytes, kSpriteSizePixels, kSpriteSizePixels, kSpriteSizePixels, map, data);
 
     TMyBitmap board;
     board.SetSize(kBoardWidthPixels, kBoardHeightPixels);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "engine/Bezier.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,7 @@ class QPainter;
 inline constexpr int32_t TemplateSideCount = 4;
 // A piece outline side holds at most this many points, and a template side
 // becomes one outline point per node.
-inline constexpr int32_t MaxTemplateSideNodes = 81;
+inline constexpr int32_t MaxTemplateSideNodes = static_cast<int32_t>(SideOutlineCapacity);
 
 struct TTemplatePoint {
     float X = 0;

@@ -47,24 +47,6 @@ bool sectionInside(qint64 pos, qint64 count, qint64 recordSize, qint64 fileSize)
     return count >= 0 && pos >= jigHeaderSizeBytes && pos <= fileSize && count * recordSize <= fileSize - pos;
 }
 
-QString gridDamage(const TJigHeader& h)
-{
-    if (h.Cols < 1 || h.Rows < 1 || int64_t{h.Cols} * h.Rows != h.PieceCount)
-        return QStringLiteral("grid");
-    if (h.Irregularity > maxIrregularity)
-        return QStringLiteral("irregularity");
-    const int32_t scale = effectiveScale(h);
-    if (scale < minScalePercent || scale > maxScalePercent)
-        return QStringLiteral("scale");
-    if (!JigBoardSizeFits(h.PicWidth, h.PicHeight))
-        return QStringLiteral("picture size");
-    if (!JigBoardSizeFits(h.BoardWidth, h.BoardHeight))
-        return QStringLiteral("board size");
-    if (h.Cols > h.BoardWidth || h.Rows > h.BoardHeight || !leastSheetFits(h))
-        return QStringLiteral("piece size");
-    return {};
-}
-
 QString sectionDamage(const TJigHeader& h, qint64 fileSize)
 {
     if (!sectionInside(h.PiecesPos, h.PieceCount, pieceShapeRecSizeBytes, fileSize))
@@ -86,6 +68,16 @@ QString damagedText(const QString& what)
 }
 
 } // namespace
+
+bool JigSystemFault(TJigFileFault fault)
+{
+    return fault == TJigFileFault::OpenFailed || fault == TJigFileFault::ReadFailed;
+}
+
+QString JigReadErrorMessage(const QString& path, const QString& reason)
+{
+    return QStringLiteral("File %1 could not be read. %2").arg(path, reason);
+}
 
 bool JigGhostPositionTrusted(const TJigHeader& h)
 {
@@ -109,7 +101,20 @@ bool JigSheetSizeFits(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32
 
 QString JigGridDamage(const TJigHeader& h)
 {
-    return gridDamage(h);
+    if (h.Cols < 1 || h.Rows < 1 || int64_t{h.Cols} * h.Rows != h.PieceCount)
+        return QStringLiteral("grid");
+    if (h.Irregularity > maxIrregularity)
+        return QStringLiteral("irregularity");
+    const int32_t scale = effectiveScale(h);
+    if (scale < minScalePercent || scale > maxScalePercent)
+        return QStringLiteral("scale");
+    if (!JigBoardSizeFits(h.PicWidth, h.PicHeight))
+        return QStringLiteral("picture size");
+    if (!JigBoardSizeFits(h.BoardWidth, h.BoardHeight))
+        return QStringLiteral("board size");
+    if (h.Cols > h.BoardWidth || h.Rows > h.BoardHeight || !leastSheetFits(h))
+        return QStringLiteral("piece size");
+    return {};
 }
 
 QString JigHeaderDamage(const TJigHeader& h, qint64 fileSize)
@@ -120,7 +125,7 @@ QString JigHeaderDamage(const TJigHeader& h, qint64 fileSize)
         return QStringLiteral("texts");
     if (!std::isfinite(h.Created))
         return QStringLiteral("date");
-    if (const QString grid = gridDamage(h); !grid.isEmpty())
+    if (const QString grid = JigGridDamage(h); !grid.isEmpty())
         return grid;
     if (const QString section = sectionDamage(h, fileSize); !section.isEmpty())
         return section;

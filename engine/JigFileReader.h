@@ -6,6 +6,7 @@
 // anything is allocated or indexed from it.
 
 #include "engine/JigHeader.h"
+#include "engine/PieceShape.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,10 +17,9 @@
 
 class QIODevice;
 
-// What the engine can shape. Shapes are built at four times the board scale
-// with 16-bit coordinates, so a board side stays below 65536 / 4 pixels.
-inline constexpr int32_t shapeScaleFactor = 4;
-inline constexpr int32_t maxBoardSidePixels = 65535 / shapeScaleFactor; // 16383
+// What the engine can shape. Shapes are built at ShapeScale times the board
+// scale with 16-bit coordinates, so a board side is at most 65535 / ShapeScale pixels.
+inline constexpr int32_t maxBoardSidePixels = UINT16_MAX / ShapeScale; // 16383
 // Upper bound on the pixels of the picture and of the board (256 MB at 32 bits).
 inline constexpr int64_t maxBoardAreaPixels = int64_t{1} << 26;
 // The piece sheet and mask sheet sizes are 16-bit header fields.
@@ -53,6 +53,10 @@ enum class TJigFileFault : uint8_t {
     BadPicture,  // the picture or thumbnail cannot be decoded within the limits
 };
 
+// The system refused to open or read the file; any other fault is the file's own.
+bool JigSystemFault(TJigFileFault fault);
+// The game's message for a file that could not be read, with the reason.
+QString JigReadErrorMessage(const QString& path, const QString& reason);
 // The ghost centre of the header is trusted (else it is reset on reading).
 bool JigGhostPositionTrusted(const TJigHeader& header);
 // A board of width x height pixels can be cut and shaped by the engine.

@@ -37,6 +37,9 @@ inline constexpr int16_t currentJigVersion = 5;
 inline constexpr uint16_t newestReadVersion = 6;
 inline constexpr uint16_t newestDeveloperVersion = 20;
 inline constexpr const char* currentVersionText = "v7.41";
+// GhostX and GhostY are shares of the board: the middle for a new jigsaw and
+// for a header whose ghost centre is not trusted.
+inline constexpr float ghostCentreFraction = 0.5f;
 
 #pragma pack(push, 1)
 

@@ -142,8 +142,8 @@ public:
     // Corner (i, j), or nullptr outside the grid.
     TCornerRec* CornerRecordAt(int32_t i, int32_t j);
 
-    void DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo, uint8_t side,
-                  bool record);
+    void DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
+                  uint8_t side, bool record);
     // The drawing of one style: 1 classic, 2 blip, 3 square, 4 star, 5 round; any other draws nothing.
     void DrawStyleEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
     void DrawClassicEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
@@ -157,8 +157,6 @@ public:
 private:
     void DrawClassicCurves(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alongY, int32_t a, int32_t b,
                            bool shoulders);
-    // Sizes the corner grid to the header's grid with a fresh frame.
-    void SizeCornerGrid();
     void PlaceFunPieces();
     void SwapFunPiece(int32_t i, int32_t j, bool border);
     int32_t JitterDivisor(int32_t i, int32_t j) const;
@@ -203,7 +201,8 @@ public:
     static void DefaultPlayRecord(TJigPlayRecord& play);
     // The JPEG picture, or the BMP at ThumbPos when a thumbnail is wanted or
     // the file has no JPEG; graphic changes only when the picture was decoded.
-    static bool ReadPicture(const TJigHeader& header, QIODevice& stream, QImage& graphic, bool thumbnailWanted);
+    static bool ReadPicture(const TJigHeader& header, QIODevice& stream, QImage& graphic,
+                            bool thumbnailWanted);
     static bool ReadPictureFromFile(const QString& path, const TJigHeader& header, QImage& graphic,
                                     bool thumbnailWanted);
     // --- end of jigsaw files ---
@@ -337,6 +336,11 @@ private:
     // --- end of loading and saving ---
 
 private:
+    // The status line's caption while the cut or the piece shapes are made.
+    static inline const QString GeneratingCaption = QStringLiteral("Generating: ");
+    // The main window's board, whose size the picture is fitted to.
+    static inline const QString BoardControlName = QStringLiteral("PaintBox1");
+
     // Frees what the constructor created, in the order the destructor frees it.
     void FreeOwnedObjects();
     void EnterPlay();

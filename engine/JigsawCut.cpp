@@ -8,6 +8,7 @@
 
 #include "core/Util.h"
 #include "engine/CustPiece.h"
+#include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
 #include "engine/PieceSheet.h"
 
@@ -20,17 +21,16 @@
 
 namespace {
 
-// Cell sizes tried for a wanted piece count, in board pixels.
+// Cell sizes a grid may have, in board pixels: the grid search tries them for
+// a wanted piece count, and the piece-size sample refuses any other.
 constexpr int32_t minGridCellPx = 8;
 constexpr int32_t maxGridCellPx = 512;
 // A grid is never larger than a 16-bit piece count.
 constexpr int64_t maxGridPieces = 65535;
-constexpr int32_t maxIrregularity = 10;
 // Irregularity x 10 above this jitters the corners; above 0 it flips knobs.
 constexpr int32_t irrJitterThreshold = 10;
-// Piece shapes are made at four times the board scale in 16-bit coordinates.
-constexpr int64_t shapeScale = 4;
-constexpr int64_t maxShapeCoordinate = 65535;
+// Piece shapes are made at ShapeScale times the board scale in 16-bit coordinates.
+constexpr int64_t maxShapeCoordinate = UINT16_MAX;
 
 // Jitter divisors: the larger, the less a corner moves.
 constexpr int32_t funJitterDivisor = 400;
@@ -41,11 +41,6 @@ constexpr int32_t plainJitterDivisor = 200;
 
 // Fun pieces: FunAmount twentieths of the pieces (plus one).
 constexpr uint32_t funAmountDivisor = 20;
-
-// Cut-map labels: ((i and 3) + (j and 3) x 4) or 16, so 16..31.
-constexpr int32_t cutLabelBase = 16;
-
-const QString generatingCaption = QStringLiteral("Generating: ");
 
 // Signed 64-bit division truncated toward zero with a 32-bit result. A zero
 // divisor only arises from geometry a valid header never gives; it yields 0.
@@ -71,11 +66,10 @@ void shrinkToEdge(int32_t length, int32_t& first, int32_t& second)
 }
 
 // Walks the cells with an even column + row in cell order; a border cell
-// uses the border quota, any other the inner quota. "While its quota is above
-// 0" holds per cell: each such cell acts once (takes one template, or makes
-// one swap) while its quota lasts. Read as a loop on one cell, the first cell
-// would use up the whole quota and a jigsaw would get one or two fun pieces
-// instead of its share.
+// uses the border quota, any other the inner quota. Each such cell acts once
+// (takes one template, or makes one swap) while its quota is above 0; a loop
+// on one cell would let the first cell use up the whole quota, and a jigsaw
+// would get one or two fun pieces instead of its share.
 template <typename Action>
 void walkFunCells(int32_t cols, int32_t rows, int64_t borderQuota, int64_t innerQuota, Action action)
 {
@@ -137,7 +131,7 @@ bool TJigsaw::CanCutHeader(const TJigHeader& header, bool record)
     const int64_t rows = header.Rows;
     const int64_t width = header.BoardWidth;
     const int64_t height = header.BoardHeight;
-    const int64_t scale = record ? 1 : shapeScale;
+    const int64_t scale = record ? 1 : ShapeScale;
     return cols >= 1 && rows >= 1 && cols * rows == header.PieceCount &&
            header.Irregularity <= maxIrregularity && width >= cols && height >= rows &&
            width * scale <= maxShapeCoordinate && height * scale <= maxShapeCoordinate;
@@ -172,7 +166,7 @@ bool TJigsaw::Cut()
     return done;
 }
 
-void TJigsaw::SizeCornerGrid()
+void TJigsaw::ResetCorners()
 {
     const size_t cols = JigHeader.Cols;
     const size_t rows = JigHeader.Rows;
@@ -330,8 +324,8 @@ void TJigsaw::DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, i
 }
 
 // One pass over the cells, row by row, left to right. The random draws
-// (numbered as the cut's documentation numbers them) happen only here and
-// in DrawEdge, in this order, in both modes.
+// (numbered 1 to 11 in the comments below) happen only here and in DrawEdge,
+// in this order, in both modes.
 bool TJigsaw::CutCurrent(bool record)
 {
     return CutCurrent(record, JigHeader);
@@ -348,7 +342,7 @@ bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
     if (record) {
         if (Corners.size() != static_cast<size_t>(cols) + 1 ||
             Corners[0].size() != static_cast<size_t>(rows) + 1)
-            SizeCornerGrid();
+            ResetCorners();
     } else {
         if (!Bezier || CutMap.size() < static_cast<size_t>(boardWidth) * static_cast<size_t>(boardHeight))
             return false;
@@ -463,7 +457,7 @@ bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
                 if (i == 1)
                     CornerRecordAt(0, j)->Y = static_cast<uint16_t>(y);
             } else {
-                Bezier->SetPenValue(((i & 3) + (j & 3) * 4) | cutLabelBase);
+                Bezier->SetPenValue(CutMapLabel(i, j));
             }
 
             // Frame edges, square.
@@ -497,7 +491,7 @@ bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
             topX[column] = static_cast<uint16_t>(x);
             rowY[column] = static_cast<uint16_t>(y);
             if (!record)
-                ShowProgress((j - 1) * cols + i, header.PieceCount, generatingCaption);
+                ShowProgress((j - 1) * cols + i, header.PieceCount, GeneratingCaption);
         }
     }
     CurrentCorner = nullptr;
@@ -559,16 +553,8 @@ void TJigsaw::FillCutGaps()
     }
 }
 
-void TJigsaw::ResetCorners()
-{
-    SizeCornerGrid();
-}
-
 namespace {
 
-// Cells of the piece-size sample must be 8..512 pixels each way.
-constexpr int32_t minSampleCellPx = 8;
-constexpr int32_t maxSampleCellPx = 512;
 // The sample's outline and fill, toolkit colours ($BBGGRR).
 constexpr uint32_t sampleColour = 0xFF5AA0;
 constexpr uint32_t sampleDarkSkinColour = 0x00A55F;
@@ -640,7 +626,7 @@ bool TJigsaw::PreviewPieceSize(QPainter* canvas, int32_t scale, int32_t irregula
         return false;
     const int32_t cw = div64(div64(int64_t{scale} * header.PicWidth, 100), header.Cols);
     const int32_t ch = div64(div64(int64_t{scale} * header.PicHeight, 100), header.Rows);
-    if (cw < minSampleCellPx || cw > maxSampleCellPx || ch < minSampleCellPx || ch > maxSampleCellPx)
+    if (cw < minGridCellPx || cw > maxGridCellPx || ch < minGridCellPx || ch > maxGridCellPx)
         return false;
     if (!canvas)
         return true;

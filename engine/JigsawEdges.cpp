@@ -207,7 +207,7 @@ void TJigsaw::DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
         return;
     const TTemplateSide& outline = Templates.List[static_cast<size_t>(templateNo - 1)]->Side(side);
     const int32_t n = outline.Count();
-    if (n < 2 || n > static_cast<int32_t>(SideOutlineCapacity))
+    if (n < 2 || n > MaxTemplateSideNodes)
         return;
     const TTemplatePoint first = outline.First();
     const TTemplatePoint last = outline.Last();

@@ -15,25 +15,12 @@
 
 namespace {
 
-constexpr uint32_t firstStyle = 1;          // classic
-constexpr uint32_t lastStyle = 6;           // mixture
-constexpr float ghostCentreFraction = 0.5f; // middle of the board
 constexpr int16_t firstVersionWithPlayRecord = 3;
 constexpr int16_t creditVersion = 2;
 constexpr uint16_t defaultFirstTrayButton = 1;
 constexpr uint32_t defaultAlarmTimeSeconds = 600;
 // Version-2 files carry a photo credit in place of their description.
 const char* const creditPhotographer = "Jonah Wrenfield";
-
-QString readErrorMessage(const QString& path, const QString& reason)
-{
-    return QStringLiteral("File %1 could not be read. %2").arg(path, reason);
-}
-
-bool isSystemError(TJigFileFault fault)
-{
-    return fault == TJigFileFault::OpenFailed || fault == TJigFileFault::ReadFailed;
-}
 
 } // namespace
 
@@ -57,10 +44,10 @@ bool TJigsaw::ReadHeader(const QString& path, TJigHeader& header, QString* error
             return true;
         }
         reason = reader.errorText();
-        systemError = isSystemError(reader.fault());
+        systemError = JigSystemFault(reader.fault());
     }
     if (systemError)
-        mainWindow().showMessage(readErrorMessage(path, reason));
+        mainWindow().showMessage(JigReadErrorMessage(path, reason));
     if (errorText)
         *errorText = reason;
     return false;
@@ -83,7 +70,7 @@ void TJigsaw::FixHeader(TJigHeader& header)
 {
     SetCreditText(header);
     header.Created = header.Created - fileDateOffsetDays;
-    header.Style = std::clamp(header.Style, firstStyle, lastStyle);
+    header.Style = std::clamp<uint32_t>(header.Style, styleClassic, styleMixture);
     if (!HasGhostPosition(header)) {
         header.GhostX = ghostCentreFraction;
         header.GhostY = ghostCentreFraction;

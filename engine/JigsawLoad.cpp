@@ -23,8 +23,6 @@ namespace {
 
 // Style 7 of the play options picks one of the six styles at random.
 constexpr int32_t surpriseStyle = 7;
-constexpr int32_t firstStyle = 1;
-constexpr int32_t lastStyle = 6;
 // Default scale: the picture covers at most this share of the board's side,
 // in percent, for a requested area share above 100 %.
 constexpr int32_t largestSideSharePercent = 300;
@@ -41,18 +39,15 @@ constexpr int32_t maxCellSidePixels = 3 * 2 * 512;
 // of sensible pieces needs, far less than a file can ask for with elongated cells.
 constexpr int64_t maxPieceSheetPixels = 4 * maxBoardAreaPixels;
 
-const QString boardControlName = QStringLiteral("PaintBox1");
-
 QString loadErrorMessage(const QString& path, TJigFileFault fault, const QString& reason)
 {
-    const bool systemError = fault == TJigFileFault::OpenFailed || fault == TJigFileFault::ReadFailed;
-    return (systemError ? QStringLiteral("File %1 could not be read. %2")
-                        : QStringLiteral("File %1 could not be loaded. %2"))
-        .arg(path, reason);
+    if (JigSystemFault(fault))
+        return JigReadErrorMessage(path, reason);
+    return QStringLiteral("File %1 could not be loaded. %2").arg(path, reason);
 }
 
-// Steps 2 to 6 of opening: the header and play record as read and fixed, the
-// grid and play choices applied.
+// The header and play record as read and fixed; they replace the ones in
+// hand only when both were read and the version is one the game opens.
 bool readLoadHeader(TJigFileReader& reader)
 {
     TJigHeader header;
@@ -72,8 +67,8 @@ bool readLoadHeader(TJigFileReader& reader)
 void applyNewGameChoices(int32_t style, int32_t funAmount)
 {
     if (style > 0)
-        JigHeader.Style = uint32_t(style == surpriseStyle ? LcgRandom(lastStyle) + firstStyle
-                                                          : std::clamp(style, firstStyle, lastStyle));
+        JigHeader.Style = uint32_t(style == surpriseStyle ? LcgRandom(styleMixture) + styleClassic
+                                                          : std::clamp(style, styleClassic, styleMixture));
     if (funAmount >= 0)
         JigHeader.FunAmount = uint16_t(std::min<int32_t>(funAmount, UINT16_MAX));
 }
@@ -82,10 +77,12 @@ void applyNewGameChoices(int32_t style, int32_t funAmount)
 // cannot cut a board of that scale and size.
 bool applyScale(int32_t scale)
 {
+    if (scale < minScalePercent || scale > maxScalePercent)
+        return false;
     TJigHeader& h = JigHeader;
     const int32_t width = scale * h.PicWidth / unscaledPercent;
     const int32_t height = scale * h.PicHeight / unscaledPercent;
-    if (scale < minScalePercent || scale > maxScalePercent || !JigBoardSizeFits(width, height))
+    if (!JigBoardSizeFits(width, height))
         return false;
     h.Scale = uint16_t(scale);
     h.BoardWidth = uint16_t(width);
@@ -142,15 +139,6 @@ void freePictures(TJigsaw& jigsaw)
         jigsaw.PictureBits->SetSize(0, 0);
     if (PieceSheet)
         PieceSheet->SetSize(0, 0);
-}
-
-std::vector<TFormPiece*> pieceList(const std::vector<std::unique_ptr<TFormPiece>>& pieces)
-{
-    std::vector<TFormPiece*> list;
-    list.reserve(pieces.size());
-    for (const auto& piece : pieces)
-        list.push_back(piece.get());
-    return list;
 }
 
 } // namespace
@@ -218,13 +206,13 @@ bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_
     return true;
 }
 
-// Steps 7 to 10: the board and the pieces, a saved game's records, and the
-// shapes cut again from the seed, with the generator's seed put back.
+// The board and the pieces, a saved game's records, and the shapes cut again
+// from the seed, with the generator's seed put back.
 bool TJigsaw::LoadPieces(TJigFileReader& reader, bool newGame, bool newCut)
 {
     ResetCornersAndBoard();
     if (newGame) {
-        RandomRotate(pieceList(Pieces), true);
+        RandomRotate(AllPieces(), true);
     } else {
         // Of the shape records only ColourOrder outlasts the cut below.
         if (!LoadPieceShapes(reader, JigHeader, Pieces))
@@ -252,7 +240,7 @@ bool TJigsaw::LoadPieces(TJigFileReader& reader, bool newGame, bool newCut)
     return true;
 }
 
-// Step 11: the picture at board size, and its average colour.
+// The picture at board size, and its average colour.
 bool TJigsaw::LoadPicture(TJigFileReader& reader)
 {
     QImage picture;
@@ -284,7 +272,7 @@ int32_t TJigsaw::DefaultScale(int32_t scale) const
     const TJigHeader& h = JigHeader;
     if (FileDialogValues.ScaleOrig || h.PicWidth == 0 || h.PicHeight == 0)
         return scale;
-    const QSize board = mainWindow().controlSize(boardControlName);
+    const QSize board = mainWindow().controlSize(BoardControlName);
     const int64_t boardW = std::max(board.width(), 0);
     const int64_t boardH = std::max(board.height(), 0);
     const int64_t sideShare = scale <= unscaledPercent ? scale / 4 + 75 : largestSideSharePercent;
@@ -332,7 +320,7 @@ bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
 void TJigsaw::AfterLoad(bool newGame)
 {
     const TRect desk = Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
-    const std::vector<TFormPiece*> all = pieceList(Pieces);
+    const TPieceList all = AllPieces();
     if (newGame) {
         JigHeader.NextChunkId = 1;
         ScatterPieces(all, desk);

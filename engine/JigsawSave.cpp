@@ -47,13 +47,11 @@ constexpr int16_t versionOfFilterV1 = 1;
 constexpr int16_t firstJpegVersion = 4;
 constexpr int16_t firstMarkedVersion = 5;
 
-constexpr float newGhostCentre = 0.5f;
 constexpr int32_t titleMaxChars = 64;
 constexpr int32_t descriptionMaxChars = 1023;
 constexpr double millisecondsPerDay = 86400000.0;
 
 const QString jigsawSuffix = QStringLiteral("jsm");
-const QString boardControlName = QStringLiteral("PaintBox1");
 
 QString writeErrorMessage(const QString& path)
 {
@@ -187,8 +185,8 @@ void TJigsaw::NewHeader(int32_t requestedPieces, int32_t irregularity, int32_t f
     h.Reserved4323.assign(QString());
     h.Reserved4388.assign(QString());
     h.Difficulty = 0;
-    h.GhostX = newGhostCentre;
-    h.GhostY = newGhostCentre;
+    h.GhostX = ghostCentreFraction;
+    h.GhostY = ghostCentreFraction;
     h.FunAmount = uint16_t(funAmount);
     Recut = true;
 }
@@ -301,7 +299,7 @@ bool TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, const QSt
     if (choices.OriginalItem) {
         bitmap = Picture.convertToFormat(QImage::Format_ARGB32);
     } else {
-        const QSize box = mainWindow().controlSize(boardControlName);
+        const QSize box = mainWindow().controlSize(BoardControlName);
         const TPoint size =
             FitSize(Picture.width(), Picture.height(), box.width(), box.height(), choices.StretchItem);
         bitmap = Picture.scaled(size.X, size.Y, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -341,7 +339,7 @@ bool TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
     TJigPicture picture;
     QString reason;
     if (!readStoredPicture(readPath, picture, reason)) {
-        mainWindow().showMessage(QStringLiteral("File %1 could not be read. %2").arg(readPath, reason));
+        mainWindow().showMessage(JigReadErrorMessage(readPath, reason));
         return false;
     }
     JigPlayRecord.BoardColour = JigConfig.BackColor;

@@ -40,8 +40,6 @@ constexpr size_t shapeBatchPieces = 1024;
 // Each thread renders at least this many pieces: short lists use fewer threads.
 constexpr size_t minPiecesPerThread = 8;
 
-const QString generatingCaption = QStringLiteral("Generating: ");
-
 int32_t bevelWidthFor(int32_t outlineMode, int32_t c)
 {
     switch (outlineMode) {
@@ -139,20 +137,14 @@ bool TJigsaw::MakePieces()
 {
     // The status line is emptied by the shaping itself.
     const TBusyCursor busy(true, false);
-    std::vector<TFormPiece*> all;
-    all.reserve(Pieces.size());
-    for (const auto& piece : Pieces)
-        all.push_back(piece.get());
-    return MakePieceShapes(all, true);
+    return MakePieceShapes(AllPieces(), true);
 }
 
-// The cut reads the board size from the header: for the record-mode cut it
-// is made four times larger there, and put back before anything else runs.
-// No progress is reported and no events are handled meanwhile.
+// The cut works on a copy of the header with the board enlarged ShapeScale
+// times, so JigHeader keeps the real board size for everything else. No
+// progress is reported and no events are handled meanwhile.
 bool TJigsaw::RecordShapeCut()
 {
-    // The cut works on a copy enlarged four times, so JigHeader keeps the real
-    // board size for everything else that may run meanwhile.
     TJigHeader scaled = JigHeader;
     if (int32_t(scaled.BoardWidth) * ShapeScale > UINT16_MAX ||
         int32_t(scaled.BoardHeight) * ShapeScale > UINT16_MAX)
@@ -239,7 +231,7 @@ void TJigsaw::ShapePieces(std::span<TFormPiece* const> list, bool recut)
             },
             [&](size_t done) {
                 if (whole)
-                    ShowProgress(int32_t(first + done) - 1, total - 1, generatingCaption);
+                    ShowProgress(int32_t(first + done) - 1, total - 1, GeneratingCaption);
             });
         for (size_t k = 0; k < count && recut; ++k) {
             const TRect& r = shapes[k];
@@ -249,7 +241,7 @@ void TJigsaw::ShapePieces(std::span<TFormPiece* const> list, bool recut)
         }
     }
     if (whole) {
-        ShowProgress(total - 1, total - 1, generatingCaption);
+        ShowProgress(total - 1, total - 1, GeneratingCaption);
         ClearStatus();
     }
 }

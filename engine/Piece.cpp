@@ -65,6 +65,15 @@ void TPieces::CreatePieceList()
     Pieces = std::move(list);
 }
 
+TPieceList TPieces::AllPieces() const
+{
+    TPieceList list;
+    list.reserve(Pieces.size());
+    for (const auto& piece : Pieces)
+        list.push_back(piece.get());
+    return list;
+}
+
 void TPieces::FreePieces()
 {
     // Swapping with an empty list gives the memory back, not only the elements.

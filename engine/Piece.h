@@ -5,13 +5,13 @@
 
 #include <QImage>
 
-class QIODevice;
-
 #include <array>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
+
+class QIODevice;
 
 // A piece's orientation in clockwise quarter turns from upright.
 enum TAngle : uint8_t {
@@ -157,6 +157,8 @@ public:
 
     // A new list of JigHeader.PieceCount pieces with grid indices 0, 1, ... in list order.
     void CreatePieceList();
+    // Every piece in grid-index order, as a list that does not own them.
+    TPieceList AllPieces() const;
     // Frees every piece with its sprite buffers, then the list.
     void FreePieces();
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kSideCount = 4;
 constexpr int32_t kHomeTolerancePixels = 3; // nearer than this to its place, a piece lies home
-constexpr int32_t kMinSpriteBufferBytes = 4096;
 
 // Side-shape class of each bit set of sides with a positive knob (b0 top,
 // b1 right, b2 bottom, b3 left), grouping classes by number and kind of such
@@ -392,7 +391,7 @@ void TPieces::StoreShapeSprites(int32_t index, int32_t w, int32_t h, int32_t str
     // Only the transparent key matters for coding; PieceSprite's is 0.
     static const TSprite plainCoder(0);
     const TSprite& coder = PieceSprite ? *PieceSprite : plainCoder;
-    const int32_t size = int32_t(std::clamp<int64_t>(int64_t(w) * h, kMinSpriteBufferBytes, INT32_MAX));
+    const int32_t size = int32_t(std::clamp<int64_t>(int64_t(w) * h, minSpriteBufferBytes, INT32_MAX));
     for (auto [sprite, map] :
          {std::pair{&piece->ShadeSprite, shading}, std::pair{&piece->CoverSprite, coverage}}) {
         TSpriteData().swap(*sprite);

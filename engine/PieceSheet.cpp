@@ -31,8 +31,6 @@ const QString drawingCaption = QStringLiteral("Drawing: ");
 const QString sortingCaption = QStringLiteral("Sorting colors: ");
 const QString exportFileName = QStringLiteral("piece.png");
 
-// Cut-map labels: ((row1 and 3) x 4 + (col1 and 3)) or 16, counted from 1.
-constexpr uint8_t cutLabelBase = 16;
 // A bounding box narrower than this after the fill is widened to it.
 constexpr int32_t minFillExtentPx = 8;
 // The box scanned for cut-line pixels of the cell's label grows by this share.
@@ -40,15 +38,11 @@ constexpr int32_t labelMarginPercent = 20;
 // Colour averages sample one pixel in every fourth column of every fourth row.
 constexpr int32_t colourSampleStepPx = 4;
 constexpr int32_t pixelBytes = 4;
-// The smallest buffer a sprite is coded into before it is trimmed.
-constexpr int32_t minSpriteBufferBytes = 4096;
 constexpr uint32_t alphaMask = 0xFF000000u;
 
 uint8_t cellLabel(int32_t index, int32_t cols)
 {
-    const int32_t col1 = index % cols + 1;
-    const int32_t row1 = index / cols + 1;
-    return static_cast<uint8_t>(((row1 & 3) * 4 + (col1 & 3)) | cutLabelBase);
+    return CutMapLabel(index % cols + 1, index / cols + 1);
 }
 
 bool isPixels32(const TMyBitmap& bitmap)

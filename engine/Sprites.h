@@ -13,6 +13,10 @@
 // followed, for an opaque run, by one map value per pixel.
 using TSpriteData = std::vector<uint8_t>;
 
+// The piece maps are coded into a buffer reserved at least this large, in
+// bytes, and trimmed afterwards.
+inline constexpr int32_t minSpriteBufferBytes = 4096;
+
 // Run kinds of the coded map.
 enum TSpriteRun : uint16_t {
     srTransparent = 1,

@@ -52,13 +52,7 @@ protected:
     }
 
     TFormPiece& piece(int32_t index) { return *pieces.Pieces[size_t(index)]; }
-    TPieceList all()
-    {
-        TPieceList list;
-        for (auto& p : pieces.Pieces)
-            list.push_back(p.get());
-        return list;
-    }
+    TPieceList all() { return pieces.AllPieces(); }
     std::vector<uint8_t> edgeClasses()
     {
         std::vector<uint8_t> out;
