@@ -60,22 +60,15 @@ void openForReading(QBuffer& buffer, const QByteArray& bytes)
 TJigFileFault readWholeFile(QIODevice& device, QString* error = nullptr)
 {
     TJigFileReader reader(device);
-    TJigHeader header;
-    TJigPlayRecord play;
-    std::vector<TPieceShapeRec> shapes;
-    std::vector<TPiecePosRec> positions;
-    std::vector<uint16_t> boxes;
-    std::vector<TTrayRecord> trays;
-    QByteArray mask;
-    QImage picture;
-    QImage thumbnail;
-    const bool ok = reader.readHeader(header) && TJigsaw::ReadPlayRecord(reader, header, play) &&
-                    reader.readPieceShapes(header, shapes) &&
-                    (header.PlayPos == 0 || reader.readPiecePositions(header, positions)) &&
-                    (play.BoxNumbersPos == 0 || reader.readBoxNumbers(header, play, boxes)) &&
-                    (play.TraysPos == 0 || reader.readTrays(header, play, trays)) &&
-                    reader.readMaskSheet(header, mask) && reader.readPicture(header, false, picture) &&
-                    reader.readPicture(header, true, thumbnail);
+    Sample s; // receives every section
+    const bool ok = reader.readHeader(s.header) && TJigsaw::ReadPlayRecord(reader, s.header, s.play) &&
+                    reader.readPieceShapes(s.header, s.shapes) &&
+                    (s.header.PlayPos == 0 || reader.readPiecePositions(s.header, s.positions)) &&
+                    (s.play.BoxNumbersPos == 0 || reader.readBoxNumbers(s.header, s.play, s.boxes)) &&
+                    (s.play.TraysPos == 0 || reader.readTrays(s.header, s.play, s.trays)) &&
+                    reader.readMaskSheet(s.header, s.mask) &&
+                    reader.readPicture(s.header, false, s.picture) &&
+                    reader.readPicture(s.header, true, s.thumbnail);
     if (error)
         *error = reader.errorText();
     EXPECT_EQ(ok, reader.fault() == TJigFileFault::None);
