@@ -50,6 +50,8 @@ public:
 
     void SetIdentityStore(TMailBoxIdentityStore* store) { IdentityStore = store; }
     QString BaseAddress() const { return Base; }
+    // The settings reader's address (see OnlineBaseAddress); before Start only.
+    void SetBaseAddress(const QString& baseAddress) { Base = baseAddress; }
 
     // Identity.
     // Reads the stored "MBoxIdent" text back into the identity.

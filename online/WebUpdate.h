@@ -45,6 +45,8 @@ public:
     QString IdsRead;
 
     QString BaseAddress() const { return Base; }
+    // The settings reader's address (see OnlineBaseAddress); before Start only.
+    void SetBaseAddress(const QString& baseAddress) { Base = baseAddress; }
     // The saved news file in the data folder.
     static QString VersionFilePath();
 
