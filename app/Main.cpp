@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Cursors.h"
 #include "app/DialogUtil.h"
+#include "app/MainOnline.h"
 #include "app/MsgBox.h"
 #include "app/MyPanel.h"
 #include "app/Splash.h"
@@ -211,6 +212,8 @@ void TMainForm::FormCreate()
     PaintBox1->setAttribute(Qt::WA_NoSystemBackground);
     centralWidget()->setAttribute(Qt::WA_NoSystemBackground);
 
+    CreateOnlineThreads(this);
+
     SplashForm = new TSplashForm(this);
     trace(QStringLiteral("create SplashForm"));
     SplashForm->show();
@@ -312,6 +315,7 @@ void TMainForm::FormShow()
 
     if (InstallPending)
         InstallAtNextTick = true;
+    StartOnlineThreads();
 }
 
 void TMainForm::CaptionDifficultyItems()
@@ -354,6 +358,7 @@ void TMainForm::FormCloseQuery(bool& canClose)
 
 void TMainForm::FormClose()
 {
+    StopOnlineThreads();
     Timer1->stop();
     trace(QStringLiteral("stop Timer1"));
     BoardReady = false;
@@ -378,6 +383,7 @@ void TMainForm::FormDestroy()
     delete Timer1;
     Timer1 = nullptr;
     trace(QStringLiteral("free Timer1"));
+    FreeOnlineThreads();
     Startup.reset();
     trace(QStringLiteral("free Startup"));
 }

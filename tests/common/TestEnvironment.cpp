@@ -28,6 +28,10 @@ void prepare()
     setIfUnset("ALSOFT_DRIVERS", "null");
     tempDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tessellora-test-XXXXXX");
     qputenv("TESSELLORA_DATA", tempDir()->path().toUtf8());
+    // The online services of a window under test reach nothing: nothing
+    // listens on this port of the machine's own address.
+    setIfUnset("TESSELLORA_MAILBOX_URL", "http://127.0.0.1:9");
+    setIfUnset("TESSELLORA_NEWS_URL", "http://127.0.0.1:9");
 }
 
 QString dataFolder()

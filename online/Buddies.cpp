@@ -1,0 +1,111 @@
+#include "online/Buddies.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+int compareText(const QString& a, const QString& b)
+{
+    static thread_local const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a, b);
+}
+} // namespace
+
+const QString TBuddies::Separator = QStringLiteral("\u00A6\u00A6");
+
+QString TBuddies::BuddyLine(const QString& user, const QString& fullName)
+{
+    return user + Separator + fullName;
+}
+
+QString TBuddies::UserPart(const QString& line)
+{
+    const qsizetype at = line.indexOf(Separator);
+    return at < 0 ? line : line.left(at);
+}
+
+QString TBuddies::NamePart(const QString& line)
+{
+    const qsizetype at = line.indexOf(Separator);
+    return at < 0 ? QString() : line.mid(at + Separator.size());
+}
+
+void TBuddies::Load(const QString& path)
+{
+    Items.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& line : text.split(u'\n')) {
+        QString clean = line;
+        if (clean.endsWith(u'\r'))
+            clean.chop(1);
+        if (!clean.isEmpty())
+            Add(clean);
+    }
+}
+
+bool TBuddies::Save(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString& line : Items)
+        file.write(line.toUtf8() + '\n');
+    return file.commit();
+}
+
+bool TBuddies::AddBuddy(const QString& user, const QString& fullName)
+{
+    const bool known = std::any_of(Items.cbegin(), Items.cend(), [&](const QString& line) {
+        return compareText(UserPart(line), user) == 0;
+    });
+    if (known)
+        return false;
+    Add(BuddyLine(user, fullName));
+    return true;
+}
+
+void TBuddies::EditBuddy(const QString& oldUser, const QString& oldFullName, const QString& newUser,
+                         const QString& newFullName)
+{
+    const qsizetype at = IndexOf(BuddyLine(oldUser, oldFullName));
+    if (at < 0)
+        return;
+    Items[at] = BuddyLine(newUser, newFullName);
+    std::stable_sort(Items.begin(), Items.end(),
+                     [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+}
+
+void TBuddies::DeleteBuddy(const QString& user, const QString& fullName)
+{
+    const qsizetype at = IndexOf(BuddyLine(user, fullName));
+    if (at >= 0)
+        Items.removeAt(at);
+}
+
+void TBuddies::Add(const QString& line)
+{
+    const auto at =
+        std::lower_bound(Items.begin(), Items.end(), line,
+                         [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    if (at != Items.end() && compareText(*at, line) == 0)
+        return;
+    Items.insert(at, line);
+}
+
+qsizetype TBuddies::IndexOf(const QString& line) const
+{
+    for (qsizetype i = 0; i < Items.size(); ++i)
+        if (compareText(Items[i], line) == 0)
+            return i;
+    return -1;
+}

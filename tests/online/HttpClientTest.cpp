@@ -1,0 +1,120 @@
+#include "TestMailServer.h"
+
+#include "online/HttpClient.h"
+#include "online/OnlineThread.h"
+
+#include "BuildInfo.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+QString newsUrl(const TTestMailServer& server)
+{
+    return server.baseUrl() + QStringLiteral("/patches/version.txt");
+}
+} // namespace
+
+TEST(HttpClient, BodiesOverTheCapFailWhole)
+{
+    TTestMailServer server;
+    server.setNews(QByteArray(1000, 'x'));
+    THttpClient exact(1000);
+    const THttpClient::TResult fits = exact.get(newsUrl(server));
+    EXPECT_TRUE(fits.is2xx());
+    EXPECT_EQ(fits.Body.size(), 1000);
+
+    THttpClient small(999);
+    const THttpClient::TResult tooLong = small.get(newsUrl(server));
+    EXPECT_FALSE(tooLong.Answered);
+    EXPECT_TRUE(tooLong.Body.isEmpty());
+    EXPECT_TRUE(tooLong.Error.contains(QStringLiteral("longer")));
+}
+
+TEST(HttpClient, AnyStatusIsAnAnswer)
+{
+    TTestMailServer server;
+    server.setBehaviour(TTestMailServer::Behaviour::HttpError);
+    THttpClient client(1 << 20);
+    const THttpClient::TResult result = client.post(server.baseUrl() + QStringLiteral("/jigmail/mailbox.php"),
+                                                    "JBTask=Forgot&JBEmail=a", FormContentType);
+    EXPECT_TRUE(result.Answered);
+    EXPECT_FALSE(result.is2xx());
+    EXPECT_EQ(result.Status, 500);
+    EXPECT_EQ(result.Body, "Internal Server Error");
+}
+
+TEST(HttpClient, OnlyHttpAndHttpsAddressesAreReached)
+{
+    THttpClient client(1 << 20);
+    for (const char* url : {"ftp://127.0.0.1/x", "file:///etc/passwd", "127.0.0.1/patches/version.txt",
+                            "https://", "gopher://127.0.0.1:70/"}) {
+        const THttpClient::TResult result = client.get(QString::fromLatin1(url));
+        EXPECT_FALSE(result.Answered) << url;
+        EXPECT_FALSE(result.Error.isEmpty()) << url;
+    }
+    EXPECT_TRUE(THttpClient::isAllowedUrl(QStringLiteral("https://www.example.org/a")));
+    EXPECT_TRUE(THttpClient::isAllowedUrl(QStringLiteral("http://127.0.0.1:8080")));
+}
+
+TEST(HttpClient, ConnectionDroppedMidAnswerIsNoAnswer)
+{
+    TTestMailServer server;
+    server.setBehaviour(TTestMailServer::Behaviour::Drop);
+    THttpClient client(1 << 20);
+    EXPECT_FALSE(client.get(newsUrl(server)).Answered);
+}
+
+TEST(HttpClient, AbortFromAnotherThreadStopsASlowRequestAtOnce)
+{
+    TTestMailServer server;
+    server.setBehaviour(TTestMailServer::Behaviour::Slow);
+    THttpClient client(1 << 20);
+    std::thread stopper([&] {
+        while (server.requests().isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client.abort();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const THttpClient::TResult result = client.get(newsUrl(server));
+    stopper.join();
+    EXPECT_FALSE(result.Answered);
+    EXPECT_LT(timer.elapsed(), 2000);
+    // Stopped until reset.
+    EXPECT_FALSE(client.get(newsUrl(server)).Answered);
+    server.setBehaviour(TTestMailServer::Behaviour::Normal);
+    client.reset();
+    EXPECT_TRUE(client.get(newsUrl(server)).Answered);
+}
+
+TEST(HttpClient, ProgressHookCanStop)
+{
+    TTestMailServer server;
+    server.setNews(QByteArray(2 << 20, 'n'));
+    THttpClient client(4 << 20);
+    int64_t seen = 0;
+    client.setProgressHook([&](int64_t moved) {
+        seen = moved;
+        return moved == 0;
+    });
+    const THttpClient::TResult result = client.get(newsUrl(server));
+    EXPECT_FALSE(result.Answered);
+    EXPECT_GT(seen, 0);
+}
+
+TEST(OnlineAddresses, DefaultsToHttpsAndLetsTheEnvironmentWin)
+{
+    const char* variable = "TESSELLORA_TEST_ONLINE_URL";
+    qunsetenv(variable);
+    EXPECT_EQ(OnlineBaseAddress(QString(), variable),
+              QStringLiteral("https://") + QString::fromUtf8(BuildInfo::WebHost));
+    EXPECT_EQ(OnlineBaseAddress(QStringLiteral("mail.example.org/"), variable), u"https://mail.example.org");
+    EXPECT_EQ(OnlineBaseAddress(QStringLiteral("http://127.0.0.1:81"), variable), u"http://127.0.0.1:81");
+    qputenv(variable, "http://127.0.0.1:5000/");
+    EXPECT_EQ(OnlineBaseAddress(QStringLiteral("mail.example.org"), variable), u"http://127.0.0.1:5000");
+    qunsetenv(variable);
+}

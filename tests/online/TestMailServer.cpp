@@ -1,0 +1,237 @@
+#include "TestMailServer.h"
+
+#include <httplib.h>
+
+#include <QUrl>
+
+#include <chrono>
+
+namespace {
+// The longest a slow answer waits before it answers anyway.
+constexpr auto SlowAnswer = std::chrono::seconds(20);
+
+std::string toStd(const QByteArray& bytes)
+{
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+} // namespace
+
+TTestMailServer::TTestMailServer() : Server(std::make_unique<httplib::Server>())
+{
+    Server->Post("/jigmail/mailbox.php",
+                 [this](const httplib::Request& rq, httplib::Response& rs) { handleForm(rq, rs); });
+    Server->Post("/jigmail/getjigsaw.php",
+                 [this](const httplib::Request& rq, httplib::Response& rs) { handleForm(rq, rs); });
+    Server->Get("/patches/version.txt",
+                [this](const httplib::Request& rq, httplib::Response& rs) { handleNews(rq, rs); });
+    // Only the machine's own address, never anything reachable from outside.
+    Port = Server->bind_to_any_port("127.0.0.1");
+    Listener = std::thread([this] { Server->listen_after_bind(); });
+    while (!Server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TTestMailServer::~TTestMailServer()
+{
+    releaseSlow();
+    Server->stop();
+    Listener.join();
+}
+
+QString TTestMailServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(Port);
+}
+
+void TTestMailServer::addAccount(const Account& account)
+{
+    std::lock_guard lock(Lock);
+    Accounts.append(account);
+}
+
+void TTestMailServer::addWaiting(const QString& user, const Waiting& waiting)
+{
+    std::lock_guard lock(Lock);
+    WaitingJigsaws.append({user, waiting});
+}
+
+void TTestMailServer::setNews(const QByteArray& body, int httpStatus)
+{
+    std::lock_guard lock(Lock);
+    News = body;
+    NewsStatus = httpStatus;
+}
+
+void TTestMailServer::setBehaviour(Behaviour behaviour)
+{
+    std::lock_guard lock(Lock);
+    Mode = behaviour;
+    Released = false;
+}
+
+void TTestMailServer::releaseSlow()
+{
+    {
+        std::lock_guard lock(Lock);
+        Released = true;
+    }
+    SlowRelease.notify_all();
+}
+
+QList<TTestMailServer::Request> TTestMailServer::requests() const
+{
+    std::lock_guard lock(Lock);
+    return Log;
+}
+
+int TTestMailServer::countRequests(const QString& pathOrTask) const
+{
+    int n = 0;
+    for (const Request& r : requests())
+        if (r.Path == pathOrTask || formValue(r.Body, QStringLiteral("JBTask")) == pathOrTask)
+            ++n;
+    return n;
+}
+
+QString TTestMailServer::formValue(const QByteArray& body, const QString& name)
+{
+    for (const QByteArray& pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0 && QString::fromUtf8(pair.left(eq)) == name)
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1)));
+    }
+    return QString();
+}
+
+bool TTestMailServer::misbehave(httplib::Response& response)
+{
+    std::unique_lock lock(Lock);
+    switch (Mode) {
+    case Behaviour::Normal:
+        return false;
+    case Behaviour::Slow:
+        SlowRelease.wait_for(lock, SlowAnswer, [this] { return Released; });
+        return false;
+    case Behaviour::HttpError:
+        response.status = 500;
+        response.set_content("Internal Server Error", "text/plain");
+        return true;
+    case Behaviour::Drop:
+        // Headers promise a body that never comes: the connection closes first.
+        response.set_content_provider(1000, "text/plain",
+                                      [](size_t, size_t, httplib::DataSink&) { return false; });
+        return true;
+    }
+    return false;
+}
+
+void TTestMailServer::handleForm(const httplib::Request& request, httplib::Response& response)
+{
+    const QByteArray body = QByteArray::fromStdString(request.body);
+    const QString path = QString::fromStdString(request.path);
+    {
+        std::lock_guard lock(Lock);
+        Log.append({path, body});
+    }
+    if (misbehave(response))
+        return;
+    const QString task = formValue(body, QStringLiteral("JBTask"));
+    std::lock_guard lock(Lock);
+    const QByteArray reply =
+        path.endsWith(QStringLiteral("mailbox.php")) ? accountTask(task, body) : jigsawTask(task, body);
+    response.set_content(toStd(reply), "text/plain");
+}
+
+void TTestMailServer::handleNews(const httplib::Request& request, httplib::Response& response)
+{
+    {
+        std::lock_guard lock(Lock);
+        Log.append({QString::fromStdString(request.path), QByteArray()});
+    }
+    if (misbehave(response))
+        return;
+    std::lock_guard lock(Lock);
+    response.status = NewsStatus;
+    response.set_content(NewsStatus == 404 ? std::string("<html>Not Found</html>") : toStd(News),
+                         "text/plain");
+}
+
+TTestMailServer::Account* TTestMailServer::findAccount(const QString& user, const QString& password)
+{
+    for (Account& account : Accounts)
+        if (account.User == user && account.Password == password)
+            return &account;
+    return nullptr;
+}
+
+QByteArray TTestMailServer::accountTask(const QString& task, const QByteArray& body)
+{
+    const auto value = [&](const char* name) { return formValue(body, QString::fromLatin1(name)); };
+    if (task == u"Login") {
+        for (const Account& account : Accounts)
+            if (account.Email == value("JBEmail") && account.Password == value("JBPassword"))
+                return ("0,Welcome&&username:" + account.User + "&&fullname:" + account.FullName + "&&")
+                    .toUtf8();
+        return "8,Unknown e-mail address or password";
+    }
+    if (task == u"Register") {
+        Accounts.append({value("JBUser"), value("JBName"), value("JBEmail"), value("JBPassword"), 13, true});
+        return "0,Created";
+    }
+    Account* account = findAccount(value("JBUser"), value("JBPassword"));
+    if (!account)
+        return "8,UserName/Password does not match";
+    if (task == u"GetStatus")
+        return QStringLiteral("%1,Status&&contact:%2&&")
+            .arg(account->StatusCode)
+            .arg(account->Contact ? 1 : 0)
+            .toUtf8();
+    if (task == u"Update") {
+        account->User = value("JBNewUser");
+        if (!value("JBNewPass").isEmpty())
+            account->Password = value("JBNewPass");
+        account->Email = value("JBNewEmail");
+        account->FullName = value("JBNewName");
+        account->Contact = value("JBNewContact") == u"1";
+        return "0,Updated";
+    }
+    if (task == u"DeleteBox") {
+        Accounts.removeIf([&](const Account& a) { return &a == account; });
+        return "0";
+    }
+    return "99,Unknown task";
+}
+
+QByteArray TTestMailServer::jigsawTask(const QString& task, const QByteArray& body)
+{
+    const auto value = [&](const char* name) { return formValue(body, QString::fromLatin1(name)); };
+    if (!findAccount(value("JBUser"), value("JBPassword")))
+        return "8,UserName/Password does not match";
+    const QString user = value("JBUser");
+    if (task == u"GetJigsawList") {
+        QByteArray reply = "0,OK";
+        for (const auto& [owner, w] : WaitingJigsaws) {
+            if (owner != user)
+                continue;
+            reply += "\r\n" + QStringLiteral("timesent:2026-12-01 10:00&&subject:%1&&title:%2&&filename:%3&&"
+                                             "username:%4&&fullname:%5&&emailid:%6&&filesize:%7&&flags:%8&&")
+                                  .arg(w.Subject, w.Title, w.FileName, w.FromUser, w.FromName, w.Id)
+                                  .arg(w.File.size())
+                                  .arg(w.Flags)
+                                  .toUtf8();
+        }
+        return reply;
+    }
+    const QString id = value("JBEmailID");
+    for (qsizetype i = 0; i < WaitingJigsaws.size(); ++i) {
+        if (WaitingJigsaws[i].first != user || WaitingJigsaws[i].second.Id != id)
+            continue;
+        if (task == u"GetJigsaw")
+            return WaitingJigsaws[i].second.File;
+        if (task == u"DelJigsaw" || task == u"AckJigsaw") {
+            WaitingJigsaws.removeAt(i);
+            return "0,Done";
+        }
+    }
+    return "5,No such jigsaw";
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+// A jigsaw mailbox and news server for the tests, on 127.0.0.1 at a free
+// port, speaking the mailbox protocol from a small in-memory store. It can
+// answer slowly, answer with an HTTP error, or drop the connection.
+class TTestMailServer {
+public:
+    struct Account {
+        QString User;
+        QString FullName;
+        QString Email;
+        QString Password;
+        int StatusCode = 0; // GetStatus reply code: 0 normal, 12 disabled, 13 not activated
+        bool Contact = true;
+    };
+    struct Waiting {
+        QString Id;
+        QString FileName;
+        QString Title;
+        QString Subject;
+        QString FromUser;
+        QString FromName;
+        QByteArray File;
+        int Flags = 0;
+    };
+    enum class Behaviour { Normal, Slow, HttpError, Drop };
+    struct Request {
+        QString Path;
+        QByteArray Body;
+    };
+
+    TTestMailServer();
+    ~TTestMailServer();
+
+    // "http://127.0.0.1:<port>".
+    QString baseUrl() const;
+
+    void addAccount(const Account& account);
+    void addWaiting(const QString& user, const Waiting& waiting);
+    // The news file's answer.
+    void setNews(const QByteArray& body, int httpStatus = 200);
+    void setBehaviour(Behaviour behaviour);
+    // Ends every slow answer in progress.
+    void releaseSlow();
+
+    QList<Request> requests() const;
+    int countRequests(const QString& pathOrTask) const;
+    // Values of a form body, decoded.
+    static QString formValue(const QByteArray& body, const QString& name);
+
+private:
+    void handleForm(const httplib::Request& request, httplib::Response& response);
+    void handleNews(const httplib::Request& request, httplib::Response& response);
+    // Applies the misbehaviour, if any; true when the answer is already made.
+    bool misbehave(httplib::Response& response);
+    QByteArray accountTask(const QString& task, const QByteArray& body);
+    QByteArray jigsawTask(const QString& task, const QByteArray& body);
+    Account* findAccount(const QString& user, const QString& password);
+
+    std::unique_ptr<httplib::Server> Server;
+    std::thread Listener;
+    int Port = 0;
+
+    mutable std::mutex Lock;
+    std::condition_variable SlowRelease;
+    bool Released = false;
+    Behaviour Mode = Behaviour::Normal;
+    QList<Account> Accounts;
+    QList<QPair<QString, Waiting>> WaitingJigsaws;
+    QByteArray News;
+    int NewsStatus = 404;
+    QList<Request> Log;
+};

@@ -1,0 +1,161 @@
+#include "online/WebUpdate.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeVersionFile(const QByteArray& text)
+{
+    QFile file(TWebUpdate::VersionFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+// A version file whose third line names the latest version.
+QByteArray versionFile(const QByteArray& latest, const QByteArray& last7, const QByteArray& messages)
+{
+    return "Tessellora news\r\nformat 1\r\nLatestM=" + latest + "\r\nLastM7=" + last7 + "\r\n" + messages;
+}
+
+class WebUpdateFile : public ::testing::Test {
+protected:
+    void TearDown() override { QFile::remove(TWebUpdate::VersionFilePath()); }
+    TWebUpdate news{QStringLiteral("http://127.0.0.1:9")};
+};
+
+} // namespace
+
+TEST_F(WebUpdateFile, ThisBuildIsSevenFortyOne)
+{
+    EXPECT_EQ(news.ThisMajor, 7);
+    EXPECT_EQ(news.ThisMinor, 41);
+    EXPECT_FALSE(news.HaveVersionData());
+}
+
+TEST_F(WebUpdateFile, VersionsAndBuildMask)
+{
+    struct Case {
+        QByteArray latest, last7;
+        int latestMajor, latestMinor, lastMinor;
+        uint32_t buildMask;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"7.5", "7.5", 7, 50, 50, 0x00, "7.50"},   // one digit means tens
+        {"8.02", "7.45", 8, 2, 45, 0x00, "8.02"},  // a newer build of this series exists
+        {"7.41", "7.41", 7, 41, 41, 0x10, "7.41"}, // this build is the newest of its series
+        {"7.41", "7.3", 7, 41, 30, 0x10, "7.41"},
+    };
+    for (const Case& c : cases) {
+        writeVersionFile(versionFile(c.latest, c.last7, ""));
+        QStringList lines;
+        ASSERT_TRUE(news.ReadVersionFile(lines));
+        EXPECT_EQ(news.LatestMajor, c.latestMajor);
+        EXPECT_EQ(news.LatestMinor, c.latestMinor);
+        EXPECT_EQ(news.LastMinor, c.lastMinor);
+        EXPECT_EQ(news.BuildMask, c.buildMask) << c.latest.constData();
+        EXPECT_EQ(news.VersionMask, 0x80u);
+        EXPECT_EQ(TWebUpdate::FormatVersion(news.LatestMajor, news.LatestMinor),
+                  QString::fromLatin1(c.shown));
+        EXPECT_TRUE(news.HaveVersionData());
+    }
+}
+
+TEST_F(WebUpdateFile, MaskTest)
+{
+    writeVersionFile(versionFile("7.41", "7.41", "")); // BuildMask $10, VersionMask $80
+    QStringList lines;
+    ASSERT_TRUE(news.ReadVersionFile(lines));
+    struct Case {
+        const char* masks;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"$11,$81", true}, {"$10,1", true},    {"0,1", false},   {"1,$100", false}, {"1,$80", true},
+        {"17", true},      {"$10,$180", true}, {"$20,1", false}, {"x,1", false},    {"1,99999999999", false},
+    };
+    for (const Case& c : cases) {
+        const QString line =
+            QStringLiteral("MsgId:5,46000;MsgChk:%1;Title:T;Body:B").arg(QString::fromLatin1(c.masks));
+        EXPECT_EQ(news.MessageApplies(line), c.applies) << c.masks;
+    }
+    EXPECT_FALSE(news.MessageApplies(QStringLiteral("MsgId:5;Title:no masks;Body:x")));
+
+    // Builds of major 8 see what 7 does not.
+    news.VersionMask = 1u << 8;
+    news.BuildMask = 0;
+    EXPECT_TRUE(news.MessageApplies(QStringLiteral("MsgId:6;MsgChk:1,$100;Title:T")));
+}
+
+TEST_F(WebUpdateFile, FieldsAndReadMarks)
+{
+    const QString line = QStringLiteral("Title:Hello there;MsgId:12,46001;MsgChk:$11,$81;Body:<b>Hi</b>");
+    EXPECT_EQ(TWebUpdate::GetField(line, QStringLiteral("Title:")), u"Hello there");
+    EXPECT_EQ(TWebUpdate::GetField(line, QStringLiteral("Body:")), u"<b>Hi</b>");
+    EXPECT_EQ(TWebUpdate::GetField(line, QStringLiteral("Missing:")), u"");
+    EXPECT_EQ(TWebUpdate::GetMsgId(line), u"12");
+    EXPECT_TRUE(TWebUpdate::IsRead({"3", "12"}, line));
+    EXPECT_FALSE(TWebUpdate::IsRead({"3", "1"}, line));
+}
+
+TEST_F(WebUpdateFile, CountingAndControlMessagesObeyedOnce)
+{
+    writeVersionFile(versionFile("7.41", "7.41",
+                                 "MsgId:1;MsgChk:1;Title:A;Body:a\n"
+                                 "MsgId:2;MsgChk:1;Title:B;Body:b\n"
+                                 "MsgId:3;MsgChk:0,0;Title:never for 7.41 (mask 0 needs BuildMask 0)\n"
+                                 "MsgId:-3;MsgChk:1;Title:UpdRateChk;Body:30\n"
+                                 "MsgId:-4;MsgChk:1;Title:Other;Body:x\n"
+                                 "not a message\n"));
+    news.IdsRead = QStringLiteral("2");
+    ASSERT_TRUE(news.CountUnread());
+    EXPECT_EQ(news.UnreadCount, 1);
+    EXPECT_EQ(news.ChkDays, 30);
+    EXPECT_EQ(news.ChkIndex, 2);
+    EXPECT_EQ(news.IdsRead, u"2,-3,-4");
+
+    // The player's later choice is not undone by the same control message.
+    news.ChkDays = 5;
+    news.ChkIndex = 1;
+    news.CountUnread();
+    EXPECT_EQ(news.ChkDays, 5);
+    EXPECT_EQ(news.ChkIndex, 1);
+    EXPECT_EQ(news.IdsRead, u"2,-3,-4");
+}
+
+TEST_F(WebUpdateFile, ControlMessageBodyNotANumberGivesTenDays)
+{
+    writeVersionFile(versionFile("7.41", "7.41", "MsgId:-9;MsgChk:1;Title:UpdRateChk;Body:soon\n"));
+    news.ChkDays = 3;
+    news.ChkIndex = 0;
+    EXPECT_FALSE(news.CountUnread());
+    EXPECT_EQ(news.ChkDays, 10);
+    EXPECT_EQ(news.ChkIndex, 2);
+    EXPECT_EQ(news.IdsRead, u"-9");
+}
+
+TEST_F(WebUpdateFile, UnreadableFileStillCountsItsMessages)
+{
+    writeVersionFile("one\ntwo\nno key here\nMsgId:1;MsgChk:$10,$100;Title:A\nMsgId:2;MsgChk:0;Title:B\n");
+    QStringList lines;
+    QString message;
+    EXPECT_FALSE(news.ReadVersionFile(lines, &message));
+    EXPECT_EQ(message, NewsText::BadVersionData);
+    EXPECT_EQ(lines.size(), 5);
+    EXPECT_FALSE(news.HaveVersionData());
+    // No versions read: the masks stay 0 and every message with masks applies.
+    EXPECT_TRUE(news.CountUnread());
+    EXPECT_EQ(news.UnreadCount, 2);
+}
+
+TEST_F(WebUpdateFile, MissingFileGivesNoMessages)
+{
+    QStringList lines{"old"};
+    QString message;
+    EXPECT_FALSE(news.ReadVersionFile(lines, &message));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_FALSE(news.CountUnread());
+}
