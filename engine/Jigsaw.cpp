@@ -73,7 +73,7 @@ void TJigsaw::Clear()
 {
     freeBuffer(CutMap);
     freeBuffer(MaskSheetData);
-    FreePieces();
+    FreeTrays();
     freeBuffer(SeedPoints);
     freeBuffer(Corners);
     // It pointed into the corner grid.

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -318,9 +319,6 @@ private:
     };
     TShapeCache ShapeCache;
     bool FileShapesInHand = false;
-    // The tray records of the saved game in hand, as read, written back until
-    // the tray list keeps the trays itself.
-    QByteArray FileTrayRecords;
 
     void ExchangeShapes();
     // ResetCorners, and the piece list it will make with the board box.
@@ -334,6 +332,47 @@ private:
     bool LoadPicture(TJigFileReader& reader);
     bool WriteSections(QIODevice& file, const QString& path, const TJigPicture& picture);
     // --- end of loading and saving ---
+
+public:
+    // --- Tray commands (JigsawTrays.cpp) ---
+    // The tray the menus act on (a right click on a tray or its button) and
+    // the tray of the command under way.
+    TBoxRef CurrentTray;
+    TBoxRef ActionTray;
+    // Asks whether a tray holding pieces may be deleted; withAll offers "All".
+    // The window asks at the command boundary, before anything changes.
+    using TTrayAsker = std::function<TTrayDeleteAnswer(const TBox& tray, bool withAll)>;
+    // The question asked before a tray holding pieces is deleted.
+    static QString TrayDeleteQuestion(const TBox& tray);
+
+    // A new tray drawn on the board; returns it.
+    TBox* NewTray();
+    // Deletes the current tray; a tray holding pieces only when ask answers
+    // Yes (or All), its pieces staying where they lie, on the board.
+    void DeleteCurrentTray(const TTrayAsker& ask);
+    // Deletes the listed trays, last first. Every question is asked before
+    // the first tray goes; Cancel stops asking, and only trays already
+    // answered are deleted.
+    void DeleteTrays(std::vector<TBox*> list, const TTrayAsker& ask);
+    // The Trays menu: show and hide (tags 0..5), delete (6..8).
+    void TraysMenuCommand(int32_t tag, const TTrayAsker& ask);
+    void SetCurrentTray(TBox* tray);
+    void TrayToBack();
+    void RenameTray(const QString& name);
+    QString TrayName() const;
+    // The Tray Color submenu: 0 the custom colour chosen, 1 matching the
+    // picture, 2 contrasting, 3 the board colour.
+    void TrayColorCommand(int32_t item, uint32_t customColour);
+    uint32_t ContrastColor(bool invert) const;
+    uint32_t BoardColor() const { return JigPlayRecord.BoardColour; }
+    // The current tray's pieces onto the board where they lie, then the tray closes.
+    void DropTrayContents();
+    // Snap distance options 0..4 (in play only).
+    void SetSnapDistance(int32_t option);
+
+    void TrayButtonMenu(TBox* tray, TPoint boardPoint) override;
+    void AfterBoxFreed() override;
+    // --- end of tray commands ---
 
 private:
     // The status line's caption while the cut or the piece shapes are made.

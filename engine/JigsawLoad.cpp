@@ -152,7 +152,6 @@ bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_
     freePictures(*this);
     ShapeCache = TShapeCache{};
     FileShapesInHand = false;
-    FileTrayRecords.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         AbandonLoad(loadErrorMessage(path, TJigFileFault::OpenFailed, file.errorString()), oldHeader,
@@ -259,7 +258,6 @@ void TJigsaw::AbandonLoad(const QString& message, const TJigHeader& header, cons
     ShapeCache = TShapeCache{};
     FileShapesInHand = false;
     NeedFileShapes = false;
-    FileTrayRecords.clear();
     freePictures(*this);
     JigHeader = header;
     JigPlayRecord = play;
@@ -298,10 +296,7 @@ int32_t TJigsaw::DefaultScale(int32_t scale) const
 void TJigsaw::ResetCornersAndBoard()
 {
     ResetCorners();
-    // The board box rebuilds the piece list with the corners once the tray
-    // list exists; until then the list is made here.
-    if (Pieces.size() != JigHeader.PieceCount)
-        CreatePieceList();
+    InitBoard();
 }
 
 bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
@@ -309,22 +304,22 @@ bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
     std::vector<TTrayRecord> trays;
     if (!reader.readTrays(JigHeader, JigPlayRecord, trays))
         return false;
-    FileTrayRecords = QByteArray(reinterpret_cast<const char*>(trays.data()),
-                                 qsizetype(trays.size() * sizeof(TTrayRecord)));
+    LoadTrays(trays);
     return true;
 }
 
 // New game: chunk ids from 1 and the pieces scattered over the desk. Saved
-// game: the pieces on the board placed from their stored positions. The
-// desk stands for the board box until the boxes exist.
+// game: the pieces on the board placed from their stored positions (those
+// of trays were placed with their trays). A new game gets the default trays.
 void TJigsaw::AfterLoad(bool newGame)
 {
-    const TRect desk = Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
+    const TRect desk = Board() ? Board()->ClientRect() : Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
     const TPieceList all = AllPieces();
     if (newGame) {
         JigHeader.NextChunkId = 1;
         ScatterPieces(all, desk);
         AllJoined = false;
+        CreateDefaultTrays();
         return;
     }
     for (TFormPiece* piece : all)

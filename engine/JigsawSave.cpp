@@ -463,6 +463,6 @@ bool TJigsaw::BuildMaskSheet()
 
 bool TJigsaw::SaveFileTrays(QIODevice& device)
 {
-    JigPlayRecord.TrayCount = uint16_t(1 + FileTrayRecords.size() / trayRecordSizeBytes);
-    return WriteJigBytes(device, FileTrayRecords.constData(), FileTrayRecords.size());
+    const std::vector<TTrayRecord> trays = SaveTrays();
+    return WriteJigBytes(device, trays.data(), qint64(trays.size() * sizeof(TTrayRecord)));
 }

@@ -5,3 +5,10 @@ std::unique_ptr<TMyBitmap> BoardBitmap;
 TMove::TMove() = default;
 
 TMove::~TMove() = default;
+
+void TMove::AfterBoxFreed()
+{
+    DragState = dsIdle;
+    HitBox.Relink(*this);
+    PressBox.Relink(*this);
+}
