@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/StartupProbe.h"
+#include "core/SecretStore.h"
 
 #include <exception>
 #include <memory>
@@ -11,6 +12,9 @@
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // The mailbox password goes to the desktop's keyring.
+    TKeychainSecretStore keychain;
+    setSecretStore(&keychain);
     int result = 0;
     std::unique_ptr<TMainForm> mainForm;
     try {
@@ -26,5 +30,6 @@ int main(int argc, char** argv)
     // The application frees its forms when the event loop has ended.
     mainForm.reset();
     Startup.reset();
+    setSecretStore(nullptr);
     return result;
 }
