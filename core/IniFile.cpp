@@ -230,7 +230,9 @@ bool TIniFile::UpdateFile()
 {
     pendingWrite = false;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk) is seen here and not
+    // lost in a flush that commits a cut file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         lastError = file.errorString();
         return false;
     }
@@ -241,7 +243,12 @@ bool TIniFile::UpdateFile()
         return false;
     }
     const QByteArray bytes = Serialise();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size()) {
+        lastError = QStringLiteral("The disk may be full.");
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
         lastError = file.errorString();
         return false;
     }
