@@ -55,17 +55,6 @@ constexpr TTagItem PlayOptionMenus[] = {
     {S::OpenFunPieces, "PrefFun"},
 };
 
-// The bars that the menu's check items switch, each parked above the window while off.
-struct TBarItem {
-    TSetting setting;
-    const char* bar;
-};
-constexpr TBarItem Bars[] = {
-    {S::Toolbar, "SpeedBar"},
-    {S::Statusbar, "StatusLine"},
-    {S::Traybar, "BoxBar"},
-};
-
 constexpr const char* OutlineItems[] = {"OutlineNone", "OutlineFoil", "OutlinePaper", "OutlineCard",
                                         "OutlineWood"};
 
@@ -204,9 +193,7 @@ void TMainForm::ReadConfig()
         if (side == TAlign::alTop || side == TAlign::alBottom)
             SetControlAlign(bar, side);
     }
-    for (const TBarItem& bar : Bars)
-        if (!options.Bool(bar.setting))
-            ParkControl(Control(name(bar.bar)));
+    AlignControls(centralWidget());
 
     if (NewUpgrade) {
         setTag(QStringLiteral("Outlines"), TJigConfig::OutlinePaper);

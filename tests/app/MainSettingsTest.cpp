@@ -134,7 +134,6 @@ TEST_F(MainSettingsTest, StoredValuesReachTheWindowAndComeBackAtClosing)
     EXPECT_TRUE(action("SavePiece")->isVisible());
     EXPECT_TRUE(action("Mystery")->isChecked());
     EXPECT_TRUE(action("PrefMystery")->isChecked());
-    EXPECT_LT(form->SpeedBar->y(), 0); // the tool bar switched off is parked
     EXPECT_EQ(ControlAlign(form->BoxBar), TAlign::alTop);
     EXPECT_EQ(form->tag("PrefScale"), 3);
     EXPECT_EQ(form->tag("PrefDifficulty"), 0); // out of the menu's range
@@ -164,6 +163,7 @@ TEST_F(MainSettingsTest, StoredValuesReachTheWindowAndComeBackAtClosing)
     EXPECT_EQ(written.ReadInteger("Options", "Ghost value", -9), 7);
     EXPECT_EQ(written.ReadString("Options", "Shadows", ""), "0");
     EXPECT_EQ(written.ReadString("Options", "Toolbar", ""), "0");
+    EXPECT_FALSE(action("Toolbar")->isChecked());
     EXPECT_EQ(written.ReadInteger("Options", "BoxBarAlign", -9), 1);
     EXPECT_EQ(written.ReadInteger("Options", "Open Size", -9), 3);
     EXPECT_EQ(written.ReadInteger("Options", "Open Difficulty", -9), 0);
