@@ -4,7 +4,7 @@
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/StartupProbe.h"
-#include "core/SecretStore.h"
+#include "app/KeychainStore.h"
 
 #include <exception>
 #include <memory>

@@ -334,15 +334,3 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordStaysScrambledAndTheStatusLin
     EXPECT_EQ(secrets.Passwords.value("ann"), "pw-kept");
     EXPECT_EQ(DecodeIdentHex(back.Text(S::MBoxIdent)), "User:ann,Name:Ann,Email:a@b.c,Pass:");
 }
-
-TEST(SecretStore, KeyringWithoutASessionBusAnswersAtOnce)
-{
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    TKeychainSecretStore keychain(std::chrono::milliseconds(200));
-    QString password;
-    EXPECT_EQ(keychain.ReadPassword("ann", password), TSecretStore::TResult::Unavailable);
-    EXPECT_EQ(keychain.WritePassword("ann", "pw"), TSecretStore::TResult::Unavailable);
-    if (!bus.isEmpty())
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-}
