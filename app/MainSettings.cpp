@@ -180,7 +180,6 @@ void TMainForm::ReadConfig()
 
     // Advanced options and the picture folders.
     ActionKey = options.Bool(S::ActionKeyIsCtrl) ? ActionKeyCtrl : ActionKeyAlt;
-    JigConfig.SnapDivisor = SnapDivisors[options.Int(S::SnapDistance)];
     SuppressTrails = options.Bool(S::SuppressTrails);
     for (int i = 1; i <= PicFolderCount; ++i)
         SetPicFolderItem(Action(picItemName(i)), options.Text(picFolderSetting(i)));

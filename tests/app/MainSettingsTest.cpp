@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"
+#include "engine/Jigsaw.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -81,7 +82,6 @@ TEST_F(MainSettingsTest, FirstStartUsesTheDefaultsAndWritesAPrivateFile)
     EXPECT_EQ(JigConfig.BackColor, 0xAA9877u);
     EXPECT_EQ(JigConfig.OutlineMode, TJigConfig::OutlinePaper);
     EXPECT_TRUE(action("OutlinePaper")->isChecked());
-    EXPECT_EQ(JigConfig.SnapDivisor, 4);
     EXPECT_TRUE(JigConfig.Shadows);
     EXPECT_TRUE(form->InstallPending);
     EXPECT_FALSE(action("MRUBreak")->isVisible());
@@ -125,7 +125,10 @@ TEST_F(MainSettingsTest, StoredValuesReachTheWindowAndComeBackAtClosing)
     EXPECT_TRUE(action("OutlineWood")->isChecked());
     EXPECT_FALSE(action("OutlinePaper")->isChecked());
     EXPECT_EQ(JigConfig.BackColor, 255u);
+    // The snap distance takes effect in play.
+    JigsawObj->SetMode(jmPlay);
     EXPECT_EQ(JigConfig.SnapDivisor, 10);
+    JigsawObj->SetMode(jmChoose);
     EXPECT_EQ(ActionKey, ActionKeyCtrl);
     EXPECT_FALSE(form->InstallPending);
     EXPECT_EQ(form->CreatorName, "Ann");
