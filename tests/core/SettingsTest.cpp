@@ -334,3 +334,51 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordStaysScrambledAndTheStatusLin
     EXPECT_EQ(secrets.Passwords.value("ann"), "pw-kept");
     EXPECT_EQ(DecodeIdentHex(back.Text(S::MBoxIdent)), "User:ann,Name:Ann,Email:a@b.c,Pass:");
 }
+
+// A file with every number of the table at one end of its range, or one step
+// beyond it, read and written back.
+TEST_F(SettingsTest, EveryKeyAtItsBoundariesSurvivesTheFile)
+{
+    enum class TEnd { Minimum, Maximum, BelowMinimum, AboveMaximum };
+    for (const TEnd end : {TEnd::Minimum, TEnd::Maximum, TEnd::BelowMinimum, TEnd::AboveMaximum}) {
+        QByteArray file;
+        QString lastSection;
+        for (const TSettingDef& def : SettingsTable()) {
+            if (def.type == TSettingType::Text)
+                continue;
+            if (sectionOf(def) != lastSection)
+                file += "[" + QByteArray(def.section) + "]\n";
+            lastSection = sectionOf(def);
+            const qint64 value = end == TEnd::Minimum        ? def.minimum
+                                 : end == TEnd::Maximum      ? def.maximum
+                                 : end == TEnd::BelowMinimum ? qint64(def.minimum) - 1
+                                                             : qint64(def.maximum) + 1;
+            file += QByteArray(def.key) + "=" + QByteArray::number(value) + "\n";
+        }
+        writeFile(file);
+        TIniFile ini(path());
+        TOptionsStore store;
+        store.Read(ini);
+        ASSERT_TRUE(store.Write(ini));
+        const TIniFile written(path());
+        for (const TSettingDef& def : SettingsTable()) {
+            if (def.type == TSettingType::Text)
+                continue;
+            const bool capped = def.outOfRange == TOutOfRange::Clamp;
+            int expected = DefaultNumber(def);
+            if (def.id == S::NewUpgrade)
+                expected = 0; // always written as false
+            else if (def.type == TSettingType::Bool)
+                expected = end == TEnd::Minimum ? 0 : 1; // any first character but "0" is true
+            else if (end == TEnd::Minimum || (end == TEnd::BelowMinimum && capped))
+                expected = def.minimum;
+            else if (end == TEnd::Maximum || (end == TEnd::AboveMaximum && capped))
+                expected = def.maximum;
+            if (def.id != S::NewUpgrade) {
+                EXPECT_EQ(store.Int(def.id), expected) << def.key << " end " << int(end);
+            }
+            EXPECT_EQ(written.ReadInteger(sectionOf(def), def.key, -12345), expected)
+                << def.key << " end " << int(end);
+        }
+    }
+}
