@@ -2,9 +2,9 @@
 // main window and the event loop.
 #include "app/Main.h"
 #include "app/Application.h"
+#include "app/KeychainStore.h"
 #include "app/Startup.h"
 #include "app/StartupProbe.h"
-#include "app/KeychainStore.h"
 
 #include <exception>
 #include <memory>
