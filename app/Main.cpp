@@ -12,6 +12,8 @@
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "core/Config.h"
+#include "core/IniFile.h"
+#include "core/OptionsStore.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
 #include "engine/Jigsaw.h"
@@ -206,7 +208,9 @@ void TMainForm::FormCreate()
     Timer1->start();
     trace(QStringLiteral("create Timer1"));
 
-    PlaceWindow(DefaultPlacement());
+    ConfigIni = std::make_unique<TIniFile>(UserDataFolder() + QStringLiteral("Config.ini"));
+    OptionsStore.Read(*ConfigIni);
+    PlaceWindow(StoredPlacement());
 
     PaintBox1->setAttribute(Qt::WA_OpaquePaintEvent);
     PaintBox1->setAttribute(Qt::WA_NoSystemBackground);
@@ -293,6 +297,7 @@ void TMainForm::FormShow()
         return;
     LensPanel->show();
     LensPanel->hide();
+    ReadConfig();
     JigConfig.Capture();
     trace(QStringLiteral("capture JigConfig"));
     JigsawObj = std::make_unique<TJigsaw>();
@@ -363,6 +368,7 @@ void TMainForm::FormClose()
     trace(QStringLiteral("stop Timer1"));
     BoardReady = false;
     try {
+        WriteConfig();
         if (isChecked(QStringLiteral("Music"))) {
             StopMusic();
             writeLines(TunesPath, TuneList);
@@ -379,6 +385,7 @@ void TMainForm::FormDestroy()
     destroyed = true;
     JigsawObj.reset();
     trace(QStringLiteral("free JigsawObj"));
+    ConfigIni.reset();
     TuneList.clear();
     delete Timer1;
     Timer1 = nullptr;

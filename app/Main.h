@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -17,6 +18,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QTimer;
+class TIniFile;
 class TMyPanel;
 
 // Where the main window goes at start: Left -1 (absent) centres it; State 0
@@ -96,6 +98,21 @@ public:
     bool UseRecycleBin = false;
     bool SuppressTrails = false;
     bool NewUpgrade = false;
+
+    // --- Settings file "Config.ini" (MainSettings.cpp), open from creation to destruction.
+    std::unique_ptr<TIniFile> ConfigIni;
+    // Settings into menus, bars, fields and the settings snapshot; once, at first show.
+    void ReadConfig();
+    // Everything back into the file (at closing and on returning to the
+    // opening screen); false when the file could not be written.
+    bool WriteConfig();
+    // The window placement stored in the settings.
+    static TWindowPlacement StoredPlacement();
+    // The recent-files list: a jigsaw opened goes to the top, a deleted one is taken out.
+    void AddToMru(const QString& path, const QString& title);
+    void RemoveFromMru(const QString& path);
+    // A non-empty folder shows "Look in " + folder; an empty one hides the item.
+    void SetPicFolderItem(QAction* item, const QString& folder);
 
     // --- Components by name.
     QObject* Component(const QString& name) const;
@@ -186,6 +203,10 @@ private:
     void ReplaceShortcutHints();
 
     void ApplyFullScreen(bool on);
+    // The recent-files list of the settings store onto the MRU menu items.
+    void ShowMru();
+    // Settings of the window's controls and fields into the settings store.
+    void StoreWindowSettings();
     static void trace(const QString& step);
 
     mutable QHash<QString, QPointer<QObject>> components;

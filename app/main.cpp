@@ -2,6 +2,7 @@
 // main window and the event loop.
 #include "app/Main.h"
 #include "app/Application.h"
+#include "app/KeychainStore.h"
 #include "app/Startup.h"
 #include "app/StartupProbe.h"
 
@@ -11,6 +12,9 @@
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // The mailbox password goes to the desktop's keyring.
+    TKeychainSecretStore keychain;
+    setSecretStore(&keychain);
     int result = 0;
     std::unique_ptr<TMainForm> mainForm;
     try {
@@ -26,5 +30,6 @@ int main(int argc, char** argv)
     // The application frees its forms when the event loop has ended.
     mainForm.reset();
     Startup.reset();
+    setSecretStore(nullptr);
     return result;
 }

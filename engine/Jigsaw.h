@@ -100,6 +100,9 @@ public:
     void SetSound(bool on);
     // Enables or disables the cheat commands.
     void EnableCheats(bool on);
+    // In play, the snap divisor of the snap-distance option 0..4 (coarsest
+    // first); another option, or another mode, leaves it as it is.
+    void SetSnapDistance(int option);
     // Empties the board object between jigsaws; harmless on an empty object.
     void Clear();
 
