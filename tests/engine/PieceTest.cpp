@@ -170,8 +170,12 @@ TEST_F(PieceModelTest, JoiningCountsSolvedPiecesAndMovesTheDroppedSide)
     EXPECT_EQ(b.JoinedSides, 0b1010);
     EXPECT_TRUE(pieces.AllJoined);
 
-    // Taking the middle out leaves the two ends in their chunk.
+    // Taking the middle out leaves the two ends in their chunk, no longer
+    // enclosed by it.
+    a.Enclosed = c.Enclosed = true;
     pieces.DetachPiece(b);
+    EXPECT_FALSE(a.Enclosed);
+    EXPECT_FALSE(c.Enclosed);
     EXPECT_EQ(JigHeader.SolvedCount, 2);
     EXPECT_FALSE(b.Joined);
     EXPECT_EQ(b.ChunkId, 4u);
@@ -179,6 +183,28 @@ TEST_F(PieceModelTest, JoiningCountsSolvedPiecesAndMovesTheDroppedSide)
     EXPECT_EQ(a.JoinedSides, 0);
     EXPECT_EQ(c.JoinedSides, 0);
     EXPECT_TRUE(a.Joined && c.Joined);
+}
+
+// A chunk dropped onto a loose piece adds that one piece to the count, so the
+// jigsaw completes with its last piece, not before.
+TEST_F(PieceModelTest, AChunkJoiningALoosePieceCountsOnlyThatPiece)
+{
+    makeGrid(4, 1);
+    TRect dirty{};
+    pieces.JoinPieces(piece(0), piece(1), dirty);
+    ASSERT_EQ(JigHeader.SolvedCount, 2);
+    struct TCase {
+        int32_t dropped; // a piece of the chunk
+        int32_t loose;
+        uint16_t solved;
+        bool complete;
+    };
+    for (const TCase& c : {TCase{1, 2, 3, false}, TCase{2, 3, 4, true}}) {
+        pieces.JoinPieces(piece(c.dropped), piece(c.loose), dirty);
+        EXPECT_EQ(JigHeader.SolvedCount, c.solved) << "piece " << c.loose << " joins";
+        EXPECT_EQ(pieces.AllJoined, c.complete) << "piece " << c.loose << " joins";
+        EXPECT_EQ(piece(c.loose).ChunkId, piece(0).ChunkId);
+    }
 }
 
 TEST_F(PieceModelTest, DetachingFromAChunkOfTwoLeavesBothLoose)
@@ -315,7 +341,7 @@ TEST_F(PieceModelTest, SortOrders)
         {0x80000001u, 6, 3, 0, 10, 20, 500, 100},
         {1, 5, 9, 4, 0, 0, 30, 40000},
         {7, 0, 2, 0, 300, 1, 0x90000000u, 65534},
-        {7, 6, 3, 0, 5, 20, 7, 0},
+        {7, 6, 3, 0, 5, 21, 7, 0},
         {2, 5, 1, 2, 0, 0, 1, 32767},
     };
     for (int32_t i = 0; i < 5; ++i) {
@@ -336,7 +362,9 @@ TEST_F(PieceModelTest, SortOrders)
     };
     const std::vector<TCase> cases{
         {psChunk, {1, 4, 2, 3, 0}},
-        {psShape, {2, 4, 1, 3, 0}}, // class 5 by template; class 6 by y x desk width + x
+        // Class 5 by template; class 6 row by row (y x desk width + x): piece 0
+        // at (10, 20) comes before piece 3 at (5, 21).
+        {psShape, {2, 4, 1, 0, 3}},
         {psColour, {4, 3, 1, 0, 2}},
         {psShapeColour, {2, 4, 1, 3, 0}},
         {psRandom, {1, 2, 3, 0, 4}}, // 40000 and 65534 are negative as 16-bit keys
@@ -352,8 +380,6 @@ TEST_F(PieceModelTest, SortOrders)
     TPieceList list = all();
     SortPieceList(list, 5);
     EXPECT_EQ(list, all()) << "an unknown mode leaves the list";
-    TPieceList empty;
-    SortPieceList(empty, psChunk);
 }
 
 TEST_F(PieceModelTest, KeepInRectLeavesAMarginInside)
@@ -422,6 +448,9 @@ TEST_F(PieceModelTest, FindPieceInRectSearchesTheShrunkAreaFromBothEnds)
     piece(2).X = -20;
     EXPECT_EQ(pieces.FindPieceInRect(TPieceList{&piece(0), &piece(2)}, area), nullptr);
     EXPECT_EQ(pieces.FindPieceInRect({}, area), nullptr);
+    // A chunk of one piece, and the middle piece of an odd list, are searched too.
+    EXPECT_EQ(pieces.FindPieceInRect(TPieceList{&piece(1)}, area), &piece(1));
+    EXPECT_EQ(pieces.FindPieceInRect(TPieceList{&piece(0), &piece(1), &piece(2)}, area), &piece(1));
     EXPECT_EQ(pieces.FindPieceInRect(all(), Rect(0, 0, 30, 30)), nullptr) << "area smaller than a cell";
 }
 
@@ -664,7 +693,11 @@ TEST_F(PieceModelTest, ShapeSpritesAreCodedAndTrimmed)
     EXPECT_EQ(piece(1).ShadeSprite.size(), 21u);
     EXPECT_EQ(piece(1).ShadeSprite.capacity(), 21u);
     EXPECT_EQ(piece(1).CoverSprite.size(), 13u + 8u);
-    pieces.StoreShapeSprites(7, 2, 2, 4, shading, coverage); // no such piece: nothing
+    // Piece 0 keeps its empty sprites when there is no piece of the index asked for.
+    pieces.StoreShapeSprites(7, 2, 2, 4, shading, coverage);
+    pieces.StoreShapeSprites(-1, 2, 2, 4, shading, coverage);
+    EXPECT_TRUE(piece(0).ShadeSprite.empty() && piece(0).CoverSprite.empty());
+    EXPECT_EQ(piece(1).ShadeSprite.size(), 21u);
 }
 
 TEST(Angle, OnlyQuarterTurnsComeFromBytes)
