@@ -409,17 +409,18 @@ TEST_F(Cutting, FillCutGapsClosesSingleHolesInPlace)
 {
     JigHeader.BoardWidth = 6;
     JigHeader.BoardHeight = 4;
-    // A hole with four non-zero neighbours takes its left neighbour's value;
-    // a hole open above and the border stay.
+    // A hole with four non-zero neighbours takes its left neighbour's value,
+    // also the last one before the right border (4, 1); a hole open above and
+    // the border stay.
     jigsaw.CutMap = {
-        17, 18, 18, 0,  0,  0,  //
+        17, 18, 18, 0,  29, 0,  //
         19, 0,  20, 21, 0,  22, //
         22, 23, 24, 0,  25, 0,  //
         0,  26, 0,  27, 28, 0,  //
     };
     const std::vector<uint8_t> expected{
-        17, 18, 18, 0,  0,  0,  //
-        19, 19, 20, 21, 0,  22, //
+        17, 18, 18, 0,  29, 0,  //
+        19, 19, 20, 21, 21, 22, //
         22, 23, 24, 24, 25, 0,  //
         0,  26, 0,  27, 28, 0,  //
     };

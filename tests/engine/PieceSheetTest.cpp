@@ -355,6 +355,12 @@ TEST_F(SheetBuilding, ColourChainFollowsNearestColours)
         {{0x101010, 0x808080, 0x121212, 0xF0F0F0, 0x7F7F7F},
          {0, 3, 1, 4, 2},
          {"progress 40", "progress 60", "progress 80", "progress 100"}},
+        // A candidate exactly at the threshold ends the scan: after the first
+        // step the threshold is 1, and from blue 1 the blue 2 met first is
+        // taken, not the blue 1 after it.
+        {{0x000000, 0x000001, 0x000001, 0x0000C8, 0x000002},
+         {0, 3, 1, 4, 2},
+         {"progress 40", "progress 60", "progress 80", "progress 100"}},
         {{0x336699}, {0}, {}},
     };
     // n pieces of w x w side by side, pixel x of the picture coloured colour(x),
