@@ -474,7 +474,9 @@ TEST(JigFileWriters, ReportADeviceThatRefusesTheBytes)
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(WriteJigRecord(readOnly, TJigHeader{}));
     EXPECT_FALSE(WriteJigJpeg(readOnly, gradient(8, 8)));
-    EXPECT_FALSE(SavePieceShapes(readOnly, TPieceOwners{}) && readOnly.size() > 0);
+    TPieceOwners pieces;
+    pieces.push_back(std::make_unique<TFormPiece>());
+    EXPECT_FALSE(SavePieceShapes(readOnly, pieces));
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     EXPECT_TRUE(WriteJigRecord(out, TJigPlayRecord{}));
@@ -490,7 +492,8 @@ struct Damage {
     const char* name;
     std::function<void(QByteArray&)> apply;
     TJigFileFault want;
-    bool headerRefused; // ReadHeader alone refuses it
+    bool headerRefused;        // ReadHeader alone refuses it
+    qint64 sparseTailBytes{0}; // zero bytes the file ends with, never held in memory
 };
 
 // Patches the 16-bit width and height of a JPEG's frame header.
@@ -577,6 +580,20 @@ const std::vector<Damage>& damages()
          F::BadPicture, false},
         {"picture not an image", [](QByteArray& b) { std::memset(b.data() + getU32(b, 4272), 'j', 16); },
          F::BadPicture, false},
+
+        // ---- grid, tray and picture-size limits
+        {"more rows than pixels",
+         [](QByteArray& b) {
+             put<uint16_t>(b, 4280, 1);
+             put<uint16_t>(b, 4282, 12);
+             put<uint16_t>(b, 4302, 8);
+         },
+         F::Damaged, true},
+        {"tray wider than any board",
+         [](QByteArray& b) { put<uint16_t>(b, getU32(b, 4457) + 6, maxTraySidePixels + 1); }, F::Damaged,
+         false},
+        {"picture section past its size cap", [](QByteArray&) {}, F::BadPicture, false,
+         maxPictureSectionBytes},
     };
     return table;
 }
@@ -590,11 +607,18 @@ TEST_F(JigFileTest, DamagedFilesFailWithTheirReason)
     for (const Damage& d : damages()) {
         QByteArray bytes = good;
         d.apply(bytes);
+        const QString path = writeFile("damaged.jss", bytes);
         QString error;
-        EXPECT_EQ(readWholeBytes(bytes, &error), d.want) << d.name;
+        if (d.sparseTailBytes > 0) {
+            QFile file(path);
+            ASSERT_TRUE(file.resize(bytes.size() + d.sparseTailBytes)) << d.name;
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << d.name;
+            EXPECT_EQ(readWholeFile(file, &error), d.want) << d.name;
+        } else {
+            EXPECT_EQ(readWholeBytes(bytes, &error), d.want) << d.name;
+        }
         EXPECT_FALSE(error.isEmpty()) << d.name;
 
-        const QString path = writeFile("damaged.jss", bytes);
         TJigHeader h;
         h.Seed = 77;
         QString reason;
