@@ -490,6 +490,20 @@ TEST_F(SheetBuilding, ExportedPieceHasItsOutlineAlphaAndTheFolderIsShown)
     EXPECT_EQ(image.pixel(20, 20) & 0xFFFFFF, uint32_t(60 << 12 | 60)); // neutral shading
     EXPECT_EQ(qAlpha(image.pixel(40, 20)), 4 * 16);                     // a quarter covered
     EXPECT_NE(image.pixel(20, 1) & 0xFF, uint32_t(60));                 // the bevel lightens
+
+    // Every pixel inside the piece is opaque, each edge pixel has the alpha of
+    // its coverage, and the rest is clear.
+    const std::vector<uint8_t> cover = decodeSprite(p.CoverSprite, p.Width, p.Height);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < p.Height; ++y)
+        for (int32_t x = 0; x < p.Width; ++x) {
+            const int32_t sixteenths = cover[static_cast<size_t>(y * p.Width + x)] & 63;
+            const int expected = !inside(5, x, y) ? 0 : sixteenths == 0 ? 255 : sixteenths * 16;
+            if (qAlpha(image.pixel(x, y)) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": alpha " << qAlpha(image.pixel(x, y))
+                              << ", expected " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 #include "PieceSheetTest.moc"

@@ -18,12 +18,16 @@ using Shapes = ShapedJigsaw;
 constexpr int32_t fullCoverage = 16;
 
 // Piece k's coverage in sixteenths per pixel of its rectangle: 1..15 on edge
-// pixels, 16 where the piece covers the pixel fully.
+// pixels, 16 where the piece covers the pixel fully. Only an edge pixel has an
+// entry; a full pixel has none (an entry of 16 would draw as alpha 0, a hole),
+// so an entry outside 1..15 reads as no coverage at all.
 std::vector<int32_t> coverage(const TFormPiece& p)
 {
     std::vector<int32_t> result;
-    for (const uint8_t v : decodeSprite(p.CoverSprite, p.Width, p.Height))
-        result.push_back(v == 0 ? fullCoverage : v & 63);
+    for (const uint8_t v : decodeSprite(p.CoverSprite, p.Width, p.Height)) {
+        const int32_t sixteenths = v & 63;
+        result.push_back(v == 0 ? fullCoverage : sixteenths < fullCoverage ? sixteenths : 0);
+    }
     return result;
 }
 
