@@ -1,6 +1,7 @@
 // The cut layout. Every saved jigsaw is cut again from its seed, so the golden
 // cases pin the corner grid and the cut map of fixed cuts of every style: any
 // change in the order or range of a random draw, or in a rounding, fails them.
+#include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
@@ -329,8 +330,8 @@ TEST_F(Cutting, FunPiecesTakeTheirShareOnEvenCells)
     for (const Case c : {Case{{"ten", 800, 800, 100, 3, 6, 1, 10}, 10, 10, 50},
                          Case{{"six", 600, 600, 36, 4, 6, 6, 20}, 6, 6, 18}}) {
         setHeader(c.cut);
-        ASSERT_EQ(JigHeader.Cols, c.cols);
-        ASSERT_EQ(JigHeader.Rows, c.rows);
+        ASSERT_EQ(packed(JigHeader.Cols), c.cols);
+        ASSERT_EQ(packed(JigHeader.Rows), c.rows);
         const uint32_t withFun = recordCut();
         EXPECT_EQ(funPieces(), c.funPieces) << c.cut.name;
         for (int32_t j = 1; j <= c.rows; ++j) {
@@ -523,8 +524,9 @@ TEST_F(Cutting, SmallCutMatchesCornersWorkedOutByHand)
     jigsaw.ResetCorners();
     RandSeed = JigHeader.Seed;
     ASSERT_TRUE(jigsaw.CutCurrent(true));
-    EXPECT_EQ(RandSeed, advance(JigHeader.Seed, 45)) << "45 draws: 9 in (1,1) and (2,1), 7 in (3,1) and (1,2), "
-                                                        "7 in (2,2), 6 in (3,2)";
+    EXPECT_EQ(RandSeed, advance(packed(JigHeader.Seed), 45))
+        << "45 draws: 9 in (1,1) and (2,1), 7 in (3,1) and (1,2), "
+           "7 in (2,2), 6 in (3,2)";
 
     struct Expected {
         int32_t i, j;
@@ -580,8 +582,8 @@ TEST_F(Cutting, SmallCutMatchesCornersWorkedOutByHand)
 TEST_F(Cutting, GoldenCornerGridOfASmallClassicCut)
 {
     setHeader({"small", 240, 160, 6, 2023, 6, 1, 0});
-    ASSERT_EQ(JigHeader.Cols, 3);
-    ASSERT_EQ(JigHeader.Rows, 2);
+    ASSERT_EQ(packed(JigHeader.Cols), 3);
+    ASSERT_EQ(packed(JigHeader.Rows), 2);
     recordCut();
     struct Expected {
         uint8_t styleX, styleY;
@@ -697,8 +699,8 @@ TEST_F(Cutting, GoldenCutsOfEveryStyle)
         if (g.cut.funAmount != 0)
             loadTemplates();
         setHeader(g.cut);
-        EXPECT_EQ(JigHeader.Cols, g.cols) << g.cut.name;
-        EXPECT_EQ(JigHeader.Rows, g.rows) << g.cut.name;
+        EXPECT_EQ(packed(JigHeader.Cols), g.cols) << g.cut.name;
+        EXPECT_EQ(packed(JigHeader.Rows), g.rows) << g.cut.name;
         EXPECT_EQ(drawCut(), g.seedAfter) << g.cut.name;
         EXPECT_EQ(cutMapHash(), g.cutMap) << g.cut.name;
         EXPECT_EQ(recordCut(), g.seedAfter) << g.cut.name;

@@ -2,6 +2,7 @@
 // picture in its cell at its angle, the wood sides, the colour chain, the
 // undo records and the export of one piece.
 #include "engine/PieceSheet.h"
+#include "common/PackedField.h"
 
 #include "ShapedJigsaw.h"
 
@@ -246,8 +247,8 @@ TEST_F(SheetBuilding, TurnedPicturesLineUpWithTheirMasks)
         jigsaw.DrawSheet(jigsaw.MaskSheetData);
         EXPECT_TRUE(window.calls.contains(QStringLiteral("status Drawing: ")));
         EXPECT_EQ(window.statusText, QString());
-        ASSERT_EQ(PieceSheet->Width, JigHeader.SheetWidth);
-        ASSERT_EQ(PieceSheet->Height, JigHeader.SheetHeight);
+        ASSERT_EQ(PieceSheet->Width, packed(JigHeader.SheetWidth));
+        ASSERT_EQ(PieceSheet->Height, packed(JigHeader.SheetHeight));
         for (int32_t k = 0; k < count; ++k) {
             const TFormPiece& p = piece(k);
             const TMyBitmap& mask = *upright[static_cast<size_t>(k)];

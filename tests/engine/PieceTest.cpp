@@ -1,4 +1,5 @@
 #include "engine/Piece.h"
+#include "common/PackedField.h"
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
@@ -148,7 +149,7 @@ TEST_F(PieceModelTest, JoiningCountsSolvedPiecesAndMovesTheDroppedSide)
     // Two loose pieces: b comes to a and both count.
     TRect dirty{};
     pieces.JoinPieces(a, b, dirty);
-    EXPECT_EQ(JigHeader.SolvedCount, 2);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 2);
     EXPECT_TRUE(a.Joined && b.Joined);
     EXPECT_EQ(b.ChunkId, a.ChunkId);
     EXPECT_EQ(b.X, a.X + 40);
@@ -162,7 +163,7 @@ TEST_F(PieceModelTest, JoiningCountsSolvedPiecesAndMovesTheDroppedSide)
     c.Y += 2;
     dirty = {};
     pieces.JoinPieces(c, b, dirty);
-    EXPECT_EQ(JigHeader.SolvedCount, 3);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 3);
     EXPECT_EQ(c.ChunkId, b.ChunkId);
     EXPECT_EQ(c.BoardRect(), Bounds(1080, 500, 40, 40));
     EXPECT_EQ(dirty, Rect(1077, 500, 1120, 542));
@@ -176,10 +177,10 @@ TEST_F(PieceModelTest, JoiningCountsSolvedPiecesAndMovesTheDroppedSide)
     pieces.DetachPiece(b);
     EXPECT_FALSE(a.Enclosed);
     EXPECT_FALSE(c.Enclosed);
-    EXPECT_EQ(JigHeader.SolvedCount, 2);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 2);
     EXPECT_FALSE(b.Joined);
     EXPECT_EQ(b.ChunkId, 4u);
-    EXPECT_EQ(JigHeader.NextChunkId, 5u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 5u);
     EXPECT_EQ(a.JoinedSides, 0);
     EXPECT_EQ(c.JoinedSides, 0);
     EXPECT_TRUE(a.Joined && c.Joined);
@@ -192,7 +193,7 @@ TEST_F(PieceModelTest, AChunkJoiningALoosePieceCountsOnlyThatPiece)
     makeGrid(4, 1);
     TRect dirty{};
     pieces.JoinPieces(piece(0), piece(1), dirty);
-    ASSERT_EQ(JigHeader.SolvedCount, 2);
+    ASSERT_EQ(packed(JigHeader.SolvedCount), 2);
     struct TCase {
         int32_t dropped; // a piece of the chunk
         int32_t loose;
@@ -201,7 +202,7 @@ TEST_F(PieceModelTest, AChunkJoiningALoosePieceCountsOnlyThatPiece)
     };
     for (const TCase& c : {TCase{1, 2, 3, false}, TCase{2, 3, 4, true}}) {
         pieces.JoinPieces(piece(c.dropped), piece(c.loose), dirty);
-        EXPECT_EQ(JigHeader.SolvedCount, c.solved) << "piece " << c.loose << " joins";
+        EXPECT_EQ(packed(JigHeader.SolvedCount), c.solved) << "piece " << c.loose << " joins";
         EXPECT_EQ(pieces.AllJoined, c.complete) << "piece " << c.loose << " joins";
         EXPECT_EQ(piece(c.loose).ChunkId, piece(0).ChunkId);
     }
@@ -213,9 +214,9 @@ TEST_F(PieceModelTest, DetachingFromAChunkOfTwoLeavesBothLoose)
     TRect dirty{};
     pieces.JoinPieces(piece(0), piece(1), dirty);
     piece(0).Dropped = piece(1).Dropped = true;
-    ASSERT_EQ(JigHeader.SolvedCount, 2);
+    ASSERT_EQ(packed(JigHeader.SolvedCount), 2);
     pieces.DetachPiece(piece(1));
-    EXPECT_EQ(JigHeader.SolvedCount, 0);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 0);
     for (int32_t i : {0, 1}) {
         EXPECT_FALSE(piece(i).Joined);
         EXPECT_FALSE(piece(i).Dropped);
@@ -223,7 +224,7 @@ TEST_F(PieceModelTest, DetachingFromAChunkOfTwoLeavesBothLoose)
     }
     // The count never goes below 0.
     pieces.DetachPiece(piece(0));
-    EXPECT_EQ(JigHeader.SolvedCount, 0);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 0);
 }
 
 TEST_F(PieceModelTest, JoiningAPieceAtHomeSpreadsHomeAndWoodGrowsTheDirtyRectangle)
@@ -237,7 +238,7 @@ TEST_F(PieceModelTest, JoiningAPieceAtHomeSpreadsHomeAndWoodGrowsTheDirtyRectang
     EXPECT_TRUE(piece(0).AtHome);
     EXPECT_EQ(piece(0).ChunkId, piece(1).ChunkId);
     EXPECT_EQ(dirty.Bottom, 540 + 6);
-    EXPECT_EQ(JigHeader.SolvedCount, 2);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 2);
 }
 
 TEST_F(PieceModelTest, ChunkIdsAreRenumberedAndLocked)
@@ -248,20 +249,20 @@ TEST_F(PieceModelTest, ChunkIdsAreRenumberedAndLocked)
         piece(i).ChunkId = ids[i];
     JigHeader.NextChunkId = 20;
     pieces.RenumberChunks({});
-    EXPECT_EQ(JigHeader.NextChunkId, 20u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 20u);
     pieces.RenumberChunks(all());
     std::vector<uint32_t> got;
     for (auto& p : pieces.Pieces)
         got.push_back(p->ChunkId);
     EXPECT_EQ(got, (std::vector<uint32_t>{20, 20, 21, 22, 22}));
-    EXPECT_EQ(JigHeader.NextChunkId, 23u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 23u);
 
     pieces.LockChunkAtHome(piece(2));
     got.clear();
     for (auto& p : pieces.Pieces)
         got.push_back(p->ChunkId);
     EXPECT_EQ(got, (std::vector<uint32_t>{21, 21, 0, 23, 23}));
-    EXPECT_EQ(JigHeader.NextChunkId, 24u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 24u);
 }
 
 TEST_F(PieceModelTest, EdgeClassesOnThinAndSquareGrids)
@@ -545,7 +546,7 @@ TEST_F(PieceModelTest, ScatterDrawsXThenYThenKeyAndKeepsPiecesInTheArea)
         EXPECT_FALSE(piece(i).Dropped || piece(i).AtHome);
         EXPECT_NE(piece(i).ChunkId, piece(3).ChunkId);
     }
-    EXPECT_EQ(JigHeader.NextChunkId, 7u + 5u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 7u + 5u);
     EXPECT_EQ(piece(4).EdgeClass, ecBottom);
 }
 
