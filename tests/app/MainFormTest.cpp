@@ -463,7 +463,7 @@ TEST_F(MainFormTest, KeepFormOnScreenKnowsMonitorsAtNegativeCoordinates)
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
     struct TCase {
         const char* name;
-        QPoint at;       // a window of 300 x 200
+        QPoint at; // a window of 300 x 200
         QPoint expected;
     };
     const TCase cases[] = {
@@ -480,7 +480,8 @@ TEST_F(MainFormTest, KeepFormOnScreenKnowsMonitorsAtNegativeCoordinates)
     for (const TCase& c : cases) {
         floating.setGeometry(QRect(c.at, QSize(300, 200)));
         form->KeepFormOnScreen(&floating);
-        EXPECT_EQ(floating.pos(), c.expected) << c.name << ": now at " << floating.x() << ", " << floating.y();
+        EXPECT_EQ(floating.pos(), c.expected)
+            << c.name << ": now at " << floating.x() << ", " << floating.y();
     }
 }
 

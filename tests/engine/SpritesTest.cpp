@@ -447,6 +447,7 @@ TEST(SpriteDraw, NeverReachesPastSmallRastersOrMalformedData)
     std::fill_n(bytes.ScanLine(0), size_t(bytes.RowLength()) * 10, uint8_t{0x5A});
     sprite.Draw(smPalette, data, bytes, 0, 0, 10, 10);
     for (int32_t y = 0; y < 10; ++y)
-        EXPECT_TRUE(std::all_of(bytes.ScanLine(y), bytes.ScanLine(y) + 10, [](uint8_t b) { return b == 0x5A; }))
+        EXPECT_TRUE(
+            std::all_of(bytes.ScanLine(y), bytes.ScanLine(y) + 10, [](uint8_t b) { return b == 0x5A; }))
             << "row " << y;
 }
