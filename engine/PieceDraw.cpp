@@ -8,7 +8,12 @@
 #include "engine/PieceSheet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,6 +29,70 @@ TRect clipped(const TRect& rect, const TMyBitmap& target, const TRect* clip)
 bool meetsClip(const TFormPiece& piece, const TRect* clip)
 {
     return !clip || !IntersectRect(piece.BoardRect(), *clip).isEmpty();
+}
+
+constexpr uint32_t alphaBits = 0xFF000000u;
+
+bool hasPixels(const TMyBitmap& raster)
+{
+    return raster.PixelFormat == pf32bit && raster.Width > 0 && raster.Height > 0 && raster.Data() &&
+           raster.DataSize() >= size_t(raster.Width) * size_t(raster.Height) * 4;
+}
+
+uint32_t* row32(TMyBitmap& raster, int32_t y)
+{
+    return reinterpret_cast<uint32_t*>(raster.Data()) + size_t(y) * size_t(raster.Width);
+}
+
+const uint32_t* row32(const TMyBitmap& raster, int32_t y)
+{
+    return reinterpret_cast<const uint32_t*>(raster.Data()) + size_t(y) * size_t(raster.Width);
+}
+
+// One row of a piece: what lies under it goes to under, and every picture
+// pixel with a non-zero alpha replaces the target's. Without branches, so
+// that the ragged edges of pieces cost no mispredictions.
+void savedMaskedRow(uint32_t* target, const uint32_t* picture, uint32_t* under, int32_t n)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int32_t(alphaBits));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), t);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(p, alpha), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         _mm_or_si128(_mm_and_si128(clear, t), _mm_andnot_si128(clear, p)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t t = target[i];
+        const uint32_t p = picture[i];
+        under[i] = t;
+        target[i] = (p & alphaBits) != 0 ? p : t;
+    }
+}
+
+// Saves what lies under d (a part of the piece's board rectangle inside the
+// target) into work in the piece's own coordinates and copies the piece's
+// opaque pixels onto it, in one pass; false when a raster does not hold the
+// whole of it, for the caller to do it in two clipped transfers.
+bool drawPicture(const TFormPiece& piece, TMyBitmap& target, const TRect& d, const TMyBitmap& sheet,
+                 TMyBitmap& work)
+{
+    if (!hasPixels(target) || !hasPixels(sheet) || !hasPixels(work))
+        return false;
+    const TRect s = OffsetRect(d, piece.SheetX - piece.X, piece.SheetY - piece.Y);
+    const TRect w = OffsetRect(d, -piece.X, -piece.Y);
+    if (IntersectRect(s, sheet.GetClientRect()) != s || IntersectRect(w, work.GetClientRect()) != w)
+        return false;
+    const int32_t n = d.width();
+    for (int32_t y = d.Top; y < d.Bottom; ++y)
+        savedMaskedRow(row32(target, y) + d.Left, row32(sheet, s.Top + y - d.Top) + s.Left,
+                       row32(work, w.Top + y - d.Top) + w.Left, n);
+    return true;
 }
 
 } // namespace
@@ -83,8 +152,10 @@ void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect*
     }
     // What lies under the piece, in the piece's own coordinates, for the edge blend.
     TMyBitmap& work = *CellBuffer[0];
-    work.Blit(OffsetRect(d, -piece.X, -piece.Y), target, d, bmCopy);
-    target.Blit(d, *PieceSheet, s, bmMasked);
+    if (!drawPicture(piece, target, d, *PieceSheet, work)) {
+        work.Blit(OffsetRect(d, -piece.X, -piece.Y), target, d, bmCopy);
+        target.Blit(d, *PieceSheet, s, bmMasked);
+    }
     if (!PieceSprite)
         return;
     const bool outline = JigConfig.OutlineMode != TJigConfig::OutlineNone;

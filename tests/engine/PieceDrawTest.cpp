@@ -265,6 +265,19 @@ TEST_F(PieceDrawTest, PiecesPartlyOffTheTargetAreClipped)
     EXPECT_EQ(target.GetPixel(15, 9), picturePixel(1, 1, 0));
 }
 
+// A work buffer too small for the piece still gives the picture, through
+// transfers that clip to every raster; edges beyond the buffer stay sharp.
+TEST_F(PieceDrawTest, SmallWorkBufferStillDrawsThePicture)
+{
+    JigConfig.OutlineMode = TJigConfig::OutlineNone;
+    jigsaw.CellBuffer[0]->SetSize(1, 1);
+    jigsaw.DrawPiece(piece(0), target, nullptr);
+    EXPECT_EQ(at(0, 2, 1), picturePixel(0, 2, 1));
+    EXPECT_EQ(at(0, 0, 2), picturePixel(0, 0, 2)) << "beyond the buffer: not blended";
+    EXPECT_EQ(at(0, 3, 0), backgroundPixel);
+    EXPECT_EQ(at(0, 0, 0), blended(picturePixel(0, 0, 0), backgroundPixel, 8)) << "inside the buffer";
+}
+
 TEST_F(PieceDrawTest, QuarterTurnsTurnTheSheetImage)
 {
     struct Case {
