@@ -145,6 +145,24 @@ TEST_F(RepaintTest, BoardShowsBackgroundGhostAndPiecesAndTheBackBufferMatches)
     EXPECT_EQ(jigsaw.BoardList.size(), jigsaw.Pieces.size());
 }
 
+// Emptying the board object forgets the pieces the lists pointed at; a board
+// of no size draws nothing and keeps the ghost in the middle.
+TEST_F(RepaintTest, EmptiedOrSizelessBoardRedrawsSafely)
+{
+    jigsaw.Clear();
+    EXPECT_TRUE(jigsaw.BoardList.empty());
+    EXPECT_TRUE(jigsaw.DragList.empty());
+    fill(board(), marker);
+    jigsaw.RedrawRect(board().GetClientRect());
+    EXPECT_FALSE(firstDifference(board(), jigsaw.Mural->Image, board().GetClientRect()).has_value());
+
+    jigsaw.SetBoardSize(0, 0);
+    jigsaw.RepaintRect(Rect(-5, -5, 50, 50));
+    EXPECT_EQ(board().Width, 0);
+    EXPECT_FLOAT_EQ(JigHeader.GhostX, ghostCentreFraction);
+    EXPECT_FLOAT_EQ(JigHeader.GhostY, ghostCentreFraction);
+}
+
 TEST_F(RepaintTest, DragStepFollowsTheModeAndCellHeight)
 {
     struct Case {
