@@ -116,6 +116,16 @@ static void BM_RedrawRect200(benchmark::State& state)
         benchmark::DoNotOptimize(BoardBitmap->Data());
     }
     state.counters["pieces"] = double(jigsaw.Pieces.size());
+    // How many pieces a rectangle meets on average: what the cost follows.
+    double touching = 0;
+    constexpr int32_t samples = 64;
+    for (int32_t i = 0; i < samples; ++i) {
+        const TRect r = Bounds((i * 397) % (boardWidthPx - redrawSidePx),
+                               (i * 211) % (boardHeightPx - redrawSidePx), redrawSidePx, redrawSidePx);
+        for (const TFormPiece* p : jigsaw.BoardList)
+            touching += IntersectRect(p->BoardRect(), r).isEmpty() ? 0 : 1;
+    }
+    state.counters["touching"] = touching / samples;
 }
 BENCHMARK(BM_RedrawRect200)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
