@@ -301,9 +301,9 @@ void TMainForm::FormShow()
     JigConfig.Capture();
     trace(QStringLiteral("capture JigConfig"));
     JigsawObj = std::make_unique<TJigsaw>();
-    // The board object keeps no widget; its paint box turns white here.
-    PaintBox1->Color = Qt::white;
-    PaintBox1->update();
+    // From here the board object paints the whole paint box.
+    PaintBox1->Color = QColor();
+    PaintBox1->OnPaint = [this](TPaintBox*, QPainter& canvas) { PaintBox1Paint(canvas); };
     BoardReady = true;
     trace(QStringLiteral("create JigsawObj"));
     InitMusic();
@@ -399,10 +399,22 @@ void TMainForm::FormResize()
 {
     if (Busy)
         return;
+    if (BoardReady)
+        JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());
     if (BoardReady && CtrlPanel->isVisible())
         CtrlPanel->update();
     if (windowState() == Qt::WindowNoState)
         NormalBounds = TRect::fromQRect(geometry());
+}
+
+void TMainForm::PaintBox1Paint(QPainter& canvas)
+{
+    if (!BoardReady)
+        return;
+    // The bars that come and go with the mode change the board's size without resizing the window.
+    if (BoardBitmap->Width != PaintBox1->width() || BoardBitmap->Height != PaintBox1->height())
+        JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());
+    JigsawObj->Paint(canvas, TRect::fromQRect(PaintBox1->PaintRect));
 }
 
 void TMainForm::FormWindowStateChange()

@@ -127,6 +127,8 @@ public:
     void FormClose();
     void FormDestroy();
     void FormResize();
+    // The board control's paint handler.
+    void PaintBox1Paint(QPainter& canvas);
     void FormWindowStateChange();
     void KeepFormOnScreen(QWidget* form);
     // The placement of a first start: 90 % of the screen, 5 % from its left
@@ -179,6 +181,7 @@ public:
     void repaintStatus() override;
     void setProgressVisible(bool on) override;
     void setProgressPosition(int percent) override;
+    void invalidateRect(const QString& name, const QRect& rect) override;
     void updateBoardNow() override;
     void processMessages() override;
     void updateGhostButtons() override { UpdateGhostButtons(GhostLevel); }

@@ -145,6 +145,12 @@ void TMainForm::setProgressPosition(int percent)
     ProgBar->setValue(percent);
 }
 
+void TMainForm::invalidateRect(const QString& name, const QRect& rect)
+{
+    if (QWidget* control = Control(name))
+        control->update(rect);
+}
+
 void TMainForm::updateBoardNow()
 {
     if (SuppressTrails)

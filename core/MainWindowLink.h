@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -35,6 +36,12 @@ public:
     virtual void setProgressVisible(bool on) = 0;
     virtual void setProgressPosition(int percent) = 0;
 
+    // Marks a rectangle of a control (in its own coordinates) for repainting.
+    virtual void invalidateRect(const QString& name, const QRect& rect)
+    {
+        (void)name;
+        (void)rect;
+    }
     // Paints the board at once when the player asked for no motion trails.
     virtual void updateBoardNow() = 0;
     // Lets the toolkit handle pending events during long work and animations.

@@ -73,6 +73,9 @@ void TJigsaw::Clear()
 {
     freeBuffer(CutMap);
     freeBuffer(MaskSheetData);
+    // The board's and the drag set's lists point at the pieces.
+    BoardList.clear();
+    DragList.clear();
     FreePieces();
     freeBuffer(SeedPoints);
     freeBuffer(Corners);

@@ -338,6 +338,25 @@ private:
     bool WriteSections(QIODevice& file, const QString& path, const TJigPicture& picture);
     // --- end of loading and saving ---
 
+public:
+    // --- Board drawing (JigsawBoard.cpp) ---
+    // The pieces lying on the board in drawing order (by chunk), until the
+    // board's box keeps its own list.
+    TPieceList BoardList;
+    // Lists the board's pieces again, sorted by chunk. O(n log n).
+    void ListBoardPieces();
+    // Lays the board out for the board control's size: the background with
+    // the ghost picture in play, the pieces, the back buffer; invalidates the control.
+    void SetBoardSize(int32_t w, int32_t h);
+    // Paints rectangle r of the board control: the opening screen and play
+    // copy BoardBitmap, create mode the background.
+    void Paint(QPainter& canvas, const TRect& r) const;
+    int32_t DragStep(int32_t defaultLift) const override;
+
+protected:
+    void DrawBoardContents(const TRect& clip) override;
+    // --- end of board drawing ---
+
 private:
     // The status line's caption while the cut or the piece shapes are made.
     static inline const QString GeneratingCaption = QStringLiteral("Generating: ");

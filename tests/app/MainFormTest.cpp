@@ -70,7 +70,10 @@ TEST_F(MainFormTest, FirstShowingOpensTheBoardOnTheOpeningScreen)
     EXPECT_TRUE(JigConfig.Sound);
     EXPECT_TRUE(JigConfig.GhostPicture);
     EXPECT_EQ(JigConfig.OutlineMode, 2);
-    EXPECT_EQ(form->PaintBox1->grab().toImage().pixelColor(5, 5), QColor(Qt::white));
+    // The board shows its background in the board colour (a toolkit colour, red in the low byte).
+    const uint32_t colour = JigConfig.BackColor;
+    EXPECT_EQ(form->PaintBox1->grab().toImage().pixelColor(5, 5),
+              QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
