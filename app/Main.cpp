@@ -11,6 +11,7 @@
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "core/Config.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
 #include "engine/Jigsaw.h"
@@ -95,17 +96,6 @@ QString replaceKeyInHint(const QString& hint, const QString& functionKey, const 
         result.replace(at, from.size(),
                        QStringLiteral("(%1)").arg(shortcut.toString(QKeySequence::NativeText)));
     return result;
-}
-
-// Writes the list one entry a line; a file that cannot be opened is left as it is.
-void writeLines(const QString& path, const QStringList& lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    for (const QString& line : lines)
-        out << line << '\n';
 }
 
 } // namespace
@@ -286,8 +276,11 @@ void TMainForm::PlaceWindow(const TWindowPlacement& placement)
 
 void TMainForm::FormShow()
 {
-    if (Busy)
+    // Its work is done once: changing the window's flags (stay on top, full
+    // screen) hides and shows the window again, which must not make a new board.
+    if (Busy || shownOnce)
         return;
+    shownOnce = true;
     LensPanel->show();
     LensPanel->hide();
     JigConfig.Capture();
@@ -360,7 +353,7 @@ void TMainForm::FormClose()
     try {
         if (isChecked(QStringLiteral("Music"))) {
             StopMusic();
-            writeLines(TunesPath, TuneList);
+            WriteTextLines(TunesPath, TuneList);
         }
     } catch (...) {
         // Nothing written at closing may keep the window open.

@@ -192,6 +192,7 @@ private:
     Qt::WindowStates stateBeforeFullScreen = Qt::WindowNoState;
     bool created = false;
     bool destroyed = false;
+    bool shownOnce = false; // FormShow has done its work
 };
 
 extern TMainForm* MainForm;
