@@ -183,6 +183,7 @@ private:
     void CreateCtrlPanel(QWidget* client);
     void CreateSpeedBar(QWidget* client);
     void CreateMenus();
+    void ConnectHelpItems();
     void ReplaceShortcutHints();
 
     void ApplyFullScreen(bool on);
