@@ -73,7 +73,8 @@ void swapPositions(QWidget* a, QWidget* b)
 {
     auto* box = qobject_cast<QDialogButtonBox*>(a->parentWidget());
     if (box && b->parentWidget() == box) {
-        box->setLayoutDirection(box->layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+        box->setLayoutDirection(box->layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
+                                                                          : Qt::RightToLeft);
         return;
     }
     QLayout* layoutA = layoutHolding(a);

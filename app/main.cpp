@@ -1,7 +1,7 @@
 // Tessellora's entry point: the application object, the start-up (start-up
 // object, resources folder, main window) and the event loop.
-#include "app/Application.h"
 #include "app/Main.h"
+#include "app/Application.h"
 #include "app/Startup.h"
 
 #include <exception>

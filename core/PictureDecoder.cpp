@@ -40,7 +40,8 @@ bool PictureSizeFits(QSize size, const TPictureLimits& limits)
 
 int PictureAllocationMegabytes(const TPictureLimits& limits)
 {
-    const int64_t megabytes = (limits.maxPixels * DecodedBytesPerPixel + BytesPerMegabyte - 1) / BytesPerMegabyte;
+    const int64_t megabytes =
+        (limits.maxPixels * DecodedBytesPerPixel + BytesPerMegabyte - 1) / BytesPerMegabyte;
     return static_cast<int>(std::clamp<int64_t>(megabytes, 1, INT_MAX));
 }
 
@@ -71,15 +72,17 @@ TDecodedPicture DecodePicture(QIODevice& device, const QByteArray& format, const
     if (!PictureSizeFits(decoded.size(), limits))
         return fault(TPictureFault::TooLarge, PictureTooLargeText(decoded.size(), limits));
     TDecodedPicture result;
-    result.Picture = decoded.format() == QImage::Format_ARGB32 ? std::move(decoded)
-                                                                : decoded.convertToFormat(QImage::Format_ARGB32);
+    result.Picture = decoded.format() == QImage::Format_ARGB32
+                         ? std::move(decoded)
+                         : decoded.convertToFormat(QImage::Format_ARGB32);
     if (result.Picture.isNull())
-        return fault(TPictureFault::OutOfMemory, QStringLiteral("There is not enough memory to open the picture."));
+        return fault(TPictureFault::OutOfMemory,
+                     QStringLiteral("There is not enough memory to open the picture."));
     return result;
 }
 
-TDecodedPicture DecodePictureBytes(const QByteArray& bytes, const QByteArray& format, const TPictureLimits& limits,
-                                   TOrientation orientation)
+TDecodedPicture DecodePictureBytes(const QByteArray& bytes, const QByteArray& format,
+                                   const TPictureLimits& limits, TOrientation orientation)
 {
     QBuffer buffer;
     buffer.setData(bytes);

@@ -52,4 +52,3 @@ constexpr uint8_t CutMapLabel(int32_t col1, int32_t row1)
 // takes the larger), rounds CellWidth up to a multiple of 8 and sets
 // SheetWidth := RoundUp16(CellWidth x Cols) and SheetHeight := CellHeight x Rows.
 void SquareSheetCells(TJigHeader& header);
-

@@ -237,7 +237,8 @@ QImage drawSplash()
     p.setBrush(QColor(255, 250, 240, 200));
     p.drawRoundedRect(QRectF(12, 92, SplashWidth - 24, 84), 10, 10);
     p.setPen(QColor(110, 80, 60));
-    drawPinnedText(p, QRectF(16, 98, 70, 24), Qt::AlignRight, QStringLiteral("version"), pinnedFont(SansFile, 13));
+    drawPinnedText(p, QRectF(16, 98, 70, 24), Qt::AlignRight, QStringLiteral("version"),
+                   pinnedFont(SansFile, 13));
 
     // Two pieces lifted above the others, with shadows.
     auto liftedPiece = [&](double x, double y, double angle, const QColor& colour) {
@@ -492,7 +493,8 @@ void drawToolGlyphs(std::vector<TArtworkPicture>& pictures)
         p.setBrush(QColor(70, 130, 200));
         p.drawEllipse(QPointF(12, 12), 10, 10);
         p.setPen(Qt::white);
-        drawPinnedText(p, QRectF(0, 0, 24, 24), Qt::AlignHCenter, QStringLiteral("?"), pinnedFont(SansBoldFile, 15));
+        drawPinnedText(p, QRectF(0, 0, 24, 24), Qt::AlignHCenter, QStringLiteral("?"),
+                       pinnedFont(SansBoldFile, 15));
     });
 }
 
@@ -584,7 +586,8 @@ int check(const QString& root, const std::vector<TArtworkPicture>& pictures, con
     int drifted = 0;
     for (const TArtworkPicture& picture : pictures) {
         if (!samePixels(root + u'/' + picture.path, picture.image)) {
-            std::fprintf(stderr, "make_artwork: %s differs from what the tool draws\n", qPrintable(picture.path));
+            std::fprintf(stderr, "make_artwork: %s differs from what the tool draws\n",
+                         qPrintable(picture.path));
             ++drifted;
         }
     }

@@ -711,7 +711,7 @@ def page(title, body):
 <head>
 <meta charset="utf-8">
 <title>{html.escape(title)} - {TITLE}</title>
-<style>{STYLE}</style>
+<link rel="stylesheet" href="help.css">
 </head>
 <body>
 {body}
@@ -760,6 +760,8 @@ def main():
             f.write(topic_page(name, title, body, see_also))
     with open(os.path.join(out, "index.html"), "w", encoding="utf-8", newline="\n") as f:
         f.write(index_page())
+    with open(os.path.join(out, "help.css"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(STYLE.lstrip())
 
 
 if __name__ == "__main__":

@@ -17,8 +17,9 @@
 namespace {
 
 // The link calls that take a component name.
-const QStringList NameCalls = {"setEnabled", "setVisible", "setChecked", "isEnabled", "isVisible", "isChecked",
-                               "tag",        "setTag",     "controlSize", "parkControl", "unparkControl"};
+const QStringList NameCalls = {"setEnabled",  "setVisible",  "setChecked",   "isEnabled",
+                               "isVisible",   "isChecked",   "tag",          "setTag",
+                               "controlSize", "parkControl", "unparkControl"};
 
 QString withoutComments(QString text)
 {

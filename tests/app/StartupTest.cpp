@@ -1,6 +1,8 @@
+#include "app/Startup.h"
+
 #include "app/Main.h"
 #include "app/MsgBox.h"
-#include "app/Startup.h"
+#include "common/ScopedEnv.h"
 #include "core/platforms.h"
 #include "engine/Jigsaw.h"
 
@@ -17,28 +19,6 @@ TEST(Startup, TitleAndVersionNumber)
 }
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class TScopedVariable {
-public:
-    TScopedVariable(const char* name, const QByteArray& value)
-        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~TScopedVariable()
-    {
-        if (had)
-            qputenv(name, old);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    const char* name;
-    bool had;
-    QByteArray old;
-};
 
 class StartProgramTest : public ::testing::Test {
 protected:
@@ -68,7 +48,7 @@ protected:
 TEST_F(StartProgramTest, MissingResourcesEndTheStartWithTheReinstallMessage)
 {
     QTemporaryDir temp;
-    const TScopedVariable resources(ResourcesVariable, (temp.path() + "/gone").toUtf8());
+    const ScopedEnv resources(ResourcesVariable, (temp.path() + "/gone").toUtf8());
     std::unique_ptr<TMainForm> window = StartProgram();
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(messages, QStringList{"Unable to find application bundle resource path, please reinstall"});

@@ -68,7 +68,9 @@ inline QByteArray cmykJpeg(const uint8_t (&cmyk)[4])
 {
     QByteArray out("\xFF\xD8", 2);
     // Adobe marker, transform 0: the four components are CMYK.
-    out += QByteArray("\xFF\xEE\x00\x0E" "Adobe\x00\x64\x00\x00\x00\x00\x00", 16);
+    out += QByteArray("\xFF\xEE\x00\x0E"
+                      "Adobe\x00\x64\x00\x00\x00\x00\x00",
+                      16);
     // One quantisation table of 8s: the DC term then is the value - 128.
     out += QByteArray("\xFF\xDB\x00\x43\x00", 5);
     out += QByteArray(64, char(8));
@@ -125,9 +127,9 @@ inline QByteArray cmykJpeg(const uint8_t (&cmyk)[4])
 inline QByteArray withOrientation(const QByteArray& jpeg, int orientation)
 {
     QByteArray tiff("II*\x00\x08\x00\x00\x00", 8);
-    tiff += QByteArray("\x01\x00", 2);             // one entry
-    tiff += QByteArray("\x12\x01\x03\x00", 4);     // Orientation, SHORT
-    tiff += QByteArray("\x01\x00\x00\x00", 4);     // one value
+    tiff += QByteArray("\x01\x00", 2);         // one entry
+    tiff += QByteArray("\x12\x01\x03\x00", 4); // Orientation, SHORT
+    tiff += QByteArray("\x01\x00\x00\x00", 4); // one value
     tiff += char(orientation);
     tiff += QByteArray(3, char(0));
     tiff += QByteArray(4, char(0)); // no next directory
@@ -164,21 +166,26 @@ inline std::vector<TFixture> openableKinds()
     const QRgb light = qRgb(220, 220, 220);
     std::vector<TFixture> kinds;
     const QImage grey = twoHalves(16, 8, QColor(dark), QColor(light), QImage::Format_Grayscale8);
-    kinds.push_back({"greyscale JPEG", written(grey, "jpeg", 100), {16, 8}, {{{1, 4}, dark}, {{14, 4}, light}}});
+    kinds.push_back(
+        {"greyscale JPEG", written(grey, "jpeg", 100), {16, 8}, {{{1, 4}, dark}, {{14, 4}, light}}});
     kinds.push_back({"greyscale PNG", written(grey, "png"), {16, 8}, {{{1, 4}, dark}, {{14, 4}, light}}});
     QImage palette = twoHalves(16, 8, QColor(red), QColor(blue), QImage::Format_Indexed8);
     kinds.push_back({"palettised PNG", written(palette, "png"), {16, 8}, {{{1, 4}, red}, {{14, 4}, blue}}});
-    kinds.push_back({"palettised picture as JPEG", written(palette, "jpeg", 100), {16, 8},
+    kinds.push_back({"palettised picture as JPEG",
+                     written(palette, "jpeg", 100),
+                     {16, 8},
                      {{{1, 4}, red}, {{14, 4}, blue}}});
     const QImage deep = twoHalves(16, 8, QColor(red), QColor(blue), QImage::Format_RGBA64);
     kinds.push_back({"16-bit PNG", written(deep, "png"), {16, 8}, {{{1, 4}, red}, {{14, 4}, blue}}});
     const QImage deepGrey = twoHalves(16, 8, QColor(dark), QColor(light), QImage::Format_Grayscale16);
-    kinds.push_back({"16-bit greyscale PNG", written(deepGrey, "png"), {16, 8},
-                     {{{1, 4}, dark}, {{14, 4}, light}}});
+    kinds.push_back(
+        {"16-bit greyscale PNG", written(deepGrey, "png"), {16, 8}, {{{1, 4}, dark}, {{14, 4}, light}}});
     kinds.push_back({"CMYK JPEG", cmykJpeg({255, 0, 0, 255}), {8, 8}, {{{0, 0}, red}, {{7, 7}, red}}});
     // Turned a quarter clockwise: the left half comes to the top.
     const QImage wide = twoHalves(16, 8, QColor(red), QColor(blue), QImage::Format_RGB32);
-    kinds.push_back({"JPEG with an orientation tag", withOrientation(written(wide, "jpeg", 100), 6), {8, 16},
+    kinds.push_back({"JPEG with an orientation tag",
+                     withOrientation(written(wide, "jpeg", 100), 6),
+                     {8, 16},
                      {{{4, 1}, red}, {{4, 14}, blue}}});
     return kinds;
 }

@@ -55,7 +55,8 @@ TEST(PictureDecoder, PicturesBeyondTheLimitsAreRefusedBeforeDecoding)
         EXPECT_EQ(decoded.Fault, TPictureFault::TooLarge) << c.name;
         EXPECT_TRUE(decoded.Picture.isNull()) << c.name;
         EXPECT_EQ(decoded.Reason, PictureTooLargeText(c.claimed, c.limits)) << c.name;
-        EXPECT_TRUE(decoded.Reason.contains(QStringLiteral("%1 x %2").arg(c.claimed.width()).arg(c.claimed.height())))
+        EXPECT_TRUE(
+            decoded.Reason.contains(QStringLiteral("%1 x %2").arg(c.claimed.width()).arg(c.claimed.height())))
             << c.name;
     }
     // At the limits a picture opens.
