@@ -148,7 +148,8 @@ the right way up before it joins. Try <b>Right Way Up!</b> in the Cheat menu.</d
 <dd>Use <a href="ChangingThePieceSizeAndShape.html">Piece Size</a> in the Tools menu, or
 choose a larger picture size before you open the jigsaw.</dd>
 <dt>A picture will not open.</dt>
-<dd>The game reads JPEG, PNG, BMP and GIF pictures of up to 128 million pixels. A larger
+<dd>The game reads JPEG, PNG, BMP and GIF pictures of up to 134 million pixels and 32767
+pixels a side. A larger
 picture is refused with a message; make it smaller in a picture editor first.</dd>
 </dl>
 """, ["GettingStarted", "HowToPlay"]),
