@@ -14,6 +14,7 @@
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
 #include "engine/Jigsaw.h"
@@ -98,17 +99,6 @@ QString replaceKeyInHint(const QString& hint, const QString& functionKey, const 
         result.replace(at, from.size(),
                        QStringLiteral("(%1)").arg(shortcut.toString(QKeySequence::NativeText)));
     return result;
-}
-
-// Writes the list one entry a line; a file that cannot be opened is left as it is.
-void writeLines(const QString& path, const QStringList& lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    for (const QString& line : lines)
-        out << line << '\n';
 }
 
 } // namespace
@@ -293,8 +283,11 @@ void TMainForm::PlaceWindow(const TWindowPlacement& placement)
 
 void TMainForm::FormShow()
 {
-    if (Busy)
+    // Its work is done once: changing the window's flags (stay on top, full
+    // screen) hides and shows the window again, which must not make a new board.
+    if (Busy || shownOnce)
         return;
+    shownOnce = true;
     LensPanel->show();
     LensPanel->hide();
     ReadConfig();
@@ -371,7 +364,7 @@ void TMainForm::FormClose()
         WriteConfig();
         if (isChecked(QStringLiteral("Music"))) {
             StopMusic();
-            writeLines(TunesPath, TuneList);
+            WriteTextLines(TunesPath, TuneList);
         }
     } catch (...) {
         // Nothing written at closing may keep the window open.
@@ -383,6 +376,9 @@ void TMainForm::FormDestroy()
     if (destroyed)
         return;
     destroyed = true;
+    // Freeing may still let events through (the online threads are joined
+    // while events are processed): no handler may reach the freed board.
+    BoardReady = false;
     JigsawObj.reset();
     trace(QStringLiteral("free JigsawObj"));
     ConfigIni.reset();

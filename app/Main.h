@@ -203,6 +203,7 @@ private:
     void CreateCtrlPanel(QWidget* client);
     void CreateSpeedBar(QWidget* client);
     void CreateMenus();
+    void ConnectHelpItems();
     void ReplaceShortcutHints();
 
     void ApplyFullScreen(bool on);
@@ -216,6 +217,7 @@ private:
     Qt::WindowStates stateBeforeFullScreen = Qt::WindowNoState;
     bool created = false;
     bool destroyed = false;
+    bool shownOnce = false; // FormShow has done its work
 };
 
 extern TMainForm* MainForm;

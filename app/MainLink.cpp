@@ -20,6 +20,8 @@ QObject* TMainForm::Component(const QString& name) const
     QObject* component = findChild<QObject*>(name);
     if (component)
         components.insert(name, component);
+    else
+        reportUnknownName(name);
     return component;
 }
 

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // What the core and the engine need of the main window: its menu items,
 // tool buttons, bars and status panels by their names, the status line and
@@ -60,3 +61,10 @@ public:
 MainWindowLink& mainWindow();
 // Installs the link (not owned); nullptr goes back to the do-nothing link.
 void setMainWindow(MainWindowLink* link);
+
+// A link calls this for a name it has no component for: a warning in debug
+// builds, and the name is remembered (once) so that tests can list them.
+void reportUnknownName(const QString& name);
+// The unknown names reported so far, in the order they came.
+QStringList unknownNames();
+void clearUnknownNames();

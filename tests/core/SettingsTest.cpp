@@ -255,6 +255,12 @@ TEST_F(SettingsTest, DeveloperModeAndScramblerKeyComeFromSettings)
 
 TEST_F(SettingsTest, ServerAddressesAreSecureUnlessNamedOtherwise)
 {
+    // The test environment points the servers at a closed local port; this
+    // test reads the settings' own values.
+    const QByteArray mailboxVariable = qgetenv("TESSELLORA_MAILBOX_URL");
+    const QByteArray newsVariable = qgetenv("TESSELLORA_NEWS_URL");
+    qunsetenv("TESSELLORA_MAILBOX_URL");
+    qunsetenv("TESSELLORA_NEWS_URL");
     writeFile("");
     EXPECT_TRUE(readStore().MailboxAddress().startsWith("https://"));
     EXPECT_TRUE(readStore().NewsAddress().startsWith("https://"));
@@ -266,7 +272,8 @@ TEST_F(SettingsTest, ServerAddressesAreSecureUnlessNamedOtherwise)
 
     qputenv("TESSELLORA_MAILBOX_URL", "http://127.0.0.1:9/box");
     EXPECT_EQ(readStore().MailboxAddress(), "http://127.0.0.1:9/box/");
-    qunsetenv("TESSELLORA_MAILBOX_URL");
+    qputenv("TESSELLORA_MAILBOX_URL", mailboxVariable);
+    qputenv("TESSELLORA_NEWS_URL", newsVariable);
 }
 
 TEST(MailboxIdentity, StoredFormRoundTripsAndReadsDamagedPairsAsQuestionMarks)
