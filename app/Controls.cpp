@@ -249,6 +249,7 @@ void TPaintBox::paintEvent(QPaintEvent* event)
         QPainter canvas(this);
         canvas.fillRect(event->rect(), Color);
     }
+    PaintRect = event->rect();
     PaintByOwner(this, OnPaint);
 }
 

@@ -111,6 +111,8 @@ public:
     std::function<void(TPaintBox* sender, QPainter& canvas)> OnPaint;
     // Fills the box before its owner paints; an invalid colour fills nothing.
     QColor Color;
+    // The rectangle being painted, while OnPaint runs.
+    QRect PaintRect;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,9 @@
 #include "app/DialogUtil.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QLayout>
 #include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
@@ -24,19 +26,68 @@ bool isKind(const QPushButton* button, const char* kind, const char* name)
            button->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-ButtonKind buttonKind(const QPushButton* button)
+// A button of a button box has the kind of its role.
+QDialogButtonBox::ButtonRole roleInBox(QPushButton* button)
 {
-    if (isKind(button, "Help", "HelpBtn"))
+    const auto* box = qobject_cast<const QDialogButtonBox*>(button->parentWidget());
+    return box ? box->buttonRole(button) : QDialogButtonBox::InvalidRole;
+}
+
+ButtonKind buttonKind(QPushButton* button)
+{
+    const QDialogButtonBox::ButtonRole role = roleInBox(button);
+    if (isKind(button, "Help", "HelpBtn") || role == QDialogButtonBox::HelpRole)
         return ButtonKind::Help;
-    if (isKind(button, "Cancel", "CancelBtn"))
+    if (isKind(button, "Cancel", "CancelBtn") || role == QDialogButtonBox::RejectRole)
         return ButtonKind::Cancel;
-    if (isKind(button, "OK", "OkBtn"))
+    if (isKind(button, "OK", "OkBtn") || role == QDialogButtonBox::AcceptRole)
         return ButtonKind::Ok;
     return ButtonKind::None;
 }
 
+// The layout, at any depth below the widget's parent's layout, that holds the widget.
+QLayout* layoutHolding(QLayout* layout, const QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layoutHolding(layout->itemAt(i)->layout(), widget))
+            return inner;
+    return nullptr;
+}
+
+QLayout* layoutHolding(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    return parent ? layoutHolding(parent->layout(), widget) : nullptr;
+}
+
+// Exchanges the places of two buttons. A button box lays out its buttons in
+// its own order again whenever its style or font changes, so there the
+// exchange is made by mirroring the box: the buttons at its two ends change
+// places, and the one between keeps its place. Buttons in other layouts
+// exchange their layout slots; free buttons their positions.
 void swapPositions(QWidget* a, QWidget* b)
 {
+    auto* box = qobject_cast<QDialogButtonBox*>(a->parentWidget());
+    if (box && b->parentWidget() == box) {
+        box->setLayoutDirection(box->layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
+                                                                          : Qt::RightToLeft);
+        return;
+    }
+    QLayout* layoutA = layoutHolding(a);
+    QLayout* layoutB = layoutHolding(b);
+    if (layoutA && layoutB) {
+        QWidget stand(nullptr);
+        layoutA->replaceWidget(a, &stand, Qt::FindDirectChildrenOnly);
+        layoutB->replaceWidget(b, a, Qt::FindDirectChildrenOnly);
+        layoutA->replaceWidget(&stand, b, Qt::FindDirectChildrenOnly);
+        layoutA->activate();
+        layoutB->activate();
+        return;
+    }
     const QPoint aPos = a->pos();
     a->move(b->pos());
     b->move(aPos);
@@ -145,7 +196,16 @@ void ArrangeDialogButtons(QWidget* form)
 
 void LimitButtonHeight(QWidget* button)
 {
-    if (!button || button->height() <= MaxDialogButtonHeightPixels)
+    if (!button)
+        return;
+    // A layout sizes its buttons again at every change and centres a button
+    // that may not fill its row; a button box is a layout too.
+    if (layoutHolding(button)) {
+        if (button->maximumHeight() > MaxDialogButtonHeightPixels)
+            button->setMaximumHeight(MaxDialogButtonHeightPixels);
+        return;
+    }
+    if (button->height() <= MaxDialogButtonHeightPixels)
         return;
     const QRect old = button->geometry();
     button->setGeometry(old.x(), old.y() + (old.height() - MaxDialogButtonHeightPixels) / 2, old.width(),

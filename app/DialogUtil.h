@@ -26,9 +26,13 @@ void SetControlTag(QObject* control, int tag);
 // colour the main window's.
 void ApplyDialogFont(QWidget* form);
 // Exchanges the positions of the OK and Help buttons (OK and Cancel when there
-// is no Help button) and limits the three buttons' heights.
+// is no Help button) and limits the three buttons' heights. Works on forms
+// laid out in Qt Designer as well as on buttons at fixed positions: a button
+// box's Ok, Cancel and Help buttons are found by their roles, buttons in a
+// layout exchange their places in it, and a button box is mirrored.
 void ArrangeDialogButtons(QWidget* form);
-// A button taller than MaxDialogButtonHeightPixels is made that high, keeping its centre.
+// A button taller than MaxDialogButtonHeightPixels is made that high, keeping
+// its centre; in a layout it may grow no taller, and the layout centres it.
 void LimitButtonHeight(QWidget* button);
 
 // Hover handlers of the flat speed buttons: raised while the pointer is over them.

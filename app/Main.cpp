@@ -12,6 +12,9 @@
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "core/Config.h"
+#include "core/IniFile.h"
+#include "core/OptionsStore.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
 #include "engine/Jigsaw.h"
@@ -96,17 +99,6 @@ QString replaceKeyInHint(const QString& hint, const QString& functionKey, const 
         result.replace(at, from.size(),
                        QStringLiteral("(%1)").arg(shortcut.toString(QKeySequence::NativeText)));
     return result;
-}
-
-// Writes the list one entry a line; a file that cannot be opened is left as it is.
-void writeLines(const QString& path, const QStringList& lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    for (const QString& line : lines)
-        out << line << '\n';
 }
 
 } // namespace
@@ -206,7 +198,9 @@ void TMainForm::FormCreate()
     Timer1->start();
     trace(QStringLiteral("create Timer1"));
 
-    PlaceWindow(DefaultPlacement());
+    ConfigIni = std::make_unique<TIniFile>(UserDataFolder() + QStringLiteral("Config.ini"));
+    OptionsStore.Read(*ConfigIni);
+    PlaceWindow(StoredPlacement());
 
     PaintBox1->setAttribute(Qt::WA_OpaquePaintEvent);
     PaintBox1->setAttribute(Qt::WA_NoSystemBackground);
@@ -289,16 +283,20 @@ void TMainForm::PlaceWindow(const TWindowPlacement& placement)
 
 void TMainForm::FormShow()
 {
-    if (Busy)
+    // Its work is done once: changing the window's flags (stay on top, full
+    // screen) hides and shows the window again, which must not make a new board.
+    if (Busy || shownOnce)
         return;
+    shownOnce = true;
     LensPanel->show();
     LensPanel->hide();
+    ReadConfig();
     JigConfig.Capture();
     trace(QStringLiteral("capture JigConfig"));
     JigsawObj = std::make_unique<TJigsaw>();
-    // The board object keeps no widget; its paint box turns white here.
-    PaintBox1->Color = Qt::white;
-    PaintBox1->update();
+    // From here the board object paints the whole paint box.
+    PaintBox1->Color = QColor();
+    PaintBox1->OnPaint = [this](TPaintBox*, QPainter& canvas) { PaintBox1Paint(canvas); };
     BoardReady = true;
     trace(QStringLiteral("create JigsawObj"));
     InitMusic();
@@ -363,9 +361,10 @@ void TMainForm::FormClose()
     trace(QStringLiteral("stop Timer1"));
     BoardReady = false;
     try {
+        WriteConfig();
         if (isChecked(QStringLiteral("Music"))) {
             StopMusic();
-            writeLines(TunesPath, TuneList);
+            WriteTextLines(TunesPath, TuneList);
         }
     } catch (...) {
         // Nothing written at closing may keep the window open.
@@ -377,8 +376,12 @@ void TMainForm::FormDestroy()
     if (destroyed)
         return;
     destroyed = true;
+    // Freeing may still let events through (the online threads are joined
+    // while events are processed): no handler may reach the freed board.
+    BoardReady = false;
     JigsawObj.reset();
     trace(QStringLiteral("free JigsawObj"));
+    ConfigIni.reset();
     TuneList.clear();
     delete Timer1;
     Timer1 = nullptr;
@@ -392,10 +395,22 @@ void TMainForm::FormResize()
 {
     if (Busy)
         return;
+    if (BoardReady)
+        JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());
     if (BoardReady && CtrlPanel->isVisible())
         CtrlPanel->update();
     if (windowState() == Qt::WindowNoState)
         NormalBounds = TRect::fromQRect(geometry());
+}
+
+void TMainForm::PaintBox1Paint(QPainter& canvas)
+{
+    if (!BoardReady)
+        return;
+    // The bars that come and go with the mode change the board's size without resizing the window.
+    if (BoardBitmap->Width != PaintBox1->width() || BoardBitmap->Height != PaintBox1->height())
+        JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());
+    JigsawObj->Paint(canvas, TRect::fromQRect(PaintBox1->PaintRect));
 }
 
 void TMainForm::FormWindowStateChange()

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -17,6 +18,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QTimer;
+class TIniFile;
 class TMyPanel;
 
 // Where the main window goes at start: Left -1 (absent) centres it; State 0
@@ -97,6 +99,21 @@ public:
     bool SuppressTrails = false;
     bool NewUpgrade = false;
 
+    // --- Settings file "Config.ini" (MainSettings.cpp), open from creation to destruction.
+    std::unique_ptr<TIniFile> ConfigIni;
+    // Settings into menus, bars, fields and the settings snapshot; once, at first show.
+    void ReadConfig();
+    // Everything back into the file (at closing and on returning to the
+    // opening screen); false when the file could not be written.
+    bool WriteConfig();
+    // The window placement stored in the settings.
+    static TWindowPlacement StoredPlacement();
+    // The recent-files list: a jigsaw opened goes to the top, a deleted one is taken out.
+    void AddToMru(const QString& path, const QString& title);
+    void RemoveFromMru(const QString& path);
+    // A non-empty folder shows "Look in " + folder; an empty one hides the item.
+    void SetPicFolderItem(QAction* item, const QString& folder);
+
     // --- Components by name.
     QObject* Component(const QString& name) const;
     QAction* Action(const QString& name) const; // a menu item (a submenu gives its own item)
@@ -110,6 +127,8 @@ public:
     void FormClose();
     void FormDestroy();
     void FormResize();
+    // The board control's paint handler.
+    void PaintBox1Paint(QPainter& canvas);
     void FormWindowStateChange();
     void KeepFormOnScreen(QWidget* form);
     // The placement of a first start: 90 % of the screen, 5 % from its left
@@ -162,6 +181,7 @@ public:
     void repaintStatus() override;
     void setProgressVisible(bool on) override;
     void setProgressPosition(int percent) override;
+    void invalidateRect(const QString& name, const QRect& rect) override;
     void updateBoardNow() override;
     void processMessages() override;
     void updateGhostButtons() override { UpdateGhostButtons(GhostLevel); }
@@ -192,15 +212,21 @@ private:
     void CreateCtrlPanel(QWidget* client);
     void CreateSpeedBar(QWidget* client);
     void CreateMenus();
+    void ConnectHelpItems();
     void ReplaceShortcutHints();
 
     void ApplyFullScreen(bool on);
+    // The recent-files list of the settings store onto the MRU menu items.
+    void ShowMru();
+    // Settings of the window's controls and fields into the settings store.
+    void StoreWindowSettings();
     static void trace(const QString& step);
 
     mutable QHash<QString, QPointer<QObject>> components;
     Qt::WindowStates stateBeforeFullScreen = Qt::WindowNoState;
     bool created = false;
     bool destroyed = false;
+    bool shownOnce = false; // FormShow has done its work
 };
 
 extern TMainForm* MainForm;

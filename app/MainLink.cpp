@@ -20,6 +20,8 @@ QObject* TMainForm::Component(const QString& name) const
     QObject* component = findChild<QObject*>(name);
     if (component)
         components.insert(name, component);
+    else
+        reportUnknownName(name);
     return component;
 }
 
@@ -143,6 +145,12 @@ void TMainForm::setProgressVisible(bool on)
 void TMainForm::setProgressPosition(int percent)
 {
     ProgBar->setValue(percent);
+}
+
+void TMainForm::invalidateRect(const QString& name, const QRect& rect)
+{
+    if (QWidget* control = Control(name))
+        control->update(rect);
 }
 
 void TMainForm::updateBoardNow()

@@ -2,6 +2,7 @@
 // captions, short-cuts, order and the state of every item after start-up.
 #include "app/DialogUtil.h"
 #include "app/Main.h"
+#include "core/Util.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -397,5 +398,25 @@ void TMainForm::CreateMenus()
         auto* menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(popupRows[index].name));
         index = buildItems(menu, popupRows, index + 1, 1);
+    }
+    ConnectHelpItems();
+}
+
+void TMainForm::ConnectHelpItems()
+{
+    // The Help menu's pages, by help context.
+    struct THelpItem {
+        const char* item;
+        int helpContext;
+    };
+    static constexpr THelpItem helpItems[] = {
+        {"HelpSearchItem", 100}, // the contents
+        {"WhatsNewItem", 100},
+        {"HelpFAQ", 106}, // the questions most asked
+    };
+    for (const THelpItem& help : helpItems) {
+        const int context = help.helpContext;
+        connect(Action(QString::fromLatin1(help.item)), &QAction::triggered, this,
+                [context] { ShowHelpTopic(context); });
     }
 }

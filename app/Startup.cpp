@@ -1,7 +1,14 @@
 #include "app/Startup.h"
 
 #include "BuildInfo.h"
+#include "app/Application.h"
+#include "app/Main.h"
+#include "app/StartupProbe.h"
 #include "core/Util.h"
+#include "core/UtilFiles.h"
+#include "core/platforms.h"
+
+#include <exception>
 
 std::unique_ptr<TStartup> Startup;
 
@@ -10,4 +17,46 @@ TStartup::TStartup() : title(QString::fromUtf8(BuildInfo::Title).left(TitleMaxCh
 QString TStartup::VersionTitle() const
 {
     return VersionNumber(QString::fromUtf8(BuildInfo::VersionText));
+}
+
+void LocateResources()
+{
+    // Asked again even when a folder was found before: it may have gone since.
+    GetResourcesDir();
+    ProgramFolder();
+}
+
+namespace {
+
+// What a failed start leaves: nothing.
+std::unique_ptr<TMainForm> abandonStart(std::unique_ptr<TMainForm> mainForm)
+{
+    if (mainForm) {
+        mainForm->hide();
+        mainForm.reset();
+    }
+    Startup.reset();
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<TMainForm> StartProgram()
+{
+    std::unique_ptr<TMainForm> mainForm;
+    try {
+        Startup = std::make_unique<TStartup>();
+        LocateResources();
+        mainForm = std::make_unique<TMainForm>();
+        InstallStartupProbe(mainForm.get());
+        mainForm->show();
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+        return abandonStart(std::move(mainForm));
+    }
+    // The first showing makes the board; an error there has been reported by
+    // the exception dialog already, and a window without a board is no game.
+    if (!mainForm->BoardReady)
+        return abandonStart(std::move(mainForm));
+    return mainForm;
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class TMainForm;
+
 // The start-up object: created first by the program block and freed last by
 // the main window's destruction. It holds the product's display title.
 class TStartup {
@@ -22,3 +24,14 @@ private:
 };
 
 extern std::unique_ptr<TStartup> Startup;
+
+// Finds the resources folder the game reads from; raises ExceptPlatform with
+// the reinstall message when there is none. The start-up asks before any
+// window exists, so a missing folder ends the program before it begins.
+void LocateResources();
+
+// The program block up to the event loop: the start-up object, the resources
+// folder, then the main window, made and shown. A failure shows its message,
+// frees whatever was made (no window stays up without a board) and gives
+// nullptr; the caller then ends the program.
+std::unique_ptr<TMainForm> StartProgram();

@@ -1,9 +1,9 @@
-// Tessellora's entry point: the application object, the start-up object, the
-// main window and the event loop.
+// Tessellora's entry point: the application object, the start-up (start-up
+// object, resources folder, main window) and the event loop.
 #include "app/Main.h"
 #include "app/Application.h"
+#include "app/KeychainStore.h"
 #include "app/Startup.h"
-#include "app/StartupProbe.h"
 
 #include <exception>
 #include <memory>
@@ -11,13 +11,14 @@
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // The mailbox password goes to the desktop's keyring.
+    TKeychainSecretStore keychain;
+    setSecretStore(&keychain);
+    std::unique_ptr<TMainForm> mainForm = StartProgram();
+    if (!mainForm)
+        return 1;
     int result = 0;
-    std::unique_ptr<TMainForm> mainForm;
     try {
-        Startup = std::make_unique<TStartup>();
-        mainForm = std::make_unique<TMainForm>();
-        InstallStartupProbe(mainForm.get());
-        mainForm->show();
         result = TApplication::exec();
     } catch (const std::exception& e) {
         ShowException(QString::fromUtf8(e.what()));
@@ -26,5 +27,6 @@ int main(int argc, char** argv)
     // The application frees its forms when the event loop has ended.
     mainForm.reset();
     Startup.reset();
+    setSecretStore(nullptr);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "core/MainWindowLink.h"
 
+#include <QtGlobal>
+
 namespace {
 
 // Stands in while no main window exists (before start-up, in tools).
@@ -28,6 +30,9 @@ public:
 
 NullMainWindow nullMainWindow;
 MainWindowLink* installed = nullptr;
+// A mistyped name repeats on every call; keeping a bounded few is enough to say so.
+constexpr qsizetype MaxRememberedNames = 256;
+QStringList reportedNames;
 
 } // namespace
 
@@ -39,4 +44,25 @@ MainWindowLink& mainWindow()
 void setMainWindow(MainWindowLink* link)
 {
     installed = link;
+}
+
+void reportUnknownName(const QString& name)
+{
+    if (reportedNames.contains(name))
+        return;
+#ifndef NDEBUG
+    qWarning("The main window has no component named \"%s\"", qPrintable(name));
+#endif
+    if (reportedNames.size() < MaxRememberedNames)
+        reportedNames << name;
+}
+
+QStringList unknownNames()
+{
+    return reportedNames;
+}
+
+void clearUnknownNames()
+{
+    reportedNames.clear();
 }

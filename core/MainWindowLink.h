@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // What the core and the engine need of the main window: its menu items,
 // tool buttons, bars and status panels by their names, the status line and
@@ -37,6 +38,12 @@ public:
     virtual void setProgressVisible(bool on) = 0;
     virtual void setProgressPosition(int percent) = 0;
 
+    // Marks a rectangle of a control (in its own coordinates) for repainting.
+    virtual void invalidateRect(const QString& name, const QRect& rect)
+    {
+        (void)name;
+        (void)rect;
+    }
     // Paints the board at once when the player asked for no motion trails.
     virtual void updateBoardNow() = 0;
     // Lets the toolkit handle pending events during long work and animations.
@@ -94,3 +101,10 @@ public:
 MainWindowLink& mainWindow();
 // Installs the link (not owned); nullptr goes back to the do-nothing link.
 void setMainWindow(MainWindowLink* link);
+
+// A link calls this for a name it has no component for: a warning in debug
+// builds, and the name is remembered (once) so that tests can list them.
+void reportUnknownName(const QString& name);
+// The unknown names reported so far, in the order they came.
+QStringList unknownNames();
+void clearUnknownNames();

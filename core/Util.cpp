@@ -21,6 +21,7 @@
 
 uint32_t RandSeed = 0;
 uint8_t ActionKey = 0;
+TScrambleKey ScrambleKey = DefaultScrambleKey;
 uint32_t DoubleClickInterval = 0;
 
 namespace {

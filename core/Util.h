@@ -158,8 +158,10 @@ struct TScrambleKey {
     uint16_t Addend;
     uint16_t Start;
 };
-// The key of the stored mailbox identity; changing it makes stored data unreadable.
-inline constexpr TScrambleKey ScrambleKey{0x6A5D, 0x3C6F, 0x9E37};
+// The built-in key of the stored mailbox identity; changing it makes stored data unreadable.
+inline constexpr TScrambleKey DefaultScrambleKey{0x6A5D, 0x3C6F, 0x9E37};
+// The key in use: the built-in one unless the settings name another.
+extern TScrambleKey ScrambleKey;
 
 // False when the lengths differ; the two are exact inverses.
 bool ScrambleEncode(std::span<const uint8_t> source, std::span<uint8_t> dest, const TScrambleKey& key);

@@ -1,6 +1,8 @@
 #include "core/UtilFiles.h"
 
 #include "BuildInfo.h"
+#include "core/PictureDecoder.h"
+#include "core/SaveFiles.h"
 #include "core/platforms.h"
 
 #include <QCoreApplication>
@@ -186,11 +188,11 @@ bool CaptureScreen(QImage& bitmap)
     if (!screen)
         return false;
     const QPixmap grab = screen->grabWindow(0);
-    if (grab.isNull() || !grab.save(path, "PNG") || !QFileInfo::exists(path))
+    if (grab.isNull() || !SaveImageFile(grab.toImage(), path, "PNG"))
         return false;
-    QImage loaded;
-    if (!loaded.load(path))
+    TDecodedPicture loaded = DecodePictureFile(path);
+    if (!loaded.ok())
         return false;
-    bitmap = loaded;
+    bitmap = std::move(loaded.Picture);
     return true;
 }

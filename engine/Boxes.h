@@ -274,8 +274,11 @@ public:
     virtual void AnimateBoxRect(const TRect& from, const TRect& to);
     // Plays event sound n.
     virtual void PlayBoxSound(int32_t event);
-    // Draws a box with its pieces on the target.
+    // Draws a box with its pieces on the target: the board's pieces, or a
+    // tray's frame and its pieces inside its client area. Nothing for a closed box.
     virtual void DrawBox(TBox* box, TMyBitmap& target, const TRect* clip, int32_t mode);
+    // Every box back to front.
+    void DrawAllBoxes(TMyBitmap& target, const TRect* clip);
     // A right press on a tray's button: the tray menu at a board point.
     virtual void TrayButtonMenu(TBox* tray, TPoint boardPoint);
     // Called after any box was freed; box references must be looked up again.

@@ -1,8 +1,8 @@
 #include "engine/JigFileReader.h"
 
-#include <QBuffer>
+#include "core/PictureDecoder.h"
+
 #include <QIODevice>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -354,18 +354,11 @@ bool TJigFileReader::readPicture(const TJigHeader& header, bool thumbnailWanted,
 
 bool DecodeJigPicture(const QByteArray& bytes, const char* format, QImage& image)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    // The stored pixels are what was cut: an orientation tag does not turn them.
+    constexpr TPictureLimits jigPictureLimits{maxBoardSidePixels, maxBoardAreaPixels};
+    TDecodedPicture decoded = DecodePictureBytes(bytes, format, jigPictureLimits, TOrientation::AsStored);
+    if (!decoded.ok())
         return false;
-    QImageReader reader(&buffer, format);
-    reader.setAllocationLimit(maxDecodeAllocationMegabytes);
-    const QSize size = reader.size();
-    if (!size.isValid() || !JigBoardSizeFits(size.width(), size.height()))
-        return false;
-    QImage decoded;
-    if (!reader.read(&decoded) || decoded.isNull())
-        return false;
-    image = std::move(decoded);
+    image = std::move(decoded.Picture);
     return true;
 }

@@ -5,9 +5,7 @@
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/Mmtimer.h"
-
-#include <QImageReader>
-#include <QPainter>
+#include "core/PictureDecoder.h"
 
 #include <utility>
 
@@ -73,6 +71,8 @@ void TJigsaw::Clear()
 {
     freeBuffer(CutMap);
     freeBuffer(MaskSheetData);
+    // The drag set's list points at the pieces.
+    DragList.clear();
     FreeTrays();
     freeBuffer(SeedPoints);
     freeBuffer(Corners);
@@ -87,23 +87,8 @@ void TJigsaw::SetSound(bool on)
 
 void LoadPictureToBitmap(const QString& path, QImage& bitmap)
 {
-    QImageReader reader(path);
-    const QByteArray format = reader.format();
-    QImage image = reader.read();
-    if (image.isNull())
-        throw ExceptPicture(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
-    QImage result;
-    if (format == "ico" || format == "cur") {
-        result = QImage(image.size(), QImage::Format_ARGB32);
-        if (!result.isNull()) {
-            result.fill(Qt::transparent);
-            QPainter canvas(&result);
-            canvas.drawImage(0, 0, image);
-        }
-    } else {
-        result = image.convertToFormat(QImage::Format_ARGB32);
-    }
-    if (result.isNull())
-        throw ExceptPicture(QStringLiteral("%1: out of memory").arg(path).toStdString());
-    bitmap = std::move(result);
+    TDecodedPicture decoded = DecodePictureFile(path);
+    if (!decoded.ok())
+        throw ExceptPicture(QStringLiteral("%1: %2").arg(path, decoded.Reason).toStdString());
+    bitmap = std::move(decoded.Picture);
 }

@@ -101,6 +101,9 @@ public:
     void SetSound(bool on);
     // Enables or disables the cheat commands.
     void EnableCheats(bool on);
+    // In play, the snap divisor of the snap-distance option 0..4 (coarsest
+    // first); another option, or another mode, leaves it as it is.
+    void SetSnapDistance(int option);
     // Empties the board object between jigsaws; harmless on an empty object.
     void Clear();
 
@@ -367,12 +370,25 @@ public:
     uint32_t BoardColor() const { return JigPlayRecord.BoardColour; }
     // The current tray's pieces onto the board where they lie, then the tray closes.
     void DropTrayContents();
-    // Snap distance options 0..4 (in play only).
-    void SetSnapDistance(int32_t option);
 
     void TrayButtonMenu(TBox* tray, TPoint boardPoint) override;
     void AfterBoxFreed() override;
     // --- end of tray commands ---
+
+    // --- Board drawing (JigsawBoard.cpp) ---
+    // Sorts the board box's pieces into drawing order (by chunk). O(n log n).
+    void ListBoardPieces();
+    // Lays the board out for the board control's size: the background with
+    // the ghost picture in play, the pieces, the back buffer; invalidates the control.
+    void SetBoardSize(int32_t w, int32_t h);
+    // Paints rectangle r of the board control: the opening screen and play
+    // copy BoardBitmap, create mode the background.
+    void Paint(QPainter& canvas, const TRect& r) const;
+    int32_t DragStep(int32_t defaultLift) const override;
+
+protected:
+    void DrawBoardContents(const TRect& clip) override;
+    // --- end of board drawing ---
 
 private:
     // The status line's caption while the cut or the piece shapes are made.

@@ -4,6 +4,7 @@
 
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
+#include "core/OptionsStore.h"
 
 #include <initializer_list>
 
@@ -73,6 +74,7 @@ void TJigsaw::EnterPlay()
                 "SpeedSave", "Timelimit", "FileSaveGiftItem", "FileSaveSaverItem", "Wallpaper", "UndoItem",
                 "RedoItem", "DemoItem"},
                true);
+    SetSnapDistance(OptionsStore.Int(TSetting::SnapDistance));
     setEnabled({"PieceSize", "ArrangeAtEdge", "ArrangeInGrid", "Disarrange", "SpeedSize", "SpeedEdge",
                 "SpeedGrid", "SpeedPicture", "Picture", "Zoompicture"},
                true);
@@ -80,6 +82,12 @@ void TJigsaw::EnterPlay()
     for (const BarSwitch& s : statusPanelSwitches)
         window.setVisible(QString::fromLatin1(s.bar), window.isChecked(QString::fromLatin1(s.item)));
     EnableCheats(JigConfig.AllowCheating);
+}
+
+void TJigsaw::SetSnapDistance(int option)
+{
+    if (Mode == jmPlay && option >= 0 && option < static_cast<int>(std::size(SnapDivisors)))
+        JigConfig.SnapDivisor = SnapDivisors[option];
 }
 
 void TJigsaw::LeavePlay(TJigsawMode mode)

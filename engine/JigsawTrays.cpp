@@ -5,12 +5,9 @@
 #include "engine/Jigsaw.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
-// Snap distance options 0..4 as divisors of the largest piece height.
-constexpr std::array<int32_t, 5> snapDivisors{2, 3, 4, 6, 10};
 constexpr uint32_t whiteColour = 0xFFFFFF;
 
 } // namespace
@@ -143,12 +140,6 @@ void TJigsaw::DropTrayContents()
     StorePositions(pieces, Board()->ClientRect());
     DragState = dsIdle;
     tray->ToggleOpen();
-}
-
-void TJigsaw::SetSnapDistance(int32_t option)
-{
-    if (IsPlaying() && option >= 0 && size_t(option) < snapDivisors.size())
-        JigConfig.SnapDivisor = snapDivisors[size_t(option)];
 }
 
 void TJigsaw::TrayButtonMenu(TBox* tray, TPoint boardPoint)

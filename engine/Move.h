@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/Boxes.h"
+#include "engine/Dirty.h"
+#include "engine/Mural.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +34,7 @@ extern std::unique_ptr<TMyBitmap> BoardBitmap;
 class TMove : public TBoxes {
 public:
     TMove();
-    ~TMove();
+    virtual ~TMove();
 
     TDragState DragState = dsIdle;
 
@@ -62,4 +64,46 @@ public:
 
     // The drag ends and the box references are looked up again.
     void AfterBoxFreed() override;
+    void RepaintBoxArea(const TRect& r) override { RepaintRect(r); }
+
+    // --- Repaint and drag image (Move.cpp) ---
+    // The dragged pieces, the board rectangle of their image and its top-left at the pick-up.
+    TPieceList DragList;
+    TRect DragRect{};
+    TPoint DragStart{};
+    // The dragged pieces as drawn, with alpha, and what lies under the image's outline.
+    std::unique_ptr<TMyBitmap> DragImage;
+    std::unique_ptr<TMyBitmap> DragUnder;
+    std::unique_ptr<TDirty> Dirty;
+    // The soft shadow and the outer outline of the dragged set, coded.
+    TSpriteData ShadowSpriteData;
+    TSpriteData OutlineSpriteData;
+    bool ImageBuilt = false;
+    std::unique_ptr<TMural> Mural;
+
+    // Redraws r of BoardBitmap: the background, then what lies on it; the
+    // back buffer follows. O(pieces on the board) clip tests + the pixels in r.
+    void RedrawRect(const TRect& r);
+    static void InvalidateRect(const TRect& r);
+    void RepaintRect(const TRect& r);
+    // Makes the back buffer equal to BoardBitmap after a full redraw.
+    void SyncBackBuffer();
+    // How far the drag image is lifted, in pixels: 2..10.
+    virtual int32_t DragStep(int32_t defaultLift) const;
+    // Builds the drag image of DragList (whose union DragRect holds), hides
+    // the pieces, redraws the place they left and draws the image.
+    void BuildDragImage(int32_t defaultLift);
+    // The image at rest at r's top-left, with its shadow and blended outer edge.
+    void DrawDragImage(const TRect& r);
+    // The image lifted by lift while it moves.
+    void DrawDragImageLifted(const TRect& r, int32_t lift);
+    // The outer outline of the dragged set into OutlineSpriteData; draws the set into DragImage.
+    void BuildDragOutline();
+    // The soft shadow of DragImage into ShadowSpriteData.
+    void BuildDragShadow(int32_t step);
+
+protected:
+    // What lies on the background inside clip: by the board's mode.
+    virtual void DrawBoardContents(const TRect& clip);
+    // --- end of repaint and drag image ---
 };

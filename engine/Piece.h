@@ -231,4 +231,29 @@ public:
     // Zero-fills the whole raster; the rectangle is not used.
     static void ClearBitmap(TMyBitmap& raster, const TRect& rect);
     // --- end of piece sheet ---
+
+    // --- Piece drawing and turning (PieceDraw.cpp) ---
+    // The two cell buffers: what lies under a piece while it is drawn, and a turned image.
+    TMyBitmap& WorkBitmap() { return *CellBuffer[0]; }
+    TMyBitmap& TurnBitmap() { return *CellBuffer[1]; }
+    // Draws a list sorted by chunk onto target by the target's IDMapState
+    // (0 pictures, 1 chunk ids into its identity map, 2 the back buffer where
+    // the map holds the chunk); with a clip, only inside it. In the Wood
+    // outline mode each chunk's wood sides go under its pieces.
+    // O(list) clip tests + the pixels drawn.
+    void DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip) const;
+    void DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect* clip) const;
+    // The piece's wood side, unless the piece is hidden.
+    void DrawShadow(const TFormPiece& piece, TMyBitmap& target, const TRect* clip) const;
+    // The pieces' shapes become target's alpha at their board rectangles.
+    static void CopyPieceImages(std::span<TFormPiece* const> list, TMyBitmap& target);
+    static void HidePieces(std::span<TFormPiece* const> list, bool on);
+    static void MarkDropped(std::span<TFormPiece* const> list, bool on);
+    static void OffsetPieces(std::span<TFormPiece* const> list, int32_t dx, int32_t dy);
+    // Turns each piece's image in PieceSheet by its pending turns plus extra
+    // quarter turns; the callers remake the outline sprites afterwards.
+    void ApplyTurns(std::span<TFormPiece* const> list, int32_t extra, bool progress, bool hourglass);
+    // woodBuffer: zeroed, (ShadowDepth + CellWidth) x CellWidth bytes in the Wood outline mode.
+    void ApplyPieceTurns(TFormPiece& piece, int32_t extra, std::span<uint8_t> woodBuffer);
+    // --- end of piece drawing ---
 };

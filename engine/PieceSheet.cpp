@@ -7,20 +7,18 @@
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/MyBitmaps.h"
+#include "core/SaveFiles.h"
 #include "core/UtilFiles.h"
 #include "engine/JigHeader.h"
 #include "engine/Piece.h"
 
-#include <QCursor>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QIODevice>
 #include <QImage>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <vector>
 
@@ -276,23 +274,6 @@ void SquareSheetCells(TJigHeader& header)
     header.CellHeight = cell;
     header.SheetWidth = static_cast<uint16_t>(RoundUp16(int32_t(header.CellWidth) * header.Cols));
     header.SheetHeight = static_cast<uint16_t>(int32_t(header.CellHeight) * header.Rows);
-}
-
-TBusyCursor::TBusyCursor(bool hourglass, bool clearStatus)
-    : FClearStatus(clearStatus), FExceptions(std::uncaught_exceptions())
-{
-    if (hourglass && qGuiApp) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        FCursorSet = true;
-    }
-}
-
-TBusyCursor::~TBusyCursor()
-{
-    if (FCursorSet && qGuiApp)
-        QGuiApplication::restoreOverrideCursor();
-    if (FClearStatus || std::uncaught_exceptions() > FExceptions)
-        ClearStatus();
 }
 
 // Along a source row the target moves by one pixel along one axis, so each
@@ -627,7 +608,7 @@ bool TPieces::ExportPiecePng(const TFormPiece& piece)
     const QImage image(raster.Data(), raster.Width, raster.Height, raster.Width * pixelBytes,
                        QImage::Format_ARGB32);
     const QString folder = UserDataFolder();
-    if (!image.save(folder + exportFileName, "PNG"))
+    if (!SaveImageFile(image, folder + exportFileName, "PNG"))
         return false;
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BusyCursor.h"
 #include "core/Geometry.h"
 #include "core/Util.h"
 
@@ -51,19 +52,3 @@ constexpr uint8_t CutMapLabel(int32_t col1, int32_t row1)
 // takes the larger), rounds CellWidth up to a multiple of 8 and sets
 // SheetWidth := RoundUp16(CellWidth x Cols) and SheetHeight := CellHeight x Rows.
 void SquareSheetCells(TJigHeader& header);
-
-// The hourglass cursor while long work runs (when asked for), and the status
-// line emptied after it: always, or with clearStatus false only when an
-// exception passes.
-class TBusyCursor {
-public:
-    explicit TBusyCursor(bool hourglass, bool clearStatus = true);
-    ~TBusyCursor();
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    bool FCursorSet = false;
-    bool FClearStatus = true;
-    int FExceptions = 0;
-};

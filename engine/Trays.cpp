@@ -553,8 +553,26 @@ void TBoxes::PlayBoxSound(int32_t) {}
 
 void TBoxes::DrawBox(TBox* box, TMyBitmap& target, const TRect* clip, int32_t mode)
 {
-    if (box && box->Open)
-        box->Draw(target, clip, mode);
+    if (!box || !box->Open)
+        return;
+    if (box->IsBoard()) {
+        DrawPieceList(box->Pieces, target, clip);
+        return;
+    }
+    if (box->Hidden)
+        return;
+    box->Draw(target, clip, mode);
+    TRect inside = IntersectRect(box->ClientRect(), target.GetClientRect());
+    if (clip)
+        inside = IntersectRect(inside, *clip);
+    if (!inside.isEmpty())
+        DrawPieceList(box->Pieces, target, &inside);
+}
+
+void TBoxes::DrawAllBoxes(TMyBitmap& target, const TRect* clip)
+{
+    for (const auto& box : Trays)
+        DrawBox(box.get(), target, clip, 3);
 }
 
 void TBoxes::TrayButtonMenu(TBox*, TPoint boardPoint)

@@ -2,22 +2,29 @@
 // tree: the splash picture, the grab cursor "handgrab" (a Windows cursor
 // file, 32 x 32, hot spot 24, 14), the tool-bar glyphs and the small pictures
 // of the main window. The output depends only on this file and the DejaVu
-// fonts. Build the target make_artwork and run it with the resources folder:
-//   make_artwork <source>/resources
+// fonts of fonts-dejavu-core, read from their files (never chosen by the font
+// system) and drawn as unhinted outlines, so every machine draws the same
+// pixels. Build the target make_artwork and run it with the resources folder:
+//   make_artwork <source>/resources          draws the artwork again
+//   make_artwork --check <source>/resources  says which files differ from it
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRawFont>
+#include <QTransform>
 #include <QtEndian>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -29,6 +36,117 @@ constexpr int CursorHotY = 14;
 constexpr int GlyphSide = 24;
 constexpr int SmallSide = 16;
 const QColor Ink(40, 44, 52);
+
+// The fonts, by file: the font system would pick by what is installed and
+// hint by its settings.
+constexpr char FontFolder[] = "/usr/share/fonts/truetype/dejavu/";
+constexpr char SerifBoldFile[] = "DejaVuSerif-Bold.ttf";
+constexpr char SansFile[] = "DejaVuSans.ttf";
+constexpr char SansBoldFile[] = "DejaVuSans-Bold.ttf";
+
+QRawFont pinnedFont(const char* file, double pixelSize)
+{
+    const QString path = QString::fromLatin1(FontFolder) + QString::fromLatin1(file);
+    QRawFont font(path, pixelSize, QFont::PreferNoHinting);
+    if (!font.isValid()) {
+        std::fprintf(stderr, "make_artwork: cannot read %s (install fonts-dejavu-core)\n", qPrintable(path));
+        std::exit(2);
+    }
+    return font;
+}
+
+// Draws the text with the painter's pen colour as filled glyph outlines,
+// aligned in the box (left, right or centred across; centred down).
+void drawPinnedText(QPainter& p, const QRectF& box, Qt::Alignment align, const QString& text,
+                    const QRawFont& font)
+{
+    const QList<quint32> glyphs = font.glyphIndexesForString(text);
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    QPainterPath outline;
+    double x = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        outline.addPath(font.pathForGlyph(glyphs[i]).translated(x, 0));
+        x += advances[i].x();
+    }
+    double left = box.left() + (box.width() - x) / 2;
+    if (align & Qt::AlignLeft)
+        left = box.left();
+    else if (align & Qt::AlignRight)
+        left = box.right() - x;
+    const double baseline = box.top() + (box.height() + font.ascent() - font.descent()) / 2;
+    p.save();
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawPath(outline.translated(left, baseline));
+    p.restore();
+}
+
+// Sine and cosine summed from their series with plain arithmetic: the
+// system's routines choose an implementation by processor and may differ in
+// the last bit, which moves an antialiased edge pixel.
+double seriesSine(double x)
+{
+    double term = x;
+    double sum = x;
+    for (int n = 1; n < 14; ++n) {
+        term *= -x * x / ((2.0 * n) * (2.0 * n + 1.0));
+        sum += term;
+    }
+    return sum;
+}
+
+double seriesCosine(double x)
+{
+    double term = 1;
+    double sum = 1;
+    for (int n = 1; n < 14; ++n) {
+        term *= -x * x / ((2.0 * n - 1.0) * (2.0 * n));
+        sum += term;
+    }
+    return sum;
+}
+
+constexpr double Pi = 3.14159265358979323846;
+
+double radians(double degrees)
+{
+    return degrees * Pi / 180.0;
+}
+
+// Turns the painter by the angle in degrees, clockwise on the screen.
+void rotatePainter(QPainter& p, double degrees)
+{
+    const double c = seriesCosine(radians(degrees));
+    const double s = seriesSine(radians(degrees));
+    p.setWorldTransform(QTransform(c, s, -s, c, 0, 0), true);
+}
+
+// An arc of the ellipse in the box from start over span degrees
+// (counter-clockwise, 0 at three o'clock), as cubic curves of at most 90 degrees.
+QPainterPath arcPath(const QRectF& box, double startDegrees, double spanDegrees)
+{
+    const QPointF centre = box.center();
+    const double rx = box.width() / 2;
+    const double ry = box.height() / 2;
+    auto at = [&](double u, double v) { return QPointF(centre.x() + rx * u, centre.y() - ry * v); };
+    const int parts = static_cast<int>((spanDegrees < 0 ? -spanDegrees : spanDegrees) / 90.0) + 1;
+    const double step = radians(spanDegrees / parts);
+    const double k = 4.0 / 3.0 * seriesSine(step / 4) / seriesCosine(step / 4);
+    double a = radians(startDegrees);
+    QPainterPath path(at(seriesCosine(a), seriesSine(a)));
+    for (int i = 0; i < parts; ++i, a += step) {
+        const double u0 = seriesCosine(a), v0 = seriesSine(a);
+        const double u3 = seriesCosine(a + step), v3 = seriesSine(a + step);
+        path.cubicTo(at(u0 - k * v0, v0 + k * u0), at(u3 + k * v3, v3 - k * u3), at(u3, v3));
+    }
+    return path;
+}
+
+// A drawn picture and where it goes below the resources folder.
+struct TArtworkPicture {
+    QString path;
+    QImage image;
+};
 
 QImage transparentImage(int width, int height)
 {
@@ -66,7 +184,7 @@ QPainterPath piecePath(double x, double y, double s, std::array<int, 4> knobs)
     return path;
 }
 
-void drawSplash(const QString& path)
+QImage drawSplash()
 {
     QImage image(SplashWidth, SplashHeight, QImage::Format_ARGB32);
     QPainter p(&image);
@@ -107,31 +225,26 @@ void drawSplash(const QString& path)
     }
 
     // The title.
-    QFont title(QStringLiteral("DejaVu Serif"));
-    title.setPixelSize(52);
-    title.setBold(true);
-    p.setFont(title);
-    const QRect titleRect(0, 18, SplashWidth, 70);
+    const QRawFont title = pinnedFont(SerifBoldFile, 52);
+    const QRectF titleRect(0, 18, SplashWidth, 70);
     p.setPen(QColor(120, 70, 40, 90));
-    p.drawText(titleRect.translated(3, 3), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Tessellora"));
+    drawPinnedText(p, titleRect.translated(3, 3), Qt::AlignHCenter, QStringLiteral("Tessellora"), title);
     p.setPen(QColor(92, 44, 26));
-    p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Tessellora"));
+    drawPinnedText(p, titleRect, Qt::AlignHCenter, QStringLiteral("Tessellora"), title);
 
     // The card the version and notices are written on.
     p.setPen(QPen(QColor(120, 80, 50, 120), 1));
     p.setBrush(QColor(255, 250, 240, 200));
     p.drawRoundedRect(QRectF(12, 92, SplashWidth - 24, 84), 10, 10);
-    QFont small(QStringLiteral("DejaVu Sans"));
-    small.setPixelSize(13);
-    p.setFont(small);
     p.setPen(QColor(110, 80, 60));
-    p.drawText(QRect(16, 98, 70, 24), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("version"));
+    drawPinnedText(p, QRectF(16, 98, 70, 24), Qt::AlignRight, QStringLiteral("version"),
+                   pinnedFont(SansFile, 13));
 
     // Two pieces lifted above the others, with shadows.
     auto liftedPiece = [&](double x, double y, double angle, const QColor& colour) {
         p.save();
         p.translate(x, y);
-        p.rotate(angle);
+        rotatePainter(p, angle);
         const QPainterPath piece = piecePath(-Side / 2, -Side / 2, Side, {1, -1, 1, 1});
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 60));
@@ -145,7 +258,7 @@ void drawSplash(const QString& path)
     liftedPiece(356, 204, -12, QColor(214, 96, 77));
 
     p.end();
-    image.save(path);
+    return image;
 }
 
 // The grab cursor: a closed hand seen from above, white with a dark outline.
@@ -186,7 +299,7 @@ void putU32(QByteArray& data, quint32 value)
 
 // A cursor file: the directory, one entry with the hot spot, a 40-byte
 // bitmap header, the 32-bit colour rows bottom-up and the 1-bit mask.
-void writeCursor(const QImage& image, int hotX, int hotY, const QString& path)
+QByteArray cursorFile(const QImage& image, int hotX, int hotY)
 {
     const int w = image.width();
     const int h = image.height();
@@ -230,23 +343,20 @@ void writeCursor(const QImage& image, int hotX, int hotY, const QString& path)
                 mask[x / 8] = char(mask[x / 8] | (0x80 >> (x % 8)));
         data.append(mask);
     }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
+    return data;
 }
 
 using TGlyphPainter = std::function<void(QPainter&)>;
 
-// Draws a square picture named name.png in the folder.
-void saveGlyph(const QString& folder, const char* name, int side, const TGlyphPainter& draw)
+// A square picture named name.png in the folder.
+TArtworkPicture glyphPicture(const char* folder, const char* name, int side, const TGlyphPainter& draw)
 {
-    const QString path = folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(name));
     QImage image = transparentImage(side, side);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
     p.end();
-    image.save(path);
+    return {QStringLiteral("%1/%2.png").arg(QString::fromLatin1(folder), QString::fromLatin1(name)), image};
 }
 
 QPen inkPen(double width = 1.8)
@@ -276,10 +386,10 @@ void drawFramedPicture(QPainter& p, int alpha)
     p.drawEllipse(QPointF(16.5, 8.5), 1.8, 1.8);
 }
 
-void drawToolGlyphs(const QString& folder)
+void drawToolGlyphs(std::vector<TArtworkPicture>& pictures)
 {
     auto glyph = [&](const char* name, const TGlyphPainter& draw) {
-        saveGlyph(folder, name, GlyphSide, draw);
+        pictures.push_back(glyphPicture("toolbar", name, GlyphSide, draw));
     };
     glyph("SpeedBack", [](QPainter& p) {
         p.setPen(inkPen(2.4));
@@ -364,8 +474,8 @@ void drawToolGlyphs(const QString& folder)
         speaker.closeSubpath();
         p.drawPath(speaker);
         p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(10, 7, 8, 10), -60 * 16, 120 * 16);
-        p.drawArc(QRectF(10, 3, 12, 18), -60 * 16, 120 * 16);
+        p.drawPath(arcPath(QRectF(10, 7, 8, 10), -60, 120));
+        p.drawPath(arcPath(QRectF(10, 3, 12, 18), -60, 120));
     });
     glyph("SpeedHint", [](QPainter& p) {
         QRadialGradient glow(QPointF(12, 9), 7);
@@ -382,12 +492,9 @@ void drawToolGlyphs(const QString& folder)
         p.setPen(inkPen(1.5));
         p.setBrush(QColor(70, 130, 200));
         p.drawEllipse(QPointF(12, 12), 10, 10);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(15);
-        font.setBold(true);
-        p.setFont(font);
         p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("?"));
+        drawPinnedText(p, QRectF(0, 0, 24, 24), Qt::AlignHCenter, QStringLiteral("?"),
+                       pinnedFont(SansBoldFile, 15));
     });
 }
 
@@ -426,10 +533,10 @@ void drawBox(QPainter& p, bool full)
     p.drawRect(QRectF(1.5, 7.5, 13, 7));
 }
 
-void drawSmallImages(const QString& folder)
+void drawSmallImages(std::vector<TArtworkPicture>& pictures)
 {
     auto image = [&](const char* name, int side, const TGlyphPainter& draw) {
-        saveGlyph(folder, name, side, draw);
+        pictures.push_back(glyphPicture("images", name, side, draw));
     };
     image("AlarmImg", GlyphSide, [](QPainter& p) { drawClock(p, false); });
     image("AlarmRingImg", GlyphSide, [](QPainter& p) { drawClock(p, true); });
@@ -447,6 +554,64 @@ void drawSmallImages(const QString& folder)
     });
 }
 
+std::vector<TArtworkPicture> drawPictures()
+{
+    std::vector<TArtworkPicture> pictures;
+    pictures.push_back({QStringLiteral("splash/splash.png"), drawSplash()});
+    drawToolGlyphs(pictures);
+    drawSmallImages(pictures);
+    return pictures;
+}
+
+const QString CursorPath = QStringLiteral("cursors/handgrab.cur");
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pictures are compared by their pixels: the PNG coder's own bytes may differ
+// between versions of the compression library.
+bool samePixels(const QString& path, const QImage& drawn)
+{
+    QImageReader reader(path);
+    const QImage stored = reader.read();
+    return !stored.isNull() && stored.convertToFormat(QImage::Format_ARGB32) == drawn;
+}
+
+// Lists the files that differ from what this tool draws; 0 when none does.
+int check(const QString& root, const std::vector<TArtworkPicture>& pictures, const QByteArray& cursor)
+{
+    int drifted = 0;
+    for (const TArtworkPicture& picture : pictures) {
+        if (!samePixels(root + u'/' + picture.path, picture.image)) {
+            std::fprintf(stderr, "make_artwork: %s differs from what the tool draws\n",
+                         qPrintable(picture.path));
+            ++drifted;
+        }
+    }
+    if (fileContents(root + u'/' + CursorPath) != cursor) {
+        std::fprintf(stderr, "make_artwork: %s differs from what the tool draws\n", qPrintable(CursorPath));
+        ++drifted;
+    }
+    if (drifted > 0)
+        std::fprintf(stderr, "make_artwork: run `ninja artwork` and commit the pictures it draws\n");
+    return drifted > 0 ? 1 : 0;
+}
+
+int write(const QString& root, const std::vector<TArtworkPicture>& pictures, const QByteArray& cursor)
+{
+    for (const char* sub : {"splash", "cursors", "toolbar", "images"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    bool written = true;
+    for (const TArtworkPicture& picture : pictures)
+        written = picture.image.save(root + u'/' + picture.path, "PNG") && written;
+    QFile file(root + u'/' + CursorPath);
+    written = file.open(QIODevice::WriteOnly) && file.write(cursor) == cursor.size() && written;
+    return written ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -454,16 +619,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_artwork <resources folder>\n");
+    const bool checking = argc == 3 && QByteArray(argv[1]) == "--check";
+    if (argc != 2 && !checking) {
+        std::fprintf(stderr, "usage: make_artwork [--check] <resources folder>\n");
         return 2;
     }
-    const QString root = QString::fromLocal8Bit(argv[1]);
-    for (const char* sub : {"splash", "cursors", "toolbar", "images"})
-        QDir(root).mkpath(QString::fromLatin1(sub));
-    drawSplash(root + QStringLiteral("/splash/splash.png"));
-    writeCursor(drawHandGrab(), CursorHotX, CursorHotY, root + QStringLiteral("/cursors/handgrab.cur"));
-    drawToolGlyphs(root + QStringLiteral("/toolbar"));
-    drawSmallImages(root + QStringLiteral("/images"));
-    return 0;
+    const QString root = QString::fromLocal8Bit(argv[argc - 1]);
+    const std::vector<TArtworkPicture> pictures = drawPictures();
+    const QByteArray cursor = cursorFile(drawHandGrab(), CursorHotX, CursorHotY);
+    return checking ? check(root, pictures, cursor) : write(root, pictures, cursor);
 }

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,6 +101,113 @@ TEST(LimitButtonHeight, KeepsTheCentre)
         LimitButtonHeight(&button);
         EXPECT_EQ(button.geometry(), c.result) << c.height;
     }
+}
+
+namespace {
+
+// A dialog laid out as Qt Designer lays one out: a text above a row of buttons.
+struct TLaidOutDialog {
+    QDialog dialog;
+    QHBoxLayout* row = nullptr;
+
+    TLaidOutDialog()
+    {
+        auto* column = new QVBoxLayout(&dialog);
+        column->addWidget(new QWidget(&dialog));
+        row = new QHBoxLayout;
+        column->addLayout(row);
+    }
+    QPushButton* addButton(const char* name, int minimumHeight = 0)
+    {
+        auto* button = new QPushButton(QString::fromLatin1(name), &dialog);
+        button->setObjectName(QLatin1String(name));
+        button->setMinimumHeight(minimumHeight);
+        row->addWidget(button);
+        return button;
+    }
+    // Lays the dialog out again as a resize would.
+    void relayout()
+    {
+        dialog.resize(dialog.width() + 1, dialog.height());
+        dialog.layout()->activate();
+    }
+};
+
+} // namespace
+
+TEST(ArrangeDialogButtons, ButtonsInALayoutExchangeTheirPlaces)
+{
+    struct TCase {
+        std::vector<const char*> names;
+        std::vector<const char*> order; // left to right afterwards
+    };
+    const TCase cases[] = {
+        {{"OkBtn", "CancelBtn", "HelpBtn"}, {"HelpBtn", "CancelBtn", "OkBtn"}},
+        {{"OkBtn", "CancelBtn"}, {"CancelBtn", "OkBtn"}},
+        {{"MoreBtn", "OkBtn"}, {"MoreBtn", "OkBtn"}},
+    };
+    for (const TCase& c : cases) {
+        TLaidOutDialog form;
+        for (const char* name : c.names)
+            form.addButton(name);
+        form.dialog.show();
+        ArrangeDialogButtons(&form.dialog);
+        form.relayout();
+        QList<QPushButton*> buttons = form.dialog.findChildren<QPushButton*>();
+        std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+        std::vector<std::string> order;
+        for (const QPushButton* button : buttons)
+            order.push_back(button->objectName().toStdString());
+        EXPECT_EQ(order, std::vector<std::string>(c.order.begin(), c.order.end())) << c.names.size();
+    }
+}
+
+TEST(ArrangeDialogButtons, ButtonBoxOfADesignedDialogPutsOkWhereHelpWas)
+{
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
+                                     &dialog);
+    column->addWidget(box);
+    dialog.resize(400, 100);
+    dialog.show();
+    QWidget* ok = box->button(QDialogButtonBox::Ok);
+    QWidget* help = box->button(QDialogButtonBox::Help);
+    QWidget* cancel = box->button(QDialogButtonBox::Cancel);
+    const int okBefore = ok->mapTo(&dialog, QPoint()).x();
+    const int helpBefore = help->mapTo(&dialog, QPoint()).x();
+    ArrangeDialogButtons(&dialog);
+    // A change of font lays a button box out in its own order again.
+    QFont font = dialog.font();
+    font.setPointSize(font.pointSize() + 1);
+    dialog.setFont(font);
+    dialog.resize(401, 100);
+    column->activate();
+    QCoreApplication::processEvents();
+    const int okAfter = ok->mapTo(&dialog, QPoint()).x();
+    const int helpAfter = help->mapTo(&dialog, QPoint()).x();
+    EXPECT_NE(okBefore < helpBefore, okAfter < helpAfter);
+    const int cancelAfter = cancel->mapTo(&dialog, QPoint()).x();
+    EXPECT_TRUE((okAfter < cancelAfter) == (cancelAfter < helpAfter)) << "Cancel stays between";
+    for (const QWidget* button : {ok, help, cancel})
+        EXPECT_LE(button->maximumHeight(), MaxDialogButtonHeightPixels);
+}
+
+TEST(LimitButtonHeight, ButtonInALayoutStaysLimitedAndCentred)
+{
+    TLaidOutDialog form;
+    QPushButton* tall = form.addButton("OkBtn", 48);
+    QPushButton* other = form.addButton("MoreBtn", 48);
+    tall->setMinimumHeight(0);
+    tall->setFixedHeight(48);
+    form.dialog.show();
+    form.relayout();
+    const int centre = other->geometry().center().y();
+    tall->setMinimumHeight(0);
+    LimitButtonHeight(tall);
+    form.relayout();
+    EXPECT_EQ(tall->height(), MaxDialogButtonHeightPixels);
+    EXPECT_LE(std::abs(tall->geometry().center().y() - centre), 1);
 }
 
 TEST(ApplyDialogFont, TakesTheMainWindowFontAndColour)

@@ -5,7 +5,10 @@
 #include "app/MyPanel.h"
 #include "app/Startup.h"
 
+#include "core/UtilFiles.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStringList>
@@ -26,6 +29,8 @@ protected:
             messages << text;
             return answer;
         });
+        // Every test starts as a first start, whatever an earlier one wrote.
+        QFile::remove(UserDataFolder() + QStringLiteral("Config.ini"));
         Startup = std::make_unique<TStartup>();
         form = std::make_unique<TMainForm>();
     }

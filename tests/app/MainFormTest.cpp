@@ -70,7 +70,10 @@ TEST_F(MainFormTest, FirstShowingOpensTheBoardOnTheOpeningScreen)
     EXPECT_TRUE(JigConfig.Sound);
     EXPECT_TRUE(JigConfig.GhostPicture);
     EXPECT_EQ(JigConfig.OutlineMode, 2);
-    EXPECT_EQ(form->PaintBox1->grab().toImage().pixelColor(5, 5), QColor(Qt::white));
+    // The board shows its background in the board colour (a toolkit colour, red in the low byte).
+    const uint32_t colour = JigConfig.BackColor;
+    EXPECT_EQ(form->PaintBox1->grab().toImage().pixelColor(5, 5),
+              QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
@@ -453,6 +456,36 @@ TEST_F(MainFormTest, KeepFormOnScreenPullsBackOnlyLostWindows)
     floating.setGeometry(QRect(barelyOn, QSize(200, 150)));
     form->KeepFormOnScreen(&floating);
     EXPECT_NE(floating.pos(), barelyOn);
+}
+
+// The test program has a monitor left of the main one and one above it.
+TEST_F(MainFormTest, KeepFormOnScreenKnowsMonitorsAtNegativeCoordinates)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 3);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
+    struct TCase {
+        const char* name;
+        QPoint at; // a window of 300 x 200
+        QPoint expected;
+    };
+    const TCase cases[] = {
+        // Partly off the desk's outer edge, but more than the margin on it: left alone.
+        {"over the left monitor's left edge", {-1100, 100}, {-1100, 100}},
+        {"over the top of the monitor above", {100, -650}, {100, -650}},
+        {"across the main and the left monitor", {-150, 300}, {-150, 300}},
+        // Nearest by centre is the left monitor: pulled onto its top-left corner.
+        {"lost up-left", {-3000, -3000}, {-1024, 0}},
+        {"lost above the monitor above", {200, -2000}, {200, -600}},
+        {"lost left of the left monitor", {-1600, 400}, {-1024, 400}},
+    };
+    QWidget floating(nullptr, Qt::Tool);
+    for (const TCase& c : cases) {
+        floating.setGeometry(QRect(c.at, QSize(300, 200)));
+        form->KeepFormOnScreen(&floating);
+        EXPECT_EQ(floating.pos(), c.expected)
+            << c.name << ": now at " << floating.x() << ", " << floating.y();
+    }
 }
 
 TEST_F(MainFormTest, FullScreenToggleKeepsTheBoard)

@@ -77,6 +77,7 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"AntiAlias", "&Smooth", "", Shown | Enabled | Checked},
         {"AutoOutline", "&Auto hide", "", Shown | Enabled},
         {"Shadows", "Sha&dows", "", Shown | Enabled | Checked},
+        {"SortByShape", "Sort by S&hape", "", Shown | Enabled | Checked},
         {"SortByColor", "Sort by &Color", "", Shown | Enabled | Checked},
         {"ShowNum", "&Number display", "", Shown | Enabled | Checked},
         {"Rotation", "&Rotating Pieces", "", Shown | Enabled},

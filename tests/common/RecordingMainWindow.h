@@ -26,6 +26,8 @@ public:
 
     QHash<QString, Control> controls;
     QStringList calls;
+    // Every rectangle invalidated, in order.
+    QList<QRect> invalidated;
     QString statusText;
     bool progressVisible = false;
     int progressPosition = 0;
@@ -78,6 +80,16 @@ public:
     {
         progressPosition = percent;
         calls << QStringLiteral("progress %1").arg(percent);
+    }
+    void invalidateRect(const QString& name, const QRect& rect) override
+    {
+        invalidated << rect;
+        calls << QStringLiteral("invalidate %1 %2 %3 %4 %5")
+                     .arg(name)
+                     .arg(rect.x())
+                     .arg(rect.y())
+                     .arg(rect.width())
+                     .arg(rect.height());
     }
     void updateBoardNow() override { calls << QStringLiteral("updateBoardNow"); }
     void processMessages() override { calls << QStringLiteral("processMessages"); }

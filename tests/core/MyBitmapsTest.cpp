@@ -331,7 +331,9 @@ TEST(MyBitmapIDMap, StampIDMarksOpaqueSourcePixels)
     EXPECT_EQ(ids[1 * 4 + 1], 0u);
     board.FreeIDMap();
     EXPECT_EQ(board.IDMap(), nullptr);
-    board.StampID(Rect(0, 0, 2, 2), *piece, Rect(0, 0, 2, 2), 7); // no map: nothing
+    // Without a map, stamping makes none.
+    board.StampID(Rect(0, 0, 2, 2), *piece, Rect(0, 0, 2, 2), 7);
+    EXPECT_EQ(board.IDMap(), nullptr);
 }
 
 TEST(MyBitmapIDMap, SizeChangeResizesTheMap)
@@ -434,7 +436,14 @@ TEST(MyBitmapStretch, ClipsDestinationAndNeverReadsOutsideSource)
     dst->Clear();
     dst->StretchNearest(Rect(0, 1, 4, 2), *src, Rect(2, 3, 6, 4));
     EXPECT_EQ(rowOf(*dst, 1), (std::vector<uint32_t>{0xFF000302, 0xFF000303, 0, 0}));
-    dst->StretchNearest(Rect(0, 0, 4, 4), *src, Rect(0, 0, 0, 4)); // empty source: nothing
+    // An empty source rectangle gives nothing to stretch.
+    const auto rows = [&] {
+        return std::vector{rowOf(*dst, 0), rowOf(*dst, 1), rowOf(*dst, 2), rowOf(*dst, 3)};
+    };
+    const auto before = rows();
+    dst->StretchNearest(Rect(0, 0, 4, 4), *src, Rect(0, 0, 0, 4));
+    dst->StretchNearest(Rect(0, 0, 4, 4), *src, Rect(1, 2, 3, 2));
+    EXPECT_EQ(rows(), before);
 }
 
 TEST(MyBitmapResample, SameSizeKeepsPixels)
@@ -640,6 +649,8 @@ TEST(MyBitmapToolkit, AssignFromBitmapTints)
         {0xC0DCC0, 0xFFFFFFFF, 0xFFEDFFED}, // red 237, green 255 (clamped from 271), blue 237
         {0xC0DCC0, 0x7F000000, 0x7F3A433A}, // red 58, green 67, blue 58, alpha kept
         {0x0000FF, 0xFF646464, 0xFFFF0000}, // pure red: only red remains
+        {0x000000, 0xFFC86432, 0xFF000000}, // black: no channel has a share, alpha kept
+        {0x000000, 0x40FFFFFF, 0x40000000}, // white too
         {0xFFFFFFFF, 0xFF123456, 0xFF123456},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "core/platforms.h"
 #include "BuildInfo.h"
 #include "common/RecordingMainWindow.h"
+#include "common/ScopedEnv.h"
 #include "core/Util.h"
 
 #include <QDir>
@@ -11,34 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets (or with an empty value, unsets) an environment variable for one test
-// and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name(name), old(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (wasSet)
-            qputenv(name, old);
-        else
-            qunsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name;
-    QByteArray old;
-    bool wasSet;
-};
 
 // Sets the application palette for one test.
 class ScopedPalette {

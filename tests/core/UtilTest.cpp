@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -37,6 +38,16 @@ TEST(LcgRandom, SequenceFromZeroSeedIsFixed)
         EXPECT_EQ(LcgRandom(d.n), d.result) << "n=" << d.n;
         EXPECT_EQ(RandSeed, d.seedAfter) << "n=" << d.n;
     }
+}
+
+// For n below -2^30 the correction e + n leaves the 32-bit range and wraps.
+TEST(LcgRandom, LargeNegativeRangeWraps)
+{
+    RandSeed = 0xF0000000u;
+    EXPECT_EQ(LcgRandom(INT32_MIN), 671088639);
+    EXPECT_EQ(RandSeed, 2952790017u);
+    EXPECT_EQ(LcgRandom(INT32_MIN), 1140571645);
+    EXPECT_EQ(LcgRandom(-1500000000), -1572822701);
 }
 
 // ---------------------------------------------------------------------------
@@ -174,6 +185,19 @@ TEST(AverageColor, SamplesEveryTenthPixelOfTheChosenRows)
     EXPECT_EQ(AverageColor(picture, true, 10), 0xFFFFFFu - 200u);
 }
 
+// Each channel's sum is divided by the count, dropping the remainder.
+TEST(AverageColor, ChannelAveragesAreTruncated)
+{
+    // Samples at x = 0, 10, 20 of one row: red 255, 0, 0 (85), green 0, 0, 2
+    // (0.67), blue 255, 254, 0 (169.67).
+    QImage picture = filledPicture(21, 1, qRgb(0, 0, 0));
+    picture.setPixel(0, 0, qRgb(255, 0, 255));
+    picture.setPixel(10, 0, qRgb(0, 0, 254));
+    picture.setPixel(20, 0, qRgb(0, 2, 0));
+    EXPECT_EQ(AverageColor(picture, false, 0), 85u + 0u * 256u + 169u * 65536u);
+    EXPECT_EQ(AverageColor(picture, true, 0), 0xFFFFFFu - (85u + 169u * 65536u));
+}
+
 TEST(AverageColor, EmptyPictureGivesBlack)
 {
     EXPECT_EQ(AverageColor(QImage(), false, 0), 0u);
@@ -266,9 +290,23 @@ TEST_F(LocaleTest, FormatHMSUsesTheLocaleTimeSeparator)
     EXPECT_EQ(FormatHMS(3725), "01:02:05");
     EXPECT_EQ(FormatHMS(0), "00:00:00");
     EXPECT_EQ(FormatHMS(360000), "100:00:00");
-    // Finnish writes "H.mm".
-    QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
-    EXPECT_EQ(FormatHMS(3725), "01.02.05");
+    const struct {
+        const char* locale;
+        const char* text; // 3725 seconds
+    } cases[] = {
+        {"fi_FI", "01.02.05"}, // "H.mm"
+        // Quoted text in the format is no separator: Canadian French writes
+        // "HH 'h' mm", where the separator before the quote is the blank; Low
+        // German quotes a prefix, "'Kl'. H.mm", before its hours.
+        {"fr_CA", "01 02 05"},
+        {"nds_DE", "01.02.05"},
+        {"bg_BG", "01:02:05"}, // "H:mm 'ч'."
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(FormatHMS(3725).toStdString(), c.text) << c.locale;
+        EXPECT_EQ(ParseHMS(FormatHMS(3725)), 3725) << c.locale << ": one character between the fields";
+    }
 }
 
 TEST(Time, ParseHMS)

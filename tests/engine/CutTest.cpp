@@ -1,6 +1,7 @@
 // The cut layout. Every saved jigsaw is cut again from its seed, so the golden
 // cases pin the corner grid and the cut map of fixed cuts of every style: any
 // change in the order or range of a random draw, or in a rounding, fails them.
+#include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
@@ -329,8 +330,8 @@ TEST_F(Cutting, FunPiecesTakeTheirShareOnEvenCells)
     for (const Case c : {Case{{"ten", 800, 800, 100, 3, 6, 1, 10}, 10, 10, 50},
                          Case{{"six", 600, 600, 36, 4, 6, 6, 20}, 6, 6, 18}}) {
         setHeader(c.cut);
-        ASSERT_EQ(JigHeader.Cols, c.cols);
-        ASSERT_EQ(JigHeader.Rows, c.rows);
+        ASSERT_EQ(packed(JigHeader.Cols), c.cols);
+        ASSERT_EQ(packed(JigHeader.Rows), c.rows);
         const uint32_t withFun = recordCut();
         EXPECT_EQ(funPieces(), c.funPieces) << c.cut.name;
         for (int32_t j = 1; j <= c.rows; ++j) {
@@ -409,17 +410,18 @@ TEST_F(Cutting, FillCutGapsClosesSingleHolesInPlace)
 {
     JigHeader.BoardWidth = 6;
     JigHeader.BoardHeight = 4;
-    // A hole with four non-zero neighbours takes its left neighbour's value;
-    // a hole open above and the border stay.
+    // A hole with four non-zero neighbours takes its left neighbour's value,
+    // also the last one before the right border (4, 1); a hole open above and
+    // the border stay.
     jigsaw.CutMap = {
-        17, 18, 18, 0,  0,  0,  //
+        17, 18, 18, 0,  29, 0,  //
         19, 0,  20, 21, 0,  22, //
         22, 23, 24, 0,  25, 0,  //
         0,  26, 0,  27, 28, 0,  //
     };
     const std::vector<uint8_t> expected{
-        17, 18, 18, 0,  0,  0,  //
-        19, 19, 20, 21, 0,  22, //
+        17, 18, 18, 0,  29, 0,  //
+        19, 19, 20, 21, 21, 22, //
         22, 23, 24, 24, 25, 0,  //
         0,  26, 0,  27, 28, 0,  //
     };
@@ -491,14 +493,97 @@ TEST_F(Cutting, PreviewPieceSizeDrawsAFilledSamplePieceOfEveryStyle)
 }
 
 // ---------------------------------------------------------------------------
+// A cut of six pieces worked out by hand from the cut's rules, so that a
+// failure names the corner or knob that differs. Board 120 x 70, 3 x 2
+// cells, classic style, irregularity 3 (irr 30, jitter divisor 210), seed
+// 20261212. The generator's draws, cell by cell:
+//   (1,1): jitter Random(5) 3, 4, 1; knobs Random(4) 3, 0, 2, 0; signs 0, 1
+//   (2,1): jitter Random(5) 3, Random(6) 3, 2; knobs Random(4) 3, 1, 2, 0; signs 0, 1
+//   (3,1): jitter Random(5) 4; knobs Random(4) 0, 0, 3, 1; signs 1, 1
+//   (1,2): jitter Random(5) 0; knobs Random(4) 3, 1, 1, 1; signs 1, 1
+//   (2,2): jitter Random(6) 3; knobs Random(6) 1, 4, Random(4) 0, 0; signs 0, 0
+//   (3,2): knobs Random(4) 1, 3, 2, 0; signs 1, 0
+// Cell (1,1) in full: y = 70 div 2 = 35, ry = 36 x 30 div 210 = 5, y = 35 +
+// 3 - 2 = 36; h = 37 gives K9 = 12, K11 = 9. x = 120 div 3 = 40, rx = 41 x 30
+// div 210 = 5: the top corner goes to 40 + 4 - 2 = 42 and x to 40 + 1 - 2 =
+// 39; w = 40 gives K4 = 13, K10 = 10. a = 30 x 20 div 210 = 2: K0 = 20 + 1,
+// K2 = 10 - 1, K1 = 20 - 2, K3 = 10 + 2; with h, K5 = 18 + 0, K7 = 9 - 0,
+// K6 = 18 - 2, K8 = 9 + 2. Sign draws 0 and 1 turn K10 and K11 negative.
+TEST_F(Cutting, SmallCutMatchesCornersWorkedOutByHand)
+{
+    JigHeader = TJigHeader{};
+    JigHeader.Cols = 3;
+    JigHeader.Rows = 2;
+    JigHeader.PieceCount = 6;
+    JigHeader.PicWidth = JigHeader.BoardWidth = 120;
+    JigHeader.PicHeight = JigHeader.BoardHeight = 70;
+    JigHeader.Seed = 20261212;
+    JigHeader.Irregularity = 3;
+    JigHeader.Style = 1;
+    jigsaw.CreatePieceList();
+    jigsaw.ResetCorners();
+    RandSeed = JigHeader.Seed;
+    ASSERT_TRUE(jigsaw.CutCurrent(true));
+    EXPECT_EQ(RandSeed, advance(packed(JigHeader.Seed), 45))
+        << "45 draws: 9 in (1,1) and (2,1), 7 in (3,1) and (1,2), "
+           "7 in (2,2), 6 in (3,2)";
+
+    struct Expected {
+        int32_t i, j;
+        uint8_t styleX, styleY; // frame edges square (3), inner edges classic (1)
+        uint16_t x, y;
+        std::array<int16_t, 12> k;
+    };
+    const Expected grid[] = {
+        {0, 0, 3, 3, 0, 0, {}},
+        {1, 0, 3, 0, 42, 0, {}},
+        {2, 0, 3, 0, 80, 0, {}},
+        {3, 0, 3, 0, 119, 0, {}},
+        {0, 1, 0, 3, 0, 36, {}},
+        {1, 1, 1, 1, 39, 36, {21, 18, 9, 12, 13, 18, 16, 9, 11, 12, -10, -9}},
+        {2, 1, 1, 1, 79, 36, {21, 19, 9, 11, 13, 18, 16, 9, 11, 12, -10, -9}},
+        {3, 1, 1, 3, 119, 37, {18, 18, 12, 12, 13, 20, 18, 8, 10, 12, 0, -9}},
+        {0, 2, 0, 3, 0, 69, {}},
+        {1, 2, 3, 1, 38, 69, {20, 18, 8, 10, 13, 16, 16, 9, 9, 11, 9, 0}},
+        {2, 2, 3, 1, 80, 69, {19, 22, 12, 9, 14, 15, 15, 10, 10, 11, -10, 0}},
+        {3, 2, 3, 3, 119, 69, {19, 21, 11, 9, 13, 16, 14, 8, 10, 11, 0, 0}},
+    };
+    for (const Expected& e : grid) {
+        const TCornerRec& c = corner(e.i, e.j);
+        const auto name = [&] { return testing::Message() << "corner (" << e.i << ", " << e.j << ") "; };
+        EXPECT_EQ(c.X, e.x) << name() << "x";
+        EXPECT_EQ(c.Y, e.y) << name() << "y";
+        EXPECT_EQ(c.StyleX, e.styleX) << name() << "style of the edge along x";
+        EXPECT_EQ(c.StyleY, e.styleY) << name() << "style of the edge along y";
+        EXPECT_EQ(c.TemplateX + c.TemplateY, 0) << name() << "template";
+        for (size_t n = 0; n < e.k.size(); ++n)
+            EXPECT_EQ(c.K[n], e.k[n]) << name() << "knob value K" << n;
+    }
+
+    // Drawn, each curve has 120 div 3 div 2 = 20 steps, so step 10 is the
+    // middle of the knob's cubic, (P0 + 3 P1 + 3 P2 + P3) / 8, rounded.
+    // Cell (1,1)'s bottom edge, (0, 36) to (39, 36), a = 13, b = 0: P0 (13,
+    // 36), P1 (9, 27), P2 (27, 27), P3 (26, 36) give (18.375, 29.25). Its
+    // right edge, (42, 0) to (39, 36), a = -1, b = 12: P0 (41, 12), P1 (51, 9),
+    // P2 (50, 25), P3 (40, 24) give (48, 17.25). Both carry the cell's label
+    // (1 + 1 x 4) or 16 = 21.
+    RandSeed = JigHeader.Seed;
+    ASSERT_TRUE(jigsaw.Cut());
+    const auto at = [&](int32_t x, int32_t y) { return jigsaw.CutMap[static_cast<size_t>(y * 120 + x)]; };
+    EXPECT_EQ(at(18, 29), 21) << "tip of the knob on cell (1, 1)'s bottom edge, pointing up";
+    EXPECT_EQ(at(48, 17), 21) << "tip of the knob on cell (1, 1)'s right edge, pointing right";
+    for (const Expected& e : grid)
+        EXPECT_NE(at(e.x, e.y), 0) << "corner (" << e.i << ", " << e.j << ") lies on a cut line";
+}
+
 // Golden cuts. Computed once, checked by eye as pictures of the cut map
 // (knobs, stars, bulges, template outlines where expected), then pinned.
 
 TEST_F(Cutting, GoldenCornerGridOfASmallClassicCut)
 {
     setHeader({"small", 240, 160, 6, 2023, 6, 1, 0});
-    ASSERT_EQ(JigHeader.Cols, 3);
-    ASSERT_EQ(JigHeader.Rows, 2);
+    ASSERT_EQ(packed(JigHeader.Cols), 3);
+    ASSERT_EQ(packed(JigHeader.Rows), 2);
     recordCut();
     struct Expected {
         uint8_t styleX, styleY;
@@ -614,8 +699,8 @@ TEST_F(Cutting, GoldenCutsOfEveryStyle)
         if (g.cut.funAmount != 0)
             loadTemplates();
         setHeader(g.cut);
-        EXPECT_EQ(JigHeader.Cols, g.cols) << g.cut.name;
-        EXPECT_EQ(JigHeader.Rows, g.rows) << g.cut.name;
+        EXPECT_EQ(packed(JigHeader.Cols), g.cols) << g.cut.name;
+        EXPECT_EQ(packed(JigHeader.Rows), g.rows) << g.cut.name;
         EXPECT_EQ(drawCut(), g.seedAfter) << g.cut.name;
         EXPECT_EQ(cutMapHash(), g.cutMap) << g.cut.name;
         EXPECT_EQ(recordCut(), g.seedAfter) << g.cut.name;

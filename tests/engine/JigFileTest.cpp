@@ -1,3 +1,4 @@
+#include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
 #include "engine/JigFileReader.h"
@@ -166,7 +167,7 @@ TEST(JigFileLayout, ShortStringsCutAtTheirCapacityWithoutSplittingCharacters)
 {
     TShortString<15> s;
     s.assign(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
-    EXPECT_EQ(s.Length, 15);
+    EXPECT_EQ(packed(s.Length), 15);
     EXPECT_EQ(s.toQString(), QStringLiteral("abcdefghijklmno"));
     s.assign(QStringLiteral("abcdefghijklmn\u00e9")); // é takes bytes 15 and 16
     EXPECT_EQ(s.toQString(), QStringLiteral("abcdefghijklmn"));
@@ -189,12 +190,12 @@ TEST_F(JigFileTest, HeaderReadsBackAsWritten)
     const QString path = writeFile("a.jss", writeSample(s));
     TJigHeader h;
     ASSERT_TRUE(TJigsaw::ReadHeader(path, h));
-    EXPECT_EQ(h.Created, sampleCreated);
+    EXPECT_EQ(packed(h.Created), sampleCreated);
     EXPECT_EQ(h.Title.toQString(), QStringLiteral("Harbour at dusk"));
     EXPECT_EQ(JigDescriptionText(h), QStringLiteral("Boats and gulls."));
-    EXPECT_EQ(h.GhostX, 0.25f); // a version-5 file of this program keeps its centre
+    EXPECT_EQ(packed(h.GhostX), 0.25f); // a version-5 file of this program keeps its centre
     EXPECT_EQ(h.Reserved1200[7], 0x5A);
-    EXPECT_EQ(h.Seed, 0x12345678u);
+    EXPECT_EQ(packed(h.Seed), 0x12345678u);
     EXPECT_TRUE(window.messages.isEmpty());
 }
 
@@ -224,10 +225,10 @@ TEST_F(JigFileTest, FixHeaderBoundsStyleAndDistrustsUnmarkedGhostCentres)
         h.GhostX = h.GhostY = 0.25f;
         h.Created = 700000.0;
         TJigsaw::FixHeader(h);
-        EXPECT_EQ(h.Style, c.wantStyle) << c.version << " " << c.style;
-        EXPECT_EQ(h.GhostX, c.wantGhostX) << c.version << " " << c.markRevision;
-        EXPECT_EQ(h.GhostY, c.wantGhostX);
-        EXPECT_EQ(h.Created, 700000.0 - 693594.0);
+        EXPECT_EQ(packed(h.Style), c.wantStyle) << c.version << " " << c.style;
+        EXPECT_EQ(packed(h.GhostX), c.wantGhostX) << c.version << " " << c.markRevision;
+        EXPECT_EQ(packed(h.GhostY), c.wantGhostX);
+        EXPECT_EQ(packed(h.Created), 700000.0 - 693594.0);
     }
 }
 
@@ -271,7 +272,7 @@ TEST_F(JigFileTest, AMissingFileLeavesTheHeaderAlone)
     TJigHeader h;
     h.Seed = 77;
     EXPECT_FALSE(TJigsaw::ReadHeader(dir.filePath("missing.jsm"), h));
-    EXPECT_EQ(h.Seed, 77u);
+    EXPECT_EQ(packed(h.Seed), 77u);
     EXPECT_TRUE(window.messages.isEmpty());
 }
 
@@ -283,7 +284,7 @@ TEST_F(JigFileTest, AnUnreadableFileIsReportedAndLeavesTheHeaderAlone)
     TJigHeader h;
     h.Seed = 77;
     EXPECT_FALSE(TJigsaw::ReadHeader(path, h));
-    EXPECT_EQ(h.Seed, 77u);
+    EXPECT_EQ(packed(h.Seed), 77u);
     ASSERT_EQ(window.messages.size(), 1);
     EXPECT_TRUE(window.messages[0].startsWith(QStringLiteral("File %1 could not be read. ").arg(path)));
 }
@@ -327,9 +328,9 @@ TEST_F(JigFileTest, SectionsReadBackAsWritten)
     TJigPlayRecord play;
     ASSERT_TRUE(reader.readHeader(h));
     ASSERT_TRUE(TJigsaw::ReadPlayRecord(reader, h, play));
-    EXPECT_EQ(play.TrayCount, 3);
-    EXPECT_EQ(play.BoardColour, 0x00336699u);
-    EXPECT_EQ(play.BoxZCounter, 9u);
+    EXPECT_EQ(packed(play.TrayCount), 3);
+    EXPECT_EQ(packed(play.BoardColour), 0x00336699u);
+    EXPECT_EQ(packed(play.BoxZCounter), 9u);
 
     std::vector<TPiecePosRec> positions;
     std::vector<uint16_t> boxes;
@@ -338,18 +339,18 @@ TEST_F(JigFileTest, SectionsReadBackAsWritten)
     ASSERT_TRUE(reader.readBoxNumbers(h, play, boxes));
     ASSERT_TRUE(reader.readTrays(h, play, trays));
     ASSERT_EQ(positions.size(), 12u);
-    EXPECT_EQ(Real48ToDouble(positions[3].StoredY), -9.75);
-    EXPECT_EQ(positions[5].ChunkId, 6);
+    EXPECT_EQ(Real48ToDouble(packed(positions[3].StoredY)), -9.75);
+    EXPECT_EQ(packed(positions[5].ChunkId), 6);
     EXPECT_EQ(boxes, s.boxes);
     ASSERT_EQ(trays.size(), 2u);
-    EXPECT_EQ(trays[0].Left, -150);
+    EXPECT_EQ(packed(trays[0].Left), -150);
     EXPECT_EQ(trays[1].Name.toQString(), QStringLiteral("Tray 2"));
     // The stored JPEG comes back byte for byte, to be written again without recompression.
     QByteArray jpeg;
     const char* format = nullptr;
     ASSERT_TRUE(reader.readPictureSection(h, false, jpeg, &format));
     EXPECT_STREQ(format, "jpeg");
-    EXPECT_EQ(jpeg, buffer.data().mid(h.PicturePos));
+    EXPECT_EQ(jpeg, buffer.data().mid(packed(h.PicturePos)));
     EXPECT_EQ(reader.fault(), TJigFileFault::None);
 }
 
@@ -369,11 +370,11 @@ TEST_F(JigFileTest, OldFilesGetTheDefaultPlayRecord)
     play.TrayCount = 9;
     ASSERT_TRUE(reader.readHeader(h));
     ASSERT_TRUE(TJigsaw::ReadPlayRecord(reader, h, play));
-    EXPECT_EQ(play.AlarmTime, 600u);
-    EXPECT_EQ(play.TrayCount, 0);
-    EXPECT_EQ(play.FirstTrayButton, 1);
-    EXPECT_EQ(play.CountDown, 1);
-    EXPECT_EQ(play.BoardColour, 0x00112233u);
+    EXPECT_EQ(packed(play.AlarmTime), 600u);
+    EXPECT_EQ(packed(play.TrayCount), 0);
+    EXPECT_EQ(packed(play.FirstTrayButton), 1);
+    EXPECT_EQ(packed(play.CountDown), 1);
+    EXPECT_EQ(packed(play.BoardColour), 0x00112233u);
 }
 
 TEST_F(JigFileTest, PicturesComeFromTheirSections)
@@ -447,18 +448,18 @@ TEST_F(JigFileTest, PiecesRoundTripThroughTheirSections)
     for (std::size_t k = 0; k < in.size(); ++k) {
         const TFormPiece& a = *out[k];
         const TFormPiece& b = *in[k];
-        EXPECT_EQ(b.SourceX, a.SourceX);
-        EXPECT_EQ(b.ColourOrder, a.ColourOrder);
-        EXPECT_EQ(b.StoredX, a.StoredX);
-        EXPECT_EQ(b.StoredY, a.StoredY);
-        EXPECT_EQ(b.ChunkId, a.ChunkId);
-        EXPECT_EQ(b.RandomKey, a.RandomKey);
-        EXPECT_EQ(b.Angle, a.Angle);
-        EXPECT_EQ(b.Enclosed, a.Enclosed);
-        EXPECT_EQ(b.Box, a.Box);
+        EXPECT_EQ(packed(b.SourceX), packed(a.SourceX));
+        EXPECT_EQ(packed(b.ColourOrder), packed(a.ColourOrder));
+        EXPECT_EQ(packed(b.StoredX), packed(a.StoredX));
+        EXPECT_EQ(packed(b.StoredY), packed(a.StoredY));
+        EXPECT_EQ(packed(b.ChunkId), packed(a.ChunkId));
+        EXPECT_EQ(packed(b.RandomKey), packed(a.RandomKey));
+        EXPECT_EQ(packed(b.Angle), packed(a.Angle));
+        EXPECT_EQ(packed(b.Enclosed), packed(a.Enclosed));
+        EXPECT_EQ(packed(b.Box), packed(a.Box));
         // Turned East or West, the stored upright size is exchanged.
         const bool turned = a.Angle == East || a.Angle == West;
-        EXPECT_EQ(b.Width, turned ? a.Height : a.Width) << k;
+        EXPECT_EQ(packed(b.Width), turned ? packed(a.Height) : packed(a.Width)) << k;
     }
     // Pieces of another grid are not filled.
     TPieceOwners tooFew;
@@ -474,7 +475,9 @@ TEST(JigFileWriters, ReportADeviceThatRefusesTheBytes)
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(WriteJigRecord(readOnly, TJigHeader{}));
     EXPECT_FALSE(WriteJigJpeg(readOnly, gradient(8, 8)));
-    EXPECT_FALSE(SavePieceShapes(readOnly, TPieceOwners{}) && readOnly.size() > 0);
+    TPieceOwners pieces;
+    pieces.push_back(std::make_unique<TFormPiece>());
+    EXPECT_FALSE(SavePieceShapes(readOnly, pieces));
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     EXPECT_TRUE(WriteJigRecord(out, TJigPlayRecord{}));
@@ -490,7 +493,8 @@ struct Damage {
     const char* name;
     std::function<void(QByteArray&)> apply;
     TJigFileFault want;
-    bool headerRefused; // ReadHeader alone refuses it
+    bool headerRefused;        // ReadHeader alone refuses it
+    qint64 sparseTailBytes{0}; // zero bytes the file ends with, never held in memory
 };
 
 // Patches the 16-bit width and height of a JPEG's frame header.
@@ -577,6 +581,20 @@ const std::vector<Damage>& damages()
          F::BadPicture, false},
         {"picture not an image", [](QByteArray& b) { std::memset(b.data() + getU32(b, 4272), 'j', 16); },
          F::BadPicture, false},
+
+        // ---- grid, tray and picture-size limits
+        {"more rows than pixels",
+         [](QByteArray& b) {
+             put<uint16_t>(b, 4280, 1);
+             put<uint16_t>(b, 4282, 12);
+             put<uint16_t>(b, 4302, 8);
+         },
+         F::Damaged, true},
+        {"tray wider than any board",
+         [](QByteArray& b) { put<uint16_t>(b, getU32(b, 4457) + 6, maxTraySidePixels + 1); }, F::Damaged,
+         false},
+        {"picture section past its size cap", [](QByteArray&) {}, F::BadPicture, false,
+         maxPictureSectionBytes},
     };
     return table;
 }
@@ -590,17 +608,24 @@ TEST_F(JigFileTest, DamagedFilesFailWithTheirReason)
     for (const Damage& d : damages()) {
         QByteArray bytes = good;
         d.apply(bytes);
+        const QString path = writeFile("damaged.jss", bytes);
         QString error;
-        EXPECT_EQ(readWholeBytes(bytes, &error), d.want) << d.name;
+        if (d.sparseTailBytes > 0) {
+            QFile file(path);
+            ASSERT_TRUE(file.resize(bytes.size() + d.sparseTailBytes)) << d.name;
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << d.name;
+            EXPECT_EQ(readWholeFile(file, &error), d.want) << d.name;
+        } else {
+            EXPECT_EQ(readWholeBytes(bytes, &error), d.want) << d.name;
+        }
         EXPECT_FALSE(error.isEmpty()) << d.name;
 
-        const QString path = writeFile("damaged.jss", bytes);
         TJigHeader h;
         h.Seed = 77;
         QString reason;
         EXPECT_EQ(TJigsaw::ReadHeader(path, h, &reason), !d.headerRefused) << d.name;
         if (d.headerRefused) {
-            EXPECT_EQ(h.Seed, 77u) << d.name << ": no header mixing two files";
+            EXPECT_EQ(packed(h.Seed), 77u) << d.name << ": no header mixing two files";
             EXPECT_FALSE(reason.isEmpty()) << d.name;
             EXPECT_FALSE(TJigsaw::IsValidJigsaw(path)) << d.name;
         }

@@ -2,6 +2,7 @@
 // resumed piece for piece, the board-scale shapes that files store, saves
 // that fail without harming the file saved before, damaged files, and the
 // scale of a new game. Small jigsaws are cut, shaped and written for real.
+#include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
 #include "core/Util.h"
@@ -213,19 +214,19 @@ TEST_F(LoadSave, NewHeaderSetsItsFieldsAndKeepsTheRest)
     RandSeed = 0xABCDEF;
     jigsaw.NewHeader(300, 7, 4, 3);
     const TJigHeader& h = JigHeader;
-    EXPECT_EQ(h.RequestedPieces, 300);
-    EXPECT_EQ(h.Irregularity, 7);
-    EXPECT_EQ(h.FunAmount, 4);
-    EXPECT_EQ(h.Style, 3u);
-    EXPECT_EQ(h.Seed, 0xABCDEFu);
-    EXPECT_EQ(h.Scale, 100);
-    EXPECT_EQ(h.Version, 5);
+    EXPECT_EQ(packed(h.RequestedPieces), 300);
+    EXPECT_EQ(packed(h.Irregularity), 7);
+    EXPECT_EQ(packed(h.FunAmount), 4);
+    EXPECT_EQ(packed(h.Style), 3u);
+    EXPECT_EQ(packed(h.Seed), 0xABCDEFu);
+    EXPECT_EQ(packed(h.Scale), 100);
+    EXPECT_EQ(packed(h.Version), 5);
     EXPECT_EQ(h.VersionText.toQString(), QStringLiteral("v7.41"));
-    EXPECT_GT(h.Created, 44000.0); // a day after 2020 as days since 30 December 1899
-    EXPECT_EQ(h.Completed, 0);
-    EXPECT_EQ(h.CheatCount, 0);
+    EXPECT_GT(packed(h.Created), 44000.0); // a day after 2020 as days since 30 December 1899
+    EXPECT_EQ(packed(h.Completed), 0);
+    EXPECT_EQ(packed(h.CheatCount), 0);
     EXPECT_EQ(h.Reserved4323.Length, 0);
-    EXPECT_EQ(h.GhostX, 0.5f);
+    EXPECT_EQ(packed(h.GhostX), 0.5f);
     EXPECT_TRUE(jigsaw.Recut);
     EXPECT_EQ(h.Title.toQString(), QStringLiteral("Kept"));
     EXPECT_EQ(h.Reserved1200[9], 0x42);
@@ -247,14 +248,14 @@ TEST_F(LoadSave, NewJigsawInEveryFormatReadsBack)
         SCOPED_TRACE(c.filter);
         const QString file = path("new.jsm");
         ASSERT_TRUE(makeJigsaw(file, c.filter));
-        EXPECT_EQ(JigHeader.Version, 5); // the jigsaw in hand keeps its version
+        EXPECT_EQ(packed(JigHeader.Version), 5); // the jigsaw in hand keeps its version
         const FileSections s = readSections(file);
-        EXPECT_EQ(s.header.Version, c.version);
-        EXPECT_EQ(s.header.PictureFormat, c.pictureFormat);
-        EXPECT_EQ(s.header.FormatMark, c.formatMark);
-        EXPECT_EQ(s.header.MarkRevision, 2);
-        EXPECT_EQ(s.header.PiecesPos, uint32_t(piecesPosAsWrittenBytes));
-        EXPECT_EQ(s.header.PlayPos, 0u);
+        EXPECT_EQ(packed(s.header.Version), c.version);
+        EXPECT_EQ(packed(s.header.PictureFormat), c.pictureFormat);
+        EXPECT_EQ(packed(s.header.FormatMark), c.formatMark);
+        EXPECT_EQ(packed(s.header.MarkRevision), 2);
+        EXPECT_EQ(packed(s.header.PiecesPos), uint32_t(piecesPosAsWrittenBytes));
+        EXPECT_EQ(packed(s.header.PlayPos), 0u);
         EXPECT_EQ(s.shapes.size(), size_t(wantedPieces));
         EXPECT_EQ(s.header.Title.toQString(), QStringLiteral("Gradient"));
         EXPECT_EQ(JigDescriptionText(s.header), QStringLiteral("Stripes and squares."));
@@ -275,9 +276,9 @@ TEST_F(LoadSave, NewJigsawInEveryFormatReadsBack)
         ASSERT_TRUE(openNewGame(file)) << window.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(jigsaw.Pieces.size(), size_t(wantedPieces));
         EXPECT_EQ(jigsaw.Picture.size(), QSize(pictureWidth, pictureHeight));
-        EXPECT_EQ(PieceSheet->Width, JigHeader.SheetWidth);
-        EXPECT_EQ(JigHeader.Seed, madeSeed);
-        EXPECT_EQ(JigHeader.Version, 5);
+        EXPECT_EQ(PieceSheet->Width, packed(JigHeader.SheetWidth));
+        EXPECT_EQ(packed(JigHeader.Seed), madeSeed);
+        EXPECT_EQ(packed(JigHeader.Version), 5);
     }
     EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
 }
@@ -290,15 +291,15 @@ TEST_F(LoadSave, NewJigsawStoresTheBoardScaleShapes)
     ASSERT_TRUE(makeJigsaw(file));
     const FileSections s = readSections(file);
     const TJigHeader& h = s.header;
-    EXPECT_EQ(h.MaskSize, 2u * h.SheetHeight * (h.SheetWidth / 8u));
-    EXPECT_EQ(h.CellWidth % 8, 0);
+    EXPECT_EQ(packed(h.MaskSize), 2u * packed(h.SheetHeight) * (packed(h.SheetWidth) / 8u));
+    EXPECT_EQ(packed(h.CellWidth) % 8, 0);
     for (size_t k = 0; k < s.shapes.size(); ++k) {
         const TPieceShapeRec& r = s.shapes[k];
-        EXPECT_LE(r.SourceX + r.Width, pictureWidth);
-        EXPECT_LE(r.SourceY + r.Height, pictureHeight);
-        EXPECT_LE(r.Width, h.CellWidth);
-        EXPECT_LE(r.Height, h.CellHeight);
-        EXPECT_LT(r.ColourOrder, uint32_t(wantedPieces)); // the colour chain
+        EXPECT_LE(packed(r.SourceX) + packed(r.Width), pictureWidth);
+        EXPECT_LE(packed(r.SourceY) + packed(r.Height), pictureHeight);
+        EXPECT_LE(packed(r.Width), packed(h.CellWidth));
+        EXPECT_LE(packed(r.Height), packed(h.CellHeight));
+        EXPECT_LT(packed(r.ColourOrder), uint32_t(wantedPieces)); // the colour chain
     }
     // The middle of each piece belongs to it in the second set (a 0 bit).
     const size_t rowBytes = h.SheetWidth / 8u;
@@ -319,15 +320,15 @@ TEST_F(LoadSave, NewGameKeepsTheCutOrCutsAgainForAPieceCount)
     const QString file = path("cut.jsm");
     ASSERT_TRUE(makeJigsaw(file));
     ASSERT_TRUE(openNewGame(file));
-    EXPECT_EQ(JigHeader.Seed, madeSeed);
-    EXPECT_EQ(JigHeader.PieceCount, wantedPieces);
+    EXPECT_EQ(packed(JigHeader.Seed), madeSeed);
+    EXPECT_EQ(packed(JigHeader.PieceCount), wantedPieces);
     const uint32_t generatorAfter = RandSeed;
     EXPECT_NE(generatorAfter, madeSeed);
 
     ASSERT_TRUE(openNewGame(file, 30));
-    EXPECT_NE(JigHeader.Seed, madeSeed);
-    EXPECT_NEAR(JigHeader.PieceCount, 30, 6);
-    EXPECT_EQ(jigsaw.Pieces.size(), size_t(JigHeader.PieceCount));
+    EXPECT_NE(packed(JigHeader.Seed), madeSeed);
+    EXPECT_NEAR(packed(JigHeader.PieceCount), 30, 6);
+    EXPECT_EQ(jigsaw.Pieces.size(), size_t(packed(JigHeader.PieceCount)));
 }
 
 TEST_F(LoadSave, SurpriseStyleBecomesOneOfTheSixAndIsStored)
@@ -336,14 +337,14 @@ TEST_F(LoadSave, SurpriseStyleBecomesOneOfTheSixAndIsStored)
     ASSERT_TRUE(makeJigsaw(file));
     for (int32_t round = 0; round < 5; ++round) {
         ASSERT_TRUE(openNewGame(file, 0, 7));
-        EXPECT_GE(JigHeader.Style, 1u);
-        EXPECT_LE(JigHeader.Style, 6u);
+        EXPECT_GE(packed(JigHeader.Style), 1u);
+        EXPECT_LE(packed(JigHeader.Style), 6u);
     }
     const uint32_t style = JigHeader.Style;
     ASSERT_TRUE(jigsaw.SaveGame(path("style.jss"), file));
     EXPECT_EQ(readSections(path("style.jss")).header.Style, style);
     ASSERT_TRUE(openNewGame(file, 0, 4));
-    EXPECT_EQ(JigHeader.Style, 4u);
+    EXPECT_EQ(packed(JigHeader.Style), 4u);
 }
 
 TEST_F(LoadSave, AScaleOfZeroInAnOlderFileReadsAsOneHundred)
@@ -355,8 +356,8 @@ TEST_F(LoadSave, AScaleOfZeroInAnOlderFileReadsAsOneHundred)
     h.Scale = 0;
     ASSERT_TRUE(TJigsaw::WriteHeader(file, h));
     ASSERT_TRUE(resume(file));
-    EXPECT_EQ(JigHeader.Scale, 100);
-    EXPECT_EQ(JigHeader.BoardWidth, pictureWidth);
+    EXPECT_EQ(packed(JigHeader.Scale), 100);
+    EXPECT_EQ(packed(JigHeader.BoardWidth), pictureWidth);
 }
 
 TEST_F(LoadSave, ANewGameAtAnotherScaleStretchesThePicture)
@@ -366,8 +367,8 @@ TEST_F(LoadSave, ANewGameAtAnotherScaleStretchesThePicture)
     jigsaw.FileDialogValues.ScaleOrig = true;
     jigsaw.SetMode(jmPlay);
     ASSERT_TRUE(jigsaw.Load(file, true, 0, 2, 150, 0, -1));
-    EXPECT_EQ(JigHeader.Scale, 150);
-    EXPECT_EQ(JigHeader.Difficulty, 2);
+    EXPECT_EQ(packed(JigHeader.Scale), 150);
+    EXPECT_EQ(packed(JigHeader.Difficulty), 2);
     EXPECT_EQ(jigsaw.Picture.size(), QSize(240, 180));
     EXPECT_EQ(jigsaw.Pieces.back()->SourceX + jigsaw.Pieces.back()->Width, 240);
 }
@@ -429,7 +430,7 @@ TEST_F(LoadSave, SavingTwiceWritesTheSameShapesWithOneCut)
     const FileSections second = readSections(path("second.jss"));
     EXPECT_TRUE(sameRecords(first.shapes, second.shapes));
     EXPECT_EQ(first.mask, second.mask);
-    EXPECT_EQ(first.header.MaskSize, uint32_t(first.mask.size()));
+    EXPECT_EQ(packed(first.header.MaskSize), uint32_t(first.mask.size()));
     // The file stores the same shapes as a new jigsaw of that seed, turned
     // pieces with their width and height exchanged.
     const FileSections made = readSections(jsm);
@@ -438,9 +439,9 @@ TEST_F(LoadSave, SavingTwiceWritesTheSameShapesWithOneCut)
         const TPieceShapeRec& r = first.shapes[k];
         const TPieceShapeRec& m = made.shapes[k];
         const bool sideways = jigsaw.Pieces[k]->Angle == East || jigsaw.Pieces[k]->Angle == West;
-        EXPECT_EQ(r.SourceX, m.SourceX);
-        EXPECT_EQ(r.Width, sideways ? m.Height : m.Width) << k;
-        EXPECT_EQ(r.Height, sideways ? m.Width : m.Height) << k;
+        EXPECT_EQ(packed(r.SourceX), packed(m.SourceX));
+        EXPECT_EQ(packed(r.Width), sideways ? packed(m.Height) : packed(m.Width)) << k;
+        EXPECT_EQ(packed(r.Height), sideways ? packed(m.Width) : packed(m.Height)) << k;
     }
 }
 
@@ -460,8 +461,8 @@ TEST_F(LoadSave, APieceTurnedBetweenSavesIsStoredWithItsNewAngle)
     ASSERT_TRUE(jigsaw.SaveGame(path("b.jss"), jsm));
     const TPieceShapeRec a = readSections(path("a.jss")).shapes[5];
     const TPieceShapeRec b = readSections(path("b.jss")).shapes[5];
-    EXPECT_EQ(b.Width, a.Height);
-    EXPECT_EQ(b.Height, a.Width);
+    EXPECT_EQ(packed(b.Width), packed(a.Height));
+    EXPECT_EQ(packed(b.Height), packed(a.Width));
 }
 
 TEST_F(LoadSave, ThumbnailsShowTheBoardUntilTheJigsawIsDone)
@@ -500,13 +501,13 @@ TEST_F(LoadSave, APanoramaWithTheSmallestPiecesOpens)
     RandSeed = madeSeed;
     jigsaw.NewHeader(panoramaPieces, 5, 0, 2);
     JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, panoramaPieces, panoramaWidth, panoramaHeight);
-    ASSERT_EQ(JigHeader.Cols, 2000);
-    ASSERT_EQ(JigHeader.Rows, 2);
+    ASSERT_EQ(packed(JigHeader.Cols), 2000);
+    ASSERT_EQ(packed(JigHeader.Rows), 2);
     ASSERT_TRUE(jigsaw.SaveNewJigsaw(file, QStringLiteral("Pano"), QString(), QString()));
     EXPECT_TRUE(TJigsaw::IsValidJigsaw(file));
     ASSERT_TRUE(openNewGame(file)) << window.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(jigsaw.Pieces.size(), size_t(panoramaPieces));
-    EXPECT_EQ(PieceSheet->Width, JigHeader.SheetWidth);
+    EXPECT_EQ(PieceSheet->Width, packed(JigHeader.SheetWidth));
 }
 
 // The trays of a saved game are written back as read; without a trays
@@ -524,16 +525,16 @@ TEST_F(LoadSave, TraysTravelWithTheSavedGameAndTraysPosZeroMeansTheBoardOnly)
     ASSERT_TRUE(resume(jss)) << window.messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(jigsaw.SaveGame(path("again.jss"), jss));
     const FileSections again = readSections(path("again.jss"));
-    EXPECT_EQ(again.play.TrayCount, 3);
+    EXPECT_EQ(packed(again.play.TrayCount), 3);
     const auto traysPos = qFromLittleEndian<uint32_t>(bytes.constData() + playRecordPosBytes);
-    EXPECT_EQ(fileBytes(path("again.jss")).mid(again.play.TraysPos, 2 * trayRecordSizeBytes),
+    EXPECT_EQ(fileBytes(path("again.jss")).mid(packed(again.play.TraysPos), 2 * trayRecordSizeBytes),
               bytes.mid(traysPos, 2 * trayRecordSizeBytes));
 
     qToLittleEndian<uint32_t>(0, bytes.data() + playRecordPosBytes); // TraysPos
     writeBytes(bytes);
     ASSERT_TRUE(resume(jss)) << window.messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(jigsaw.SaveGame(path("board.jss"), jss));
-    EXPECT_EQ(readSections(path("board.jss")).play.TrayCount, 1);
+    EXPECT_EQ(packed(readSections(path("board.jss")).play.TrayCount), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -687,7 +688,7 @@ TEST_F(LoadSave, DamagedFilesAreReportedAndLeaveTheBoardSane)
         ASSERT_EQ(window.messages.size(), 1);
         EXPECT_TRUE(window.messages[0].startsWith(QStringLiteral("File %1 could not be loaded. ").arg(file)));
         EXPECT_TRUE(window.messages[0].contains(QLatin1String(c.reason))) << window.messages[0].toStdString();
-        EXPECT_EQ(jigsaw.Mode, jmChoose);
+        EXPECT_EQ(packed(jigsaw.Mode), jmChoose);
         EXPECT_TRUE(jigsaw.Pieces.empty());
         EXPECT_TRUE(jigsaw.MaskSheetData.empty());
         EXPECT_TRUE(jigsaw.Picture.isNull());
@@ -717,7 +718,7 @@ TEST_F(LoadSave, AScaleBeyondTheBoardLimitIsRefused)
     jigsaw.FileDialogValues.ScaleOrig = true;
     jigsaw.SetMode(jmPlay);
     EXPECT_FALSE(jigsaw.Load(jsm, true, 0, 0, 200, 0, -1));
-    EXPECT_EQ(jigsaw.Mode, jmChoose);
+    EXPECT_EQ(packed(jigsaw.Mode), jmChoose);
     ASSERT_EQ(window.messages.size(), 1);
     EXPECT_TRUE(window.messages[0].contains(QStringLiteral("could not be loaded")));
 }

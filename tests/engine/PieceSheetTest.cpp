@@ -2,6 +2,7 @@
 // picture in its cell at its angle, the wood sides, the colour chain, the
 // undo records and the export of one piece.
 #include "engine/PieceSheet.h"
+#include "common/PackedField.h"
 
 #include "ShapedJigsaw.h"
 
@@ -246,8 +247,8 @@ TEST_F(SheetBuilding, TurnedPicturesLineUpWithTheirMasks)
         jigsaw.DrawSheet(jigsaw.MaskSheetData);
         EXPECT_TRUE(window.calls.contains(QStringLiteral("status Drawing: ")));
         EXPECT_EQ(window.statusText, QString());
-        ASSERT_EQ(PieceSheet->Width, JigHeader.SheetWidth);
-        ASSERT_EQ(PieceSheet->Height, JigHeader.SheetHeight);
+        ASSERT_EQ(PieceSheet->Width, packed(JigHeader.SheetWidth));
+        ASSERT_EQ(PieceSheet->Height, packed(JigHeader.SheetHeight));
         for (int32_t k = 0; k < count; ++k) {
             const TFormPiece& p = piece(k);
             const TMyBitmap& mask = *upright[static_cast<size_t>(k)];
@@ -353,6 +354,12 @@ TEST_F(SheetBuilding, ColourChainFollowsNearestColours)
          {"progress 50", "progress 75", "progress 100"}},
         // The scan starts two links on: the grey 0x7F7F7F is met before 0x808080.
         {{0x101010, 0x808080, 0x121212, 0xF0F0F0, 0x7F7F7F},
+         {0, 3, 1, 4, 2},
+         {"progress 40", "progress 60", "progress 80", "progress 100"}},
+        // A candidate exactly at the threshold ends the scan: after the first
+        // step the threshold is 1, and from blue 1 the blue 2 met first is
+        // taken, not the blue 1 after it.
+        {{0x000000, 0x000001, 0x000001, 0x0000C8, 0x000002},
          {0, 3, 1, 4, 2},
          {"progress 40", "progress 60", "progress 80", "progress 100"}},
         {{0x336699}, {0}, {}},
@@ -484,6 +491,20 @@ TEST_F(SheetBuilding, ExportedPieceHasItsOutlineAlphaAndTheFolderIsShown)
     EXPECT_EQ(image.pixel(20, 20) & 0xFFFFFF, uint32_t(60 << 12 | 60)); // neutral shading
     EXPECT_EQ(qAlpha(image.pixel(40, 20)), 4 * 16);                     // a quarter covered
     EXPECT_NE(image.pixel(20, 1) & 0xFF, uint32_t(60));                 // the bevel lightens
+
+    // Every pixel inside the piece is opaque, each edge pixel has the alpha of
+    // its coverage, and the rest is clear.
+    const std::vector<uint8_t> cover = decodeSprite(p.CoverSprite, p.Width, p.Height);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < p.Height; ++y)
+        for (int32_t x = 0; x < p.Width; ++x) {
+            const int32_t sixteenths = cover[static_cast<size_t>(y * p.Width + x)] & 63;
+            const int expected = !inside(5, x, y) ? 0 : sixteenths == 0 ? 255 : sixteenths * 16;
+            if (qAlpha(image.pixel(x, y)) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": alpha " << qAlpha(image.pixel(x, y))
+                              << ", expected " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 #include "PieceSheetTest.moc"

@@ -1,4 +1,5 @@
 #include "engine/Piece.h"
+#include "common/PackedField.h"
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
@@ -148,7 +149,7 @@ TEST_F(PieceModelTest, JoiningCountsSolvedPiecesAndMovesTheDroppedSide)
     // Two loose pieces: b comes to a and both count.
     TRect dirty{};
     pieces.JoinPieces(a, b, dirty);
-    EXPECT_EQ(JigHeader.SolvedCount, 2);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 2);
     EXPECT_TRUE(a.Joined && b.Joined);
     EXPECT_EQ(b.ChunkId, a.ChunkId);
     EXPECT_EQ(b.X, a.X + 40);
@@ -162,7 +163,7 @@ TEST_F(PieceModelTest, JoiningCountsSolvedPiecesAndMovesTheDroppedSide)
     c.Y += 2;
     dirty = {};
     pieces.JoinPieces(c, b, dirty);
-    EXPECT_EQ(JigHeader.SolvedCount, 3);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 3);
     EXPECT_EQ(c.ChunkId, b.ChunkId);
     EXPECT_EQ(c.BoardRect(), Bounds(1080, 500, 40, 40));
     EXPECT_EQ(dirty, Rect(1077, 500, 1120, 542));
@@ -170,15 +171,41 @@ TEST_F(PieceModelTest, JoiningCountsSolvedPiecesAndMovesTheDroppedSide)
     EXPECT_EQ(b.JoinedSides, 0b1010);
     EXPECT_TRUE(pieces.AllJoined);
 
-    // Taking the middle out leaves the two ends in their chunk.
+    // Taking the middle out leaves the two ends in their chunk, no longer
+    // enclosed by it.
+    a.Enclosed = c.Enclosed = true;
     pieces.DetachPiece(b);
-    EXPECT_EQ(JigHeader.SolvedCount, 2);
+    EXPECT_FALSE(a.Enclosed);
+    EXPECT_FALSE(c.Enclosed);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 2);
     EXPECT_FALSE(b.Joined);
     EXPECT_EQ(b.ChunkId, 4u);
-    EXPECT_EQ(JigHeader.NextChunkId, 5u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 5u);
     EXPECT_EQ(a.JoinedSides, 0);
     EXPECT_EQ(c.JoinedSides, 0);
     EXPECT_TRUE(a.Joined && c.Joined);
+}
+
+// A chunk dropped onto a loose piece adds that one piece to the count, so the
+// jigsaw completes with its last piece, not before.
+TEST_F(PieceModelTest, AChunkJoiningALoosePieceCountsOnlyThatPiece)
+{
+    makeGrid(4, 1);
+    TRect dirty{};
+    pieces.JoinPieces(piece(0), piece(1), dirty);
+    ASSERT_EQ(packed(JigHeader.SolvedCount), 2);
+    struct TCase {
+        int32_t dropped; // a piece of the chunk
+        int32_t loose;
+        uint16_t solved;
+        bool complete;
+    };
+    for (const TCase& c : {TCase{1, 2, 3, false}, TCase{2, 3, 4, true}}) {
+        pieces.JoinPieces(piece(c.dropped), piece(c.loose), dirty);
+        EXPECT_EQ(packed(JigHeader.SolvedCount), c.solved) << "piece " << c.loose << " joins";
+        EXPECT_EQ(pieces.AllJoined, c.complete) << "piece " << c.loose << " joins";
+        EXPECT_EQ(piece(c.loose).ChunkId, piece(0).ChunkId);
+    }
 }
 
 TEST_F(PieceModelTest, DetachingFromAChunkOfTwoLeavesBothLoose)
@@ -187,9 +214,9 @@ TEST_F(PieceModelTest, DetachingFromAChunkOfTwoLeavesBothLoose)
     TRect dirty{};
     pieces.JoinPieces(piece(0), piece(1), dirty);
     piece(0).Dropped = piece(1).Dropped = true;
-    ASSERT_EQ(JigHeader.SolvedCount, 2);
+    ASSERT_EQ(packed(JigHeader.SolvedCount), 2);
     pieces.DetachPiece(piece(1));
-    EXPECT_EQ(JigHeader.SolvedCount, 0);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 0);
     for (int32_t i : {0, 1}) {
         EXPECT_FALSE(piece(i).Joined);
         EXPECT_FALSE(piece(i).Dropped);
@@ -197,7 +224,7 @@ TEST_F(PieceModelTest, DetachingFromAChunkOfTwoLeavesBothLoose)
     }
     // The count never goes below 0.
     pieces.DetachPiece(piece(0));
-    EXPECT_EQ(JigHeader.SolvedCount, 0);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 0);
 }
 
 TEST_F(PieceModelTest, JoiningAPieceAtHomeSpreadsHomeAndWoodGrowsTheDirtyRectangle)
@@ -211,7 +238,7 @@ TEST_F(PieceModelTest, JoiningAPieceAtHomeSpreadsHomeAndWoodGrowsTheDirtyRectang
     EXPECT_TRUE(piece(0).AtHome);
     EXPECT_EQ(piece(0).ChunkId, piece(1).ChunkId);
     EXPECT_EQ(dirty.Bottom, 540 + 6);
-    EXPECT_EQ(JigHeader.SolvedCount, 2);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), 2);
 }
 
 TEST_F(PieceModelTest, ChunkIdsAreRenumberedAndLocked)
@@ -222,20 +249,20 @@ TEST_F(PieceModelTest, ChunkIdsAreRenumberedAndLocked)
         piece(i).ChunkId = ids[i];
     JigHeader.NextChunkId = 20;
     pieces.RenumberChunks({});
-    EXPECT_EQ(JigHeader.NextChunkId, 20u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 20u);
     pieces.RenumberChunks(all());
     std::vector<uint32_t> got;
     for (auto& p : pieces.Pieces)
         got.push_back(p->ChunkId);
     EXPECT_EQ(got, (std::vector<uint32_t>{20, 20, 21, 22, 22}));
-    EXPECT_EQ(JigHeader.NextChunkId, 23u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 23u);
 
     pieces.LockChunkAtHome(piece(2));
     got.clear();
     for (auto& p : pieces.Pieces)
         got.push_back(p->ChunkId);
     EXPECT_EQ(got, (std::vector<uint32_t>{21, 21, 0, 23, 23}));
-    EXPECT_EQ(JigHeader.NextChunkId, 24u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 24u);
 }
 
 TEST_F(PieceModelTest, EdgeClassesOnThinAndSquareGrids)
@@ -315,7 +342,7 @@ TEST_F(PieceModelTest, SortOrders)
         {0x80000001u, 6, 3, 0, 10, 20, 500, 100},
         {1, 5, 9, 4, 0, 0, 30, 40000},
         {7, 0, 2, 0, 300, 1, 0x90000000u, 65534},
-        {7, 6, 3, 0, 5, 20, 7, 0},
+        {7, 6, 3, 0, 5, 21, 7, 0},
         {2, 5, 1, 2, 0, 0, 1, 32767},
     };
     for (int32_t i = 0; i < 5; ++i) {
@@ -336,7 +363,9 @@ TEST_F(PieceModelTest, SortOrders)
     };
     const std::vector<TCase> cases{
         {psChunk, {1, 4, 2, 3, 0}},
-        {psShape, {2, 4, 1, 3, 0}}, // class 5 by template; class 6 by y x desk width + x
+        // Class 5 by template; class 6 row by row (y x desk width + x): piece 0
+        // at (10, 20) comes before piece 3 at (5, 21).
+        {psShape, {2, 4, 1, 0, 3}},
         {psColour, {4, 3, 1, 0, 2}},
         {psShapeColour, {2, 4, 1, 3, 0}},
         {psRandom, {1, 2, 3, 0, 4}}, // 40000 and 65534 are negative as 16-bit keys
@@ -352,8 +381,6 @@ TEST_F(PieceModelTest, SortOrders)
     TPieceList list = all();
     SortPieceList(list, 5);
     EXPECT_EQ(list, all()) << "an unknown mode leaves the list";
-    TPieceList empty;
-    SortPieceList(empty, psChunk);
 }
 
 TEST_F(PieceModelTest, KeepInRectLeavesAMarginInside)
@@ -422,6 +449,9 @@ TEST_F(PieceModelTest, FindPieceInRectSearchesTheShrunkAreaFromBothEnds)
     piece(2).X = -20;
     EXPECT_EQ(pieces.FindPieceInRect(TPieceList{&piece(0), &piece(2)}, area), nullptr);
     EXPECT_EQ(pieces.FindPieceInRect({}, area), nullptr);
+    // A chunk of one piece, and the middle piece of an odd list, are searched too.
+    EXPECT_EQ(pieces.FindPieceInRect(TPieceList{&piece(1)}, area), &piece(1));
+    EXPECT_EQ(pieces.FindPieceInRect(TPieceList{&piece(0), &piece(1), &piece(2)}, area), &piece(1));
     EXPECT_EQ(pieces.FindPieceInRect(all(), Rect(0, 0, 30, 30)), nullptr) << "area smaller than a cell";
 }
 
@@ -516,7 +546,7 @@ TEST_F(PieceModelTest, ScatterDrawsXThenYThenKeyAndKeepsPiecesInTheArea)
         EXPECT_FALSE(piece(i).Dropped || piece(i).AtHome);
         EXPECT_NE(piece(i).ChunkId, piece(3).ChunkId);
     }
-    EXPECT_EQ(JigHeader.NextChunkId, 7u + 5u);
+    EXPECT_EQ(packed(JigHeader.NextChunkId), 7u + 5u);
     EXPECT_EQ(piece(4).EdgeClass, ecBottom);
 }
 
@@ -664,7 +694,11 @@ TEST_F(PieceModelTest, ShapeSpritesAreCodedAndTrimmed)
     EXPECT_EQ(piece(1).ShadeSprite.size(), 21u);
     EXPECT_EQ(piece(1).ShadeSprite.capacity(), 21u);
     EXPECT_EQ(piece(1).CoverSprite.size(), 13u + 8u);
-    pieces.StoreShapeSprites(7, 2, 2, 4, shading, coverage); // no such piece: nothing
+    // Piece 0 keeps its empty sprites when there is no piece of the index asked for.
+    pieces.StoreShapeSprites(7, 2, 2, 4, shading, coverage);
+    pieces.StoreShapeSprites(-1, 2, 2, 4, shading, coverage);
+    EXPECT_TRUE(piece(0).ShadeSprite.empty() && piece(0).CoverSprite.empty());
+    EXPECT_EQ(piece(1).ShadeSprite.size(), 21u);
 }
 
 TEST(Angle, OnlyQuarterTurnsComeFromBytes)

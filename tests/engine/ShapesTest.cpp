@@ -1,6 +1,7 @@
 // Piece shapes: the outline of every piece drawn at four times the board
 // scale, filled, bevelled and reduced to a mask, shading and coverage; the
 // mask sheet. Small jigsaws of every style are cut and shaped for real.
+#include "common/PackedField.h"
 #include "engine/PieceShape.h"
 
 #include "ShapedJigsaw.h"
@@ -18,12 +19,16 @@ using Shapes = ShapedJigsaw;
 constexpr int32_t fullCoverage = 16;
 
 // Piece k's coverage in sixteenths per pixel of its rectangle: 1..15 on edge
-// pixels, 16 where the piece covers the pixel fully.
+// pixels, 16 where the piece covers the pixel fully. Only an edge pixel has an
+// entry; a full pixel has none (an entry of 16 would draw as alpha 0, a hole),
+// so an entry outside 1..15 reads as no coverage at all.
 std::vector<int32_t> coverage(const TFormPiece& p)
 {
     std::vector<int32_t> result;
-    for (const uint8_t v : decodeSprite(p.CoverSprite, p.Width, p.Height))
-        result.push_back(v == 0 ? fullCoverage : v & 63);
+    for (const uint8_t v : decodeSprite(p.CoverSprite, p.Width, p.Height)) {
+        const int32_t sixteenths = v & 63;
+        result.push_back(v == 0 ? fullCoverage : sixteenths < fullCoverage ? sixteenths : 0);
+    }
     return result;
 }
 
@@ -92,7 +97,7 @@ TEST_F(Shapes, PiecesCoverTheBoardWithoutGapsAndNoPixelFullyTwice)
     for (const JigsawCase& c : everyStyle) {
         setHeader(c);
         ASSERT_TRUE(shape()) << c.name;
-        ASSERT_EQ(JigHeader.BoardWidth, boardWidth) << c.name;
+        ASSERT_EQ(packed(JigHeader.BoardWidth), boardWidth) << c.name;
         std::vector<int32_t> owners(boardWidth * boardHeight, 0);
         std::vector<int32_t> fullOwners(owners.size(), 0);
         std::vector<int32_t> covered(owners.size(), 0);
@@ -242,7 +247,7 @@ TEST_F(Shapes, BevelAndShadowDepthFollowTheOutlineModeAndCellSize)
     for (const Case& c : cases) {
         JigConfig.OutlineMode = c.mode;
         setHeader({"square", 3, 0, 0}, c.width, c.width * 3 / 4, 12);
-        ASSERT_EQ(JigHeader.Cols, 4);
+        ASSERT_EQ(packed(JigHeader.Cols), 4);
         ASSERT_TRUE(shape());
         EXPECT_EQ(jigsaw.BevelWidth, c.bevel) << c.mode << " " << c.width;
         EXPECT_EQ(jigsaw.ShadowDepth, c.shadow) << c.mode << " " << c.width;
@@ -262,7 +267,8 @@ TEST_F(Shapes, MaskSheetHasSquareCellsAndEveryPieceInItsCell)
         EXPECT_LT(h.CellWidth - h.CellHeight, 8) << c.name;
         EXPECT_EQ(h.SheetWidth, RoundUp16(h.CellWidth * h.Cols)) << c.name;
         EXPECT_EQ(h.SheetHeight, h.CellHeight * h.Rows) << c.name;
-        EXPECT_EQ(uint32_t{h.MaskSize}, uint32_t((h.SheetHeight + jigsaw.ShadowDepth) * (h.SheetWidth / 8))) << c.name;
+        EXPECT_EQ(uint32_t{h.MaskSize}, uint32_t((h.SheetHeight + jigsaw.ShadowDepth) * (h.SheetWidth / 8)))
+            << c.name;
         ASSERT_EQ(jigsaw.MaskSheetData.size(), size_t{h.MaskSize}) << c.name;
         int32_t largest = 0;
         for (int32_t k = 0; k < h.PieceCount; ++k) {
@@ -299,8 +305,8 @@ TEST_F(Shapes, TurningAPieceKeepsTheMaskSheetAndCellSize)
     TFormPiece* list[] = {&p};
     ASSERT_TRUE(jigsaw.MakePieceShapes(list, false));
     EXPECT_EQ(jigsaw.MaskSheetData, sheet);
-    EXPECT_EQ(JigHeader.CellWidth, before.CellWidth);
-    EXPECT_EQ(JigHeader.CellHeight, before.CellHeight);
+    EXPECT_EQ(packed(JigHeader.CellWidth), before.CellWidth);
+    EXPECT_EQ(packed(JigHeader.CellHeight), before.CellHeight);
     EXPECT_EQ(uint32_t{JigHeader.MaskSize}, uint32_t{before.MaskSize});
     EXPECT_EQ(p.GetShape(), shapeBefore);
     EXPECT_NE(p.ShadeSprite, uprightShade);
@@ -345,8 +351,8 @@ TEST_F(Shapes, ProgressSeesTheBoardSizeAndTheStatusLineIsClearedAfterwards)
         std::all_of(sizes.widths.begin(), sizes.widths.end(), [](int32_t w) { return w == boardWidth; }));
     EXPECT_TRUE(sizes.calls.contains(QStringLiteral("status Generating: ")));
     EXPECT_EQ(sizes.statusText, QString());
-    EXPECT_EQ(JigHeader.BoardWidth, boardWidth);
-    EXPECT_EQ(JigHeader.BoardHeight, boardHeight);
+    EXPECT_EQ(packed(JigHeader.BoardWidth), boardWidth);
+    EXPECT_EQ(packed(JigHeader.BoardHeight), boardHeight);
 }
 
 TEST_F(Shapes, RefusesHeadersItCannotCutAndKeepsTheBoardSize)
@@ -354,7 +360,7 @@ TEST_F(Shapes, RefusesHeadersItCannotCutAndKeepsTheBoardSize)
     setHeader(everyStyle[0]);
     JigHeader.BoardWidth = 20000; // four times as wide leaves 16 bits
     EXPECT_FALSE(shape());
-    EXPECT_EQ(JigHeader.BoardWidth, 20000);
+    EXPECT_EQ(packed(JigHeader.BoardWidth), 20000);
     EXPECT_FALSE(jigsaw.Bezier);
 
     setHeader(everyStyle[0]);

@@ -410,12 +410,31 @@ TEST(SpriteDraw, NeverReachesPastSmallRastersOrMalformedData)
     sprite.Draw(smCoverage, data, *target, 0, 0, 10, 10);
     EXPECT_EQ(pixelsOf(*target), pixelsOf(*expectedTarget));
 
-    // A sprite taller than its data, cut records and run lengths past the record.
-    TSpriteData cut(data.begin(), data.begin() + 30);
-    sprite.Draw(smPalette, cut, *target, 0, 0, 10, 40);
+    // Damaged data draws its sound rows only. Each row record here is 18
+    // bytes (header, one run of 10): 30 bytes hold the first row whole and
+    // the start of the second, with the sprite claimed 40 rows tall; a run
+    // claiming 255 pixels spoils only its own row.
+    const auto rowsOf = [](const TMyBitmap& b, int32_t from, int32_t to) {
+        std::vector<uint32_t> out;
+        for (int32_t y = from; y < to; ++y)
+            for (int32_t x = 0; x < b.Width; ++x)
+                out.push_back(b.GetPixel(x, y));
+        return out;
+    };
+    auto whole = makeRaster(20, 20, 3);
+    sprite.Draw(smPalette, data, *whole, 0, 0, 10, 10);
+    const auto untouched = makeRaster(20, 20, 3);
+    auto cutTarget = makeRaster(20, 20, 3);
+    const TSpriteData cut(data.begin(), data.begin() + 30);
+    sprite.Draw(smPalette, cut, *cutTarget, 0, 0, 10, 40);
+    EXPECT_EQ(rowsOf(*cutTarget, 0, 1), rowsOf(*whole, 0, 1));
+    EXPECT_EQ(rowsOf(*cutTarget, 1, 20), rowsOf(*untouched, 1, 20));
+    auto lyingTarget = makeRaster(20, 20, 3);
     TSpriteData lying = data;
     lying[4] = 0xFF; // the first run claims 255 pixels of data
-    sprite.Draw(smPalette, lying, *target, 0, 0, 10, 10);
+    sprite.Draw(smPalette, lying, *lyingTarget, 0, 0, 10, 10);
+    EXPECT_EQ(rowsOf(*lyingTarget, 0, 1), rowsOf(*untouched, 0, 1));
+    EXPECT_EQ(rowsOf(*lyingTarget, 1, 20), rowsOf(*whole, 1, 20));
 
     // Targets of one row, and ones that are not 32-bit, take nothing.
     auto flat = makeRaster(10, 1, 5);
@@ -425,5 +444,10 @@ TEST(SpriteDraw, NeverReachesPastSmallRastersOrMalformedData)
     TMyBitmap bytes;
     bytes.SetPixelFormat(pf8bit);
     bytes.SetSize(10, 10);
+    std::fill_n(bytes.ScanLine(0), size_t(bytes.RowLength()) * 10, uint8_t{0x5A});
     sprite.Draw(smPalette, data, bytes, 0, 0, 10, 10);
+    for (int32_t y = 0; y < 10; ++y)
+        EXPECT_TRUE(
+            std::all_of(bytes.ScanLine(y), bytes.ScanLine(y) + 10, [](uint8_t b) { return b == 0x5A; }))
+            << "row " << y;
 }

@@ -1,0 +1,174 @@
+// Drawing the board: a full redraw of a 1920 x 1080 board with the loose
+// pieces of a 3000 x 2000 jigsaw (Foil outline), the redraw of a 200 x 200
+// rectangle, and one drag frame of a 20-piece chunk. One core.
+#include "core/Config.h"
+#include "core/Util.h"
+#include "engine/JigHeader.h"
+#include "engine/Jigsaw.h"
+
+#include <QImage>
+
+#include "QtBenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t pictureWidthPx = 3000;
+constexpr int32_t pictureHeightPx = 2000;
+constexpr int32_t boardWidthPx = 1920;
+constexpr int32_t boardHeightPx = 1080;
+constexpr int32_t redrawSidePx = 200;
+// The chunk dragged: 5 x 4 pieces.
+constexpr int32_t chunkCols = 5;
+constexpr int32_t chunkRows = 4;
+
+// One board object with a jigsaw of the wanted piece count, scattered over
+// the board and drawn once; made again when another count is asked for.
+struct TBenchBoard {
+    std::unique_ptr<TJigsaw> Jigsaw;
+    int32_t Wanted = 0;
+
+    void Make(int32_t wanted)
+    {
+        if (Jigsaw && wanted == Wanted)
+            return;
+        Jigsaw.reset();
+        Wanted = wanted;
+        JigConfig.OutlineMode = TJigConfig::OutlineFoil;
+        JigConfig.AntiAlias = true;
+        JigConfig.Shadows = true;
+        JigConfig.GhostPicture = true;
+        JigConfig.GhostLevel = 5;
+        JigConfig.BackColor = 0xAA9877;
+        JigHeader = TJigHeader{};
+        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, wanted, pictureWidthPx, pictureHeightPx);
+        JigHeader.Seed = 20240601;
+        JigHeader.Irregularity = 6;
+        JigHeader.Style = 1;
+        JigHeader.GhostX = ghostCentreFraction;
+        JigHeader.GhostY = ghostCentreFraction;
+        Jigsaw = std::make_unique<TJigsaw>();
+        Jigsaw->ShapeThreads = 0;
+        Jigsaw->Picture = QImage(pictureWidthPx, pictureHeightPx, QImage::Format_ARGB32);
+        for (int32_t y = 0; y < pictureHeightPx; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(Jigsaw->Picture.scanLine(y));
+            for (int32_t x = 0; x < pictureWidthPx; ++x)
+                row[x] = 0xFF000000u | uint32_t(x * 2654435761u ^ y * 40503u) >> 8;
+        }
+        Jigsaw->CreatePieceList();
+        RandSeed = JigHeader.Seed;
+        Jigsaw->MakePieces();
+        Jigsaw->DrawSheet(Jigsaw->MaskSheetData);
+        RandSeed = 99;
+        JigHeader.NextChunkId = 1;
+        Jigsaw->ScatterPieces(Jigsaw->AllPieces(), Rect(0, 0, boardWidthPx, boardHeightPx));
+        Jigsaw->SetMode(jmPlay);
+        Jigsaw->SetBoardSize(boardWidthPx, boardHeightPx);
+    }
+};
+
+TBenchBoard& board(int32_t wanted)
+{
+    static TBenchBoard instance;
+    instance.Make(wanted);
+    return instance;
+}
+
+} // namespace
+
+// Everything on the board drawn again: background, ghost picture and every piece.
+static void BM_FullRedraw(benchmark::State& state)
+{
+    TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
+    const TRect whole = BoardBitmap->GetClientRect();
+    for (auto _ : state) {
+        jigsaw.RedrawRect(whole);
+        benchmark::DoNotOptimize(BoardBitmap->Data());
+    }
+    state.counters["pieces"] = double(jigsaw.Pieces.size());
+    double area = 0;
+    double shade = 0;
+    double cover = 0;
+    for (const auto& p : jigsaw.Pieces) {
+        area += double(p->Width) * p->Height;
+        shade += double(p->ShadeSprite.size());
+        cover += double(p->CoverSprite.size());
+    }
+    state.counters["rect_px"] = area;
+    state.counters["shade_bytes"] = shade;
+    state.counters["cover_bytes"] = cover;
+}
+BENCHMARK(BM_FullRedraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A 200 x 200 rectangle at places spread over the board, one per iteration.
+static void BM_RedrawRect200(benchmark::State& state)
+{
+    TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
+    int32_t k = 0;
+    for (auto _ : state) {
+        const int32_t x = (k * 397) % (boardWidthPx - redrawSidePx);
+        const int32_t y = (k * 211) % (boardHeightPx - redrawSidePx);
+        ++k;
+        jigsaw.RedrawRect(Bounds(x, y, redrawSidePx, redrawSidePx));
+        benchmark::DoNotOptimize(BoardBitmap->Data());
+    }
+    state.counters["pieces"] = double(jigsaw.Pieces.size());
+    // How many pieces a rectangle meets on average: what the cost follows.
+    double touching = 0;
+    constexpr int32_t samples = 64;
+    for (int32_t i = 0; i < samples; ++i) {
+        const TRect r = Bounds((i * 397) % (boardWidthPx - redrawSidePx),
+                               (i * 211) % (boardHeightPx - redrawSidePx), redrawSidePx, redrawSidePx);
+        for (const TFormPiece* p : jigsaw.Board()->Pieces)
+            touching += IntersectRect(p->BoardRect(), r).isEmpty() ? 0 : 1;
+    }
+    state.counters["touching"] = touching / samples;
+}
+BENCHMARK(BM_RedrawRect200)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One frame of dragging a 20-piece chunk: the last frame restored, the image
+// drawn lifted at its new place, the rectangles merged and invalidated.
+static void BM_DragFrame(benchmark::State& state)
+{
+    TJigsaw& jigsaw = *board(1000).Jigsaw;
+    const int32_t cols = JigHeader.Cols;
+    // A 5 x 4 block of the grid, assembled as a chunk at (600, 300).
+    jigsaw.DragList.clear();
+    const TFormPiece& origin = *jigsaw.Pieces[0];
+    TRect chunk{};
+    for (int32_t j = 0; j < chunkRows; ++j)
+        for (int32_t i = 0; i < chunkCols; ++i) {
+            TFormPiece& p = *jigsaw.Pieces[size_t(j * cols + i)];
+            p.X = 600 + p.SourceX - origin.SourceX;
+            p.Y = 300 + p.SourceY - origin.SourceY;
+            jigsaw.DragList.push_back(&p);
+            chunk = UnionRect(chunk, p.BoardRect());
+        }
+    jigsaw.ListBoardPieces();
+    jigsaw.RedrawRect(BoardBitmap->GetClientRect());
+    jigsaw.SyncBackBuffer();
+    jigsaw.DragRect = chunk;
+    jigsaw.BuildDragImage(0);
+    const int32_t lift = jigsaw.DragStep(0);
+    int32_t k = 0;
+    for (auto _ : state) {
+        const int32_t dx = (k * 7) % 400;
+        const int32_t dy = (k * 5) % 300;
+        ++k;
+        jigsaw.Dirty->Erase();
+        jigsaw.DrawDragImageLifted(OffsetRect(jigsaw.DragRect, dx, dy), lift);
+        jigsaw.Dirty->Update();
+    }
+    jigsaw.Dirty->Erase();
+    TPieces::HidePieces(jigsaw.DragList, false);
+    state.counters["image_px"] = double(jigsaw.DragImage->Width) * jigsaw.DragImage->Height;
+}
+BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

@@ -1,0 +1,25 @@
+#include "core/BusyCursor.h"
+
+#include "core/Util.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <exception>
+
+TBusyCursor::TBusyCursor(bool hourglass, bool clearStatus)
+    : FClearStatus(clearStatus), FExceptions(std::uncaught_exceptions())
+{
+    if (hourglass && qGuiApp) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        FCursorSet = true;
+    }
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    if (FCursorSet && qGuiApp)
+        QGuiApplication::restoreOverrideCursor();
+    if (FClearStatus || std::uncaught_exceptions() > FExceptions)
+        ClearStatus();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+class QIODevice;
+
+// One way into the game for every picture a player has: jigsaw pictures,
+// skins, textures and captures. Whatever the file holds (greyscale,
+// palettised, 16 bits a channel, CMYK, an orientation tag), the result is an
+// upright 32-bit ARGB picture, or a fault with the reason.
+
+// The largest picture a decoder may produce. The size is checked from the
+// file's header before anything is decoded, and the toolkit's reader gets the
+// matching allocation limit, so a file that lies about its size is stopped too.
+struct TPictureLimits {
+    int32_t maxSidePixels;
+    int64_t maxPixels;
+};
+
+// Pictures the player opens: photos up to 128 million pixels (512 MB at 32 bits).
+inline constexpr TPictureLimits DefaultPictureLimits{32767, int64_t{1} << 27};
+
+enum class TPictureFault : uint8_t {
+    None,
+    Unreadable, // not a picture the toolkit reads, or damaged
+    TooLarge,   // beyond the limits
+    OutOfMemory,
+};
+
+struct TDecodedPicture {
+    QImage Picture; // Format_ARGB32, upright; null on a fault
+    TPictureFault Fault = TPictureFault::None;
+    QString Reason; // the game's text for the fault; empty without one
+
+    bool ok() const { return Fault == TPictureFault::None; }
+};
+
+// Whether a picture of this size may be decoded.
+bool PictureSizeFits(QSize size, const TPictureLimits& limits);
+// The reader's allocation limit in megabytes for pictures within the limits,
+// with room for the decoder's own working copy.
+int PictureAllocationMegabytes(const TPictureLimits& limits);
+// The game's message for a picture beyond the limits.
+QString PictureTooLargeText(QSize size, const TPictureLimits& limits);
+
+// What to do with an orientation tag: turn the picture upright, or keep the
+// pixels as stored (a jigsaw file's picture, whose size its header gives).
+enum class TOrientation : uint8_t { Upright, AsStored };
+
+// Decodes from a device opened for reading; format may be empty to let the
+// toolkit tell it from the contents.
+TDecodedPicture DecodePicture(QIODevice& device, const QByteArray& format = {},
+                              const TPictureLimits& limits = DefaultPictureLimits,
+                              TOrientation orientation = TOrientation::Upright);
+TDecodedPicture DecodePictureBytes(const QByteArray& bytes, const QByteArray& format = {},
+                                   const TPictureLimits& limits = DefaultPictureLimits,
+                                   TOrientation orientation = TOrientation::Upright);
+TDecodedPicture DecodePictureFile(const QString& path, const TPictureLimits& limits = DefaultPictureLimits);
