@@ -5,10 +5,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <span>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -375,6 +378,61 @@ public:
     void AfterBoxFreed() override;
     // --- end of tray commands ---
 
+    // --- Painting per mode and picture windows (JigsawPaint.cpp) ---
+    // Preview colours of create mode (pixel values).
+    static constexpr uint32_t CutLineColour = 0xFFFFFF00;
+    static constexpr uint32_t CutShadowColour = 0xFF785014;
+    // The crop rectangle of create mode, on the board, and the picture's
+    // rectangle that bounds it (set by painting).
+    TCropBox CropBox;
+    TRect CropBounds{};
+    // The opening screen's information panel as a box.
+    std::unique_ptr<TCtrlBox> CtrlBox;
+
+    // Create mode: (0, 0, w, h), the picture's own size with "Original size",
+    // else fitted (or stretched) into the board control.
+    TRect PictureRect() const;
+    // The rendered background over the board control.
+    void PaintBackground(QPainter& canvas, const TRect& r) const;
+    // Create mode: the picture with the preview's cut lines, cut again first
+    // when the size or crop changed.
+    void PaintCreate(QPainter& canvas, const TRect& r);
+    // The cut lines of a w x h cut map onto the preview at origin, each with
+    // one shadow pixel beside it.
+    static void DrawCutLines(TMyBitmap& preview, std::span<const uint8_t> map, int32_t w, int32_t h,
+                             TPoint origin);
+    // Play: follows the ghost picture and outline settings changed since the
+    // last paint (render again, remake the shapes).
+    void SyncPlaySettings();
+    // The source picture stretched over a window's client area.
+    void PaintPictureWindow(QPainter& canvas, const QSize& client) const;
+    // The picture window's new bounds for a resize to keep the picture's
+    // aspect, or none (outside play, or the size is the one set last).
+    struct TPictureWindowFrame {
+        QRect Window;       // the window's bounds on the screen
+        QRect Client;       // the client area's bounds on the screen
+        QPoint Pointer;     // the mouse pointer on the screen
+    };
+    std::optional<QRect> ResizePictureWindow(const TPictureWindowFrame& frame) const;
+    // The jigsaw's full picture read from its file into ZoomPicture and drawn
+    // (stretched into the client area with stretch, else centred unscaled).
+    void PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch);
+    // Replaces the source picture by the file's (ExceptPicture when it cannot be read).
+    void LoadSourcePicture(const QString& fileName);
+    // Turns the source picture a quarter turn clockwise.
+    void RotateSourcePicture();
+    QImage& SourcePicture() { return Picture; }
+    void StartCrop();
+    void CancelCrop();
+    void SetShapeOptions(int32_t irregularity, int32_t style, int32_t funAmount);
+    // The board side of the piece-size command: the dialog (showDialog, true
+    // for OK) applies its changes itself; on Cancel the remembered shape and
+    // scale come back through rescale. When rescaling runs out of memory the
+    // message says so and the scale goes back to 100; false then.
+    bool PieceSizeCommand(const std::function<bool()>& showDialog, const std::function<void(int32_t)>& rescale);
+    static const QString PieceSizeMemoryMessage;
+    // --- end of painting per mode ---
+
     // --- Board drawing (JigsawBoard.cpp) ---
     // Sorts the board box's pieces into drawing order (by chunk). O(n log n).
     void ListBoardPieces();
@@ -382,8 +440,8 @@ public:
     // the ghost picture in play, the pieces, the back buffer; invalidates the control.
     void SetBoardSize(int32_t w, int32_t h);
     // Paints rectangle r of the board control: the opening screen and play
-    // copy BoardBitmap, create mode the background.
-    void Paint(QPainter& canvas, const TRect& r) const;
+    // copy BoardBitmap, create mode the picture with the preview's cut lines.
+    void Paint(QPainter& canvas, const TRect& r);
     int32_t DragStep(int32_t defaultLift) const override;
 
 protected:

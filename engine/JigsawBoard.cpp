@@ -50,12 +50,15 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
     mainWindow().invalidateRect(BoardControlName, BoardBitmap->GetClientRect().toQRect());
 }
 
-void TJigsaw::Paint(QPainter& canvas, const TRect& r) const
+void TJigsaw::Paint(QPainter& canvas, const TRect& r)
 {
-    if (IsCreating())
-        Mural->DrawToCanvas(canvas, r);
-    else
-        BoardBitmap->DrawTo(canvas, r);
+    if (IsCreating()) {
+        PaintCreate(canvas, r);
+        return;
+    }
+    if (IsPlaying())
+        SyncPlaySettings();
+    BoardBitmap->DrawTo(canvas, r);
 }
 
 int32_t TJigsaw::DragStep(int32_t defaultLift) const
