@@ -12,14 +12,14 @@ namespace {
 
 constexpr int32_t maxDescriptionBytes = static_cast<int32_t>(sizeof(TJigHeader::Description)) - 1;
 
-bool shortStringsFit(const TJigHeader& h)
+// Texts with an over-long length byte or no terminator are cut to their
+// capacity: a damaged title is no reason to lose the jigsaw.
+void cutTextsToCapacity(TJigHeader& h)
 {
-    return h.VersionText.isValid() && h.Title.isValid() && h.Creator.isValid();
-}
-
-bool descriptionTerminated(const TJigHeader& h)
-{
-    return std::memchr(h.Description, 0, sizeof h.Description) != nullptr;
+    for (auto* text : {&h.Title, &h.Creator})
+        text->Length = std::min<uint8_t>(text->Length, uint8_t(text->capacity()));
+    h.VersionText.Length = std::min<uint8_t>(h.VersionText.Length, uint8_t(h.VersionText.capacity()));
+    h.Description[sizeof h.Description - 1] = '\0';
 }
 
 int32_t effectiveScale(const TJigHeader& h)
@@ -27,18 +27,19 @@ int32_t effectiveScale(const TJigHeader& h)
     return h.Scale == 0 ? unscaledPercent : h.Scale;
 }
 
-// The smallest sheet a cut of the board can give still fits. The pieces
-// cover the board, so the largest piece side is at least the smaller side of
-// a grid cell; the sheet's cell is square and a multiple of 8 wide. Whether
-// the real cut fits is known only once it is made (the loader checks it
-// then): assuming every piece spans three cells here would refuse the long
-// panoramas with the smallest pieces that the game itself makes.
+// The smallest sheet a cut of the board can give fits the sheet limits. The
+// pieces of a row cover the board's width, so the widest piece is at least
+// the board's width over the columns, and the tallest at least its height
+// over the rows; the sheet's cells are square, as large as the larger of the
+// two and a multiple of 8 wide. Whether the real cut fits is known only once
+// it is made (the loader checks it then), but a grid whose smallest possible
+// sheet is already beyond the limits is refused before any piece is made.
 bool leastSheetFits(const TJigHeader& h)
 {
-    const int32_t cell = std::min(h.BoardWidth / h.Cols, h.BoardHeight / h.Rows);
+    const int32_t cell = std::max(h.BoardWidth / h.Cols, h.BoardHeight / h.Rows);
     const int32_t roundedCell =
         (cell + cellWidthMultiplePixels - 1) / cellWidthMultiplePixels * cellWidthMultiplePixels;
-    return JigSheetSizeFits(roundedCell, roundedCell, h.Cols, h.Rows);
+    return JigSheetSizeFits(roundedCell, cell, h.Cols, h.Rows);
 }
 
 // A section of count records of recordSize bytes at pos lies after the header and inside the file.
@@ -84,21 +85,6 @@ bool JigGhostPositionTrusted(const TJigHeader& h)
     return h.Version >= 6 || (h.FormatMark == formatMarkValue && h.MarkRevision >= 1);
 }
 
-bool JigBoardSizeFits(int32_t width, int32_t height)
-{
-    return width >= 1 && height >= 1 && width <= maxBoardSidePixels && height <= maxBoardSidePixels &&
-           int64_t{width} * height <= maxBoardAreaPixels;
-}
-
-bool JigSheetSizeFits(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows)
-{
-    const int64_t width = int64_t{cellWidth} * cols;
-    const int64_t roundedWidth =
-        (width + sheetWidthMultiplePixels - 1) / sheetWidthMultiplePixels * sheetWidthMultiplePixels;
-    return cellWidth >= 0 && cellHeight >= 0 && roundedWidth <= maxSheetSidePixels &&
-           int64_t{cellHeight} * rows <= maxSheetSidePixels;
-}
-
 QString JigGridDamage(const TJigHeader& h)
 {
     if (h.Cols < 1 || h.Rows < 1 || int64_t{h.Cols} * h.Rows != h.PieceCount)
@@ -121,16 +107,12 @@ QString JigHeaderDamage(const TJigHeader& h, qint64 fileSize)
 {
     if (fileSize < jigHeaderSizeBytes)
         return QStringLiteral("header");
-    if (!shortStringsFit(h) || !descriptionTerminated(h))
-        return QStringLiteral("texts");
     if (!std::isfinite(h.Created))
         return QStringLiteral("date");
     if (const QString grid = JigGridDamage(h); !grid.isEmpty())
         return grid;
     if (const QString section = sectionDamage(h, fileSize); !section.isEmpty())
         return section;
-    if (JigGhostPositionTrusted(h) && !(std::isfinite(h.GhostX) && std::isfinite(h.GhostY)))
-        return QStringLiteral("ghost picture");
     return {};
 }
 
@@ -216,6 +198,7 @@ bool TJigFileReader::readHeader(TJigHeader& header)
         return false;
     if (const QString what = JigHeaderDamage(raw, fileSize); !what.isEmpty())
         return markDamaged(what);
+    cutTextsToCapacity(raw);
     header = raw;
     return true;
 }
@@ -349,6 +332,25 @@ bool TJigFileReader::readPicture(const TJigHeader& header, bool thumbnailWanted,
         return false;
     if (!DecodeJigPicture(bytes, format, image))
         return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
+    return true;
+}
+
+bool TJigFileReader::readPictureSize(const TJigHeader& header, bool thumbnailWanted, QSize& size)
+{
+    QByteArray bytes;
+    const char* format = nullptr;
+    if (!readPictureSection(header, thumbnailWanted, bytes, &format))
+        return false;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
+    QImageReader reader(&buffer, format);
+    QSize stored = reader.size();
+    if (!stored.isValid())
+        return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        stored.transpose();
+    size = stored;
     return true;
 }
 

@@ -121,7 +121,7 @@ protected:
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
 
     // A new jigsaw saved from create mode with the New dialog's filter.
-    bool makeJigsaw(const QString& file, int32_t filterIndex = 1, uint32_t style = 2)
+    TJigResult makeJigsaw(const QString& file, int32_t filterIndex = 1, uint32_t style = 2)
     {
         jigsaw.SetMode(jmCreate);
         jigsaw.Picture = gradient(pictureWidth, pictureHeight);
@@ -134,7 +134,7 @@ protected:
     }
 
     // The jigsaw opened for a new game at its own scale.
-    bool openNewGame(const QString& file, int32_t pieces = 0, int32_t style = 0)
+    TJigResult openNewGame(const QString& file, int32_t pieces = 0, int32_t style = 0)
     {
         jigsaw.FileDialogValues.ScaleOrig = true;
         jigsaw.SetMode(jmPlay);
@@ -150,7 +150,7 @@ protected:
         return true;
     }
 
-    bool resume(const QString& file)
+    TJigResult resume(const QString& file)
     {
         jigsaw.SetMode(jmPlay);
         return jigsaw.Load(file, false, 0, 0, 0, 0, -1);
@@ -588,7 +588,7 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.messages.clear();
-        bool saved = true;
+        TJigResult saved = TJigResult::success();
         if (c.limitBytes != 0) {
             const FileSizeLimit limit(c.limitBytes);
             ASSERT_TRUE(limit.active());
@@ -598,8 +598,9 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
         }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(jigsaw.Modified);
-        ASSERT_EQ(window.messages.size(), 1);
-        EXPECT_EQ(window.messages[0],
+        // Nothing is shown inside the work: the caller shows the result's message.
+        EXPECT_TRUE(window.messages.isEmpty());
+        EXPECT_EQ(saved.message(),
                   QStringLiteral("File %1 could not be written. The disk may be full, read-only or off-line.")
                       .arg(c.target));
         EXPECT_EQ(fileBytes(jss), oldFile);
@@ -622,9 +623,10 @@ TEST_F(LoadSave, AFailedNewJigsawShowsTheMessage)
         QFile blocker(path("file"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    EXPECT_FALSE(makeJigsaw(path("file/new.jsm")));
-    ASSERT_EQ(window.messages.size(), 1);
-    EXPECT_TRUE(window.messages[0].contains(QStringLiteral("could not be written")));
+    const TJigResult made = makeJigsaw(path("file/new.jsm"));
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(window.messages.isEmpty());
+    EXPECT_TRUE(made.message().contains(QStringLiteral("could not be written")));
 }
 
 // Each damage is reported with the file's name; the board is emptied, the
@@ -683,22 +685,22 @@ TEST_F(LoadSave, DamagedFilesAreReportedAndLeaveTheBoardSane)
         const TJigHeader before = JigHeader;
         window.messages.clear();
         jigsaw.SetMode(jmPlay);
-        EXPECT_FALSE(jigsaw.Load(file, c.newGame, 0, 0, 0, 0, -1));
-        ASSERT_EQ(window.messages.size(), 1);
-        EXPECT_TRUE(window.messages[0].startsWith(QStringLiteral("File %1 could not be loaded. ").arg(file)));
-        EXPECT_TRUE(window.messages[0].contains(QLatin1String(c.reason))) << window.messages[0].toStdString();
+        const TJigResult loaded = jigsaw.Load(file, c.newGame, 0, 0, 0, 0, -1);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(window.messages.isEmpty());
+        EXPECT_TRUE(loaded.message().startsWith(QStringLiteral("File %1 could not be loaded. ").arg(file)));
+        EXPECT_TRUE(loaded.message().contains(QLatin1String(c.reason))) << loaded.message().toStdString();
         EXPECT_EQ(jigsaw.Mode, jmChoose);
         EXPECT_TRUE(jigsaw.Pieces.empty());
         EXPECT_TRUE(jigsaw.MaskSheetData.empty());
         EXPECT_TRUE(jigsaw.Picture.isNull());
         EXPECT_EQ(std::memcmp(&JigHeader, &before, sizeof before), 0);
     }
-    window.messages.clear();
     jigsaw.SetMode(jmPlay);
-    EXPECT_FALSE(jigsaw.Load(path("missing.jsm"), true, 0, 0, 0, 0, -1));
-    ASSERT_EQ(window.messages.size(), 1);
-    EXPECT_TRUE(window.messages[0].startsWith(
-        QStringLiteral("File %1 could not be read. ").arg(path("missing.jsm"))));
+    const TJigResult missing = jigsaw.Load(path("missing.jsm"), true, 0, 0, 0, 0, -1);
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(window.messages.isEmpty());
+    EXPECT_TRUE(missing.message().startsWith(QStringLiteral("File %1 could not be read. ").arg(path("missing.jsm"))));
     // The board takes the next jigsaw as if nothing had happened.
     ASSERT_TRUE(openNewGame(jsm));
     EXPECT_EQ(jigsaw.Pieces.size(), size_t(wantedPieces));
@@ -716,10 +718,10 @@ TEST_F(LoadSave, AScaleBeyondTheBoardLimitIsRefused)
     ASSERT_TRUE(TJigsaw::WriteHeader(jsm, h));
     jigsaw.FileDialogValues.ScaleOrig = true;
     jigsaw.SetMode(jmPlay);
-    EXPECT_FALSE(jigsaw.Load(jsm, true, 0, 0, 200, 0, -1));
+    const TJigResult loaded = jigsaw.Load(jsm, true, 0, 0, 200, 0, -1);
+    EXPECT_FALSE(loaded);
     EXPECT_EQ(jigsaw.Mode, jmChoose);
-    ASSERT_EQ(window.messages.size(), 1);
-    EXPECT_TRUE(window.messages[0].contains(QStringLiteral("could not be loaded")));
+    EXPECT_TRUE(loaded.message().contains(QStringLiteral("could not be loaded")));
 }
 
 // ---------------------------------------------------------------------------
