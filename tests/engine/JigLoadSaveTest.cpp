@@ -9,6 +9,7 @@
 #include "engine/JigFileSample.h"
 #include "engine/JigFileWriter.h"
 #include "engine/JigHeader.h"
+#include "engine/JigLimits.h"
 #include "engine/JigPieceRecords.h"
 #include "engine/Jigsaw.h"
 
@@ -23,6 +24,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -441,6 +443,78 @@ TEST_F(LoadSave, SavingTwiceWritesTheSameShapesWithOneCut)
         EXPECT_EQ(r.SourceX, m.SourceX);
         EXPECT_EQ(r.Width, sideways ? m.Height : m.Width) << k;
         EXPECT_EQ(r.Height, sideways ? m.Width : m.Height) << k;
+    }
+}
+
+// Whatever the save reports while it works (its progress), the pieces in play
+// keep their shapes and the header in hand its sizes: a repaint or a timer
+// at that moment sees the game as it is.
+TEST_F(LoadSave, SavingNeverChangesThePiecesInPlay)
+{
+    const QString jsm = path("live.jsm");
+    ASSERT_TRUE(startGame(jsm));
+    const LiveShapes shapes = liveShapes();
+    const TJigHeader header = JigHeader;
+    struct WatchingWindow : RecordingMainWindow {
+        std::function<void()> watch;
+        void setProgressPosition(int percent) override
+        {
+            RecordingMainWindow::setProgressPosition(percent);
+            watch();
+        }
+    } watcher;
+    int32_t looks = 0;
+    watcher.watch = [&] {
+        ++looks;
+        EXPECT_EQ(liveShapes(), shapes);
+        EXPECT_EQ(JigHeader.CellWidth, header.CellWidth);
+        EXPECT_EQ(JigHeader.SheetWidth, header.SheetWidth);
+        EXPECT_EQ(JigHeader.MaskSize, header.MaskSize);
+    };
+    const TJigResult saved = jigsaw.SaveGame(path("live.jss"), jsm);
+    ASSERT_TRUE(saved) << saved.message().toStdString();
+    EXPECT_GT(looks, 0) << "the save reported no progress to look at";
+    EXPECT_EQ(liveShapes(), shapes);
+}
+
+// A picture larger than a jigsaw file may hold is scaled down to fit before
+// the jigsaw is cut and written, so that it opens again; one that cannot fit
+// is refused with the reason before anything is written.
+TEST_F(LoadSave, APictureBeyondTheLimitsIsScaledDownAndTheJigsawReopens)
+{
+    const struct {
+        const char* name;
+        QSize picture;
+        QSize written; // empty: refused
+    } cases[] = {
+        {"one pixel wider than a board side", {maxBoardSidePixels + 1, 40}, {maxBoardSidePixels, 39}},
+        {"too thin to fit at all", {100000, 2}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("large.jsm");
+        QFile::remove(file);
+        jigsaw.SetMode(jmCreate);
+        jigsaw.Picture = gradient(c.picture.width(), c.picture.height());
+        RandSeed = madeSeed;
+        jigsaw.NewHeader(wantedPieces, 5, 0, 2);
+        JigHeader.PieceCount =
+            TJigsaw::GridForCount(JigHeader, wantedPieces, c.picture.width(), c.picture.height());
+        const TJigResult saved =
+            jigsaw.SaveNewJigsaw(file, QStringLiteral("Large"), QString(), QString());
+        EXPECT_TRUE(window.messages.isEmpty());
+        if (c.written.isEmpty()) {
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(saved.message().contains(QStringLiteral("cannot be made into a jigsaw")))
+                << saved.message().toStdString();
+            EXPECT_FALSE(QFile::exists(file));
+            continue;
+        }
+        ASSERT_TRUE(saved) << saved.message().toStdString();
+        const TJigResult opened = openNewGame(file);
+        ASSERT_TRUE(opened) << opened.message().toStdString();
+        EXPECT_EQ(QSize(JigHeader.PicWidth, JigHeader.PicHeight), c.written);
+        EXPECT_EQ(jigsaw.Picture.size(), c.written);
     }
 }
 
