@@ -141,6 +141,7 @@ public:
     bool PreviewPieceSize(QPainter* canvas, int32_t scale, int32_t irregularity, int32_t style);
     // Sizes the corner grid for the header's grid and sets its frame.
     void ResetCorners();
+    void ResetCorners(const TJigHeader& header);
     // Corner (i, j), or nullptr outside the grid.
     TCornerRec* CornerRecordAt(int32_t i, int32_t j);
 
@@ -159,9 +160,9 @@ public:
 private:
     void DrawClassicCurves(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alongY, int32_t a, int32_t b,
                            bool shoulders);
-    void PlaceFunPieces();
-    void SwapFunPiece(int32_t i, int32_t j, bool border);
-    int32_t JitterDivisor(int32_t i, int32_t j) const;
+    void PlaceFunPieces(const TJigHeader& header);
+    void SwapFunPiece(const TJigHeader& header, int32_t i, int32_t j, bool border);
+    int32_t JitterDivisor(const TJigHeader& header, int32_t i, int32_t j) const;
     int32_t Jitter(int32_t r) const;
     void DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
     uint16_t& FunAt(int32_t i, int32_t j);

@@ -8,6 +8,7 @@
 #include "core/MainWindowLink.h"
 #include "core/MyBitmaps.h"
 #include "core/UtilFiles.h"
+#include "engine/CutLayout.h"
 #include "engine/JigHeader.h"
 #include "engine/Piece.h"
 
