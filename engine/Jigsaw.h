@@ -78,7 +78,7 @@ public:
     TJigsawMode Mode = jmChoose;
     // The cut map: one byte a board pixel.
     std::vector<uint8_t> CutMap;
-    // The mask sheet of the pieces in hand; while a file is written, the file's form of it.
+    // The mask sheet of the pieces in hand (files store their own, made apart from it).
     std::vector<uint8_t> MaskSheetData;
     // The shapes in hand were built at four times the board scale and the
     // shapes that files store have not been made from them yet.

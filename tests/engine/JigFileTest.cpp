@@ -641,6 +641,15 @@ TEST(JigFileLimits, GridsTheGameMakesPassTheHeaderCheck)
     h.Rows = 4;
     h.PieceCount = 65532;
     EXPECT_EQ(JigGridDamage(h), QStringLiteral("piece size"));
+
+    // Cells 3 pixels wide and 3000 tall: the sheet's square cells are at
+    // least as large as the taller side, so no cut of this grid fits.
+    h.PicWidth = h.BoardWidth = 16383;
+    h.PicHeight = h.BoardHeight = 3000;
+    h.Cols = 4096;
+    h.Rows = 1;
+    h.PieceCount = 4096;
+    EXPECT_EQ(JigGridDamage(h), QStringLiteral("piece size"));
 }
 
 TEST(JigFileLimits, BoardAndSheetLimits)
