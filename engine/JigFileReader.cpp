@@ -129,6 +129,12 @@ QString JigPlayRecordDamage(const TJigHeader& h, const TJigPlayRecord& play, qin
     return {};
 }
 
+bool JigPictureSizeMatches(QSize size, const TJigHeader& h)
+{
+    const QSize header(h.PicWidth, h.PicHeight);
+    return size == header || size.transposed() == header;
+}
+
 QString JigDescriptionText(const TJigHeader& h)
 {
     const void* end = std::memchr(h.Description, 0, sizeof h.Description);
@@ -345,11 +351,9 @@ bool TJigFileReader::readPictureSize(const TJigHeader& header, bool thumbnailWan
     if (!buffer.open(QIODevice::ReadOnly))
         return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
     QImageReader reader(&buffer, format);
-    QSize stored = reader.size();
+    const QSize stored = reader.size();
     if (!stored.isValid())
         return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        stored.transpose();
     size = stored;
     return true;
 }

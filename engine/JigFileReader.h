@@ -42,6 +42,9 @@ QString JigGridDamage(const TJigHeader& header);
 QString JigHeaderDamage(const TJigHeader& header, qint64 fileSize);
 // The same for a play record read with the header.
 QString JigPlayRecordDamage(const TJigHeader& header, const TJigPlayRecord& play, qint64 fileSize);
+// A picture of this size (as its file's header gives it) is the header's
+// picture: the same size, or turned by a quarter by its orientation tag.
+bool JigPictureSizeMatches(QSize size, const TJigHeader& header);
 // The header's description as text, up to its terminating zero.
 QString JigDescriptionText(const TJigHeader& header);
 // Stores a description, cut to 1023 bytes without splitting a character, zero-terminated.
@@ -78,8 +81,8 @@ public:
     // The picture (JPEG at PicturePos) or the BMP at ThumbPos: the thumbnail,
     // or the whole picture of a file without one.
     bool readPicture(const TJigHeader& header, bool thumbnailWanted, QImage& image);
-    // The size of the picture (or thumbnail) from its section's own header,
-    // turned as the picture's orientation turns it; nothing is decoded.
+    // The size of the picture (or thumbnail) from its section's own header;
+    // nothing is decoded.
     bool readPictureSize(const TJigHeader& header, bool thumbnailWanted, QSize& size);
     // The same section's bytes as stored, so that a stored JPEG can be written
     // again without a second compression; format gets "jpeg" or "bmp".

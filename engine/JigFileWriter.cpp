@@ -57,10 +57,7 @@ QSize JigSnapshotPictureSize(const TJigFileSnapshot& s)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer, "jpeg");
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        size.transpose();
-    return size;
+    return reader.size();
 }
 
 QString JigWriteDamage(const TJigFileSnapshot& s)
@@ -72,7 +69,7 @@ QString JigWriteDamage(const TJigFileSnapshot& s)
     if (h.BoardWidth != scale * h.PicWidth / unscaledPercent ||
         h.BoardHeight != scale * h.PicHeight / unscaledPercent)
         return QStringLiteral("board size");
-    if (JigSnapshotPictureSize(s) != QSize(h.PicWidth, h.PicHeight))
+    if (!JigPictureSizeMatches(JigSnapshotPictureSize(s), h))
         return QStringLiteral("picture size");
     if (s.Shapes.size() != h.PieceCount)
         return QStringLiteral("piece shapes");

@@ -109,7 +109,7 @@ bool pictureMatchesHeader(TJigFileReader& reader, const TJigHeader& h)
     QSize size;
     if (!reader.readPictureSize(h, false, size))
         return false;
-    return size == QSize(h.PicWidth, h.PicHeight) || reader.markDamaged(QStringLiteral("picture size"));
+    return JigPictureSizeMatches(size, h) || reader.markDamaged(QStringLiteral("picture size"));
 }
 
 // The picture at board size as the pieces' source: stretched at another
@@ -261,7 +261,7 @@ bool TJigsaw::LoadPicture(TJigFileReader& reader)
     QImage picture;
     if (!reader.readPicture(JigHeader, false, picture))
         return false;
-    if (picture.size() != QSize(JigHeader.PicWidth, JigHeader.PicHeight))
+    if (!JigPictureSizeMatches(picture.size(), JigHeader))
         return reader.markDamaged(QStringLiteral("picture size"));
     PictureColour = AverageColor(picture, false, 0);
     Picture = boardPicture(std::move(picture));

@@ -256,14 +256,15 @@ TJigFileSnapshot TJigsaw::FileSnapshot(const QString& path, const TJigPicture& p
     const size_t count = std::min(Pieces.size(), shapes.Shapes.size());
     s.Shapes.reserve(count);
     for (size_t k = 0; k < count; ++k) {
-        TFormPiece file = *Pieces[k];
-        const TRect& r = shapes.Shapes[k];
-        const bool sideways = file.Angle == East || file.Angle == West;
-        file.SourceX = r.Left;
-        file.SourceY = r.Top;
-        file.Width = sideways ? r.Bottom : r.Right;
-        file.Height = sideways ? r.Right : r.Bottom;
-        s.Shapes.push_back(PieceShapeRecord(file));
+        const TFormPiece& piece = *Pieces[k];
+        const TRect& r = shapes.Shapes[k]; // x, y, width, height
+        const bool sideways = piece.Angle == East || piece.Angle == West;
+        TPieceShapeRec record = PieceShapeRecord(piece);
+        record.SourceX = uint16_t(r.Left);
+        record.SourceY = uint16_t(r.Top);
+        record.Width = uint16_t(sideways ? r.Bottom : r.Right);
+        record.Height = uint16_t(sideways ? r.Right : r.Bottom);
+        s.Shapes.push_back(record);
     }
     s.PlaySections = IsPlaying();
     if (s.PlaySections) {
