@@ -73,7 +73,8 @@ QString JigWriteDamage(const TJigFileSnapshot& s)
         return QStringLiteral("picture size");
     if (s.Shapes.size() != h.PieceCount)
         return QStringLiteral("piece shapes");
-    if (!JigSheetSizeFits(h.CellWidth, h.CellHeight, h.Cols, h.Rows) || h.SheetWidth % cellWidthMultiplePixels != 0 ||
+    if (!JigSheetSizeFits(h.CellWidth, h.CellHeight, h.Cols, h.Rows) ||
+        h.SheetWidth % cellWidthMultiplePixels != 0 ||
         s.Mask.size() != 2 * size_t(h.SheetHeight) * (h.SheetWidth / 8u) || h.MaskSize != s.Mask.size())
         return QStringLiteral("mask sheet");
     if (s.PlaySections) {

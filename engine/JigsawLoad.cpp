@@ -15,8 +15,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <new>
 

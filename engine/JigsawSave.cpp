@@ -304,6 +304,7 @@ TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
         return TJigResult::failure(writeErrorMessage(path));
     }
     TJigHeader& h = JigHeader;
+    h.Created = written.Created - fileDateOffsetDays;
     h.PiecesPos = written.PiecesPos;
     h.PlayPos = written.PlayPos;
     h.MaskPos = written.MaskPos;

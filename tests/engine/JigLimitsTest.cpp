@@ -2,12 +2,12 @@
 // one step beyond a limit is refused by the writer and by the reader alike.
 // Large pictures are stood in for by a small JPEG whose frame header claims
 // the size: neither the writer nor the reader decodes it to check a limit.
+#include "engine/JigLimits.h"
 #include "common/RecordingMainWindow.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigFileSample.h"
 #include "engine/JigFileWriter.h"
 #include "engine/JigHeader.h"
-#include "engine/JigLimits.h"
 
 #include <QBuffer>
 

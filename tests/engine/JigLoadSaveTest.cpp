@@ -24,8 +24,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -500,8 +500,7 @@ TEST_F(LoadSave, APictureBeyondTheLimitsIsScaledDownAndTheJigsawReopens)
         jigsaw.NewHeader(wantedPieces, 5, 0, 2);
         JigHeader.PieceCount =
             TJigsaw::GridForCount(JigHeader, wantedPieces, c.picture.width(), c.picture.height());
-        const TJigResult saved =
-            jigsaw.SaveNewJigsaw(file, QStringLiteral("Large"), QString(), QString());
+        const TJigResult saved = jigsaw.SaveNewJigsaw(file, QStringLiteral("Large"), QString(), QString());
         EXPECT_TRUE(window.messages.isEmpty());
         if (c.written.isEmpty()) {
             EXPECT_FALSE(saved);
@@ -774,7 +773,8 @@ TEST_F(LoadSave, DamagedFilesAreReportedAndLeaveTheBoardSane)
     const TJigResult missing = jigsaw.Load(path("missing.jsm"), true, 0, 0, 0, 0, -1);
     EXPECT_FALSE(missing);
     EXPECT_TRUE(window.messages.isEmpty());
-    EXPECT_TRUE(missing.message().startsWith(QStringLiteral("File %1 could not be read. ").arg(path("missing.jsm"))));
+    EXPECT_TRUE(
+        missing.message().startsWith(QStringLiteral("File %1 could not be read. ").arg(path("missing.jsm"))));
     // The board takes the next jigsaw as if nothing had happened.
     ASSERT_TRUE(openNewGame(jsm));
     EXPECT_EQ(jigsaw.Pieces.size(), size_t(wantedPieces));

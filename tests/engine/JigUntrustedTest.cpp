@@ -159,8 +159,8 @@ TEST_F(Untrusted, TheGhostCentreStaysNearTheBoard)
     const struct {
         float stored;
         float read;
-    } cases[] = {{0.25f, 0.25f}, {-0.5f, -0.5f}, {1.5f, 1.5f}, {1e30f, 1.5f}, {-7.0f, -0.5f},
-                 {std::numeric_limits<float>::infinity(), 0.5f}};
+    } cases[] = {{0.25f, 0.25f}, {-0.5f, -0.5f}, {1.5f, 1.5f},
+                 {1e30f, 1.5f},  {-7.0f, -0.5f}, {std::numeric_limits<float>::infinity(), 0.5f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         Sample s = makeSample(true);
