@@ -63,6 +63,43 @@ QString sectionDamage(const TJigHeader& h, qint64 fileSize)
     return {};
 }
 
+// The fewest bytes a picture of this size can be stored in. A JPEG codes at
+// least one bit for every 8 x 8 block of its brightness, however plain the
+// picture; an uncompressed BMP holds every row; a run-length BMP codes at
+// most 255 pixels in two bytes. A section far smaller than that only claims
+// the size, and would make the game cut and allocate for a picture it does
+// not hold.
+constexpr int64_t jpegPixelsPerByteAtMost = 8 * 64;
+constexpr int64_t rlePixelsPerByteAtMost = 128;
+constexpr qsizetype bmpFileHeaderBytes = 14;
+constexpr qsizetype bmpCoreHeaderBytes = 12;
+constexpr uint32_t bmpRle8 = 1;
+constexpr uint32_t bmpRle4 = 2;
+
+template <class T> T littleEndianAt(const QByteArray& bytes, qsizetype at)
+{
+    T value{};
+    if (at >= 0 && at + qsizetype(sizeof value) <= bytes.size())
+        std::memcpy(&value, bytes.constData() + at, sizeof value);
+    return value;
+}
+
+int64_t leastPictureBytes(const QByteArray& bytes, const char* format, QSize size)
+{
+    const int64_t pixels = int64_t{size.width()} * size.height();
+    if (std::strcmp(format, "bmp") != 0)
+        return pixels / jpegPixelsPerByteAtMost;
+    const auto infoSize = littleEndianAt<uint32_t>(bytes, bmpFileHeaderBytes);
+    const bool core = infoSize == bmpCoreHeaderBytes;
+    const auto bitCount = core ? littleEndianAt<uint16_t>(bytes, bmpFileHeaderBytes + 10)
+                               : littleEndianAt<uint16_t>(bytes, bmpFileHeaderBytes + 14);
+    const uint32_t compression = core ? 0 : littleEndianAt<uint32_t>(bytes, bmpFileHeaderBytes + 16);
+    if (compression == bmpRle8 || compression == bmpRle4)
+        return pixels / rlePixelsPerByteAtMost;
+    const int64_t rowBytes = (int64_t{size.width()} * bitCount + 31) / 32 * 4;
+    return littleEndianAt<uint32_t>(bytes, 10) + rowBytes * size.height();
+}
+
 QString damagedText(const QString& what)
 {
     return QStringLiteral("The file is damaged (%1).").arg(what);
@@ -354,6 +391,8 @@ bool TJigFileReader::readPictureSize(const TJigHeader& header, bool thumbnailWan
     const QSize stored = reader.size();
     if (!stored.isValid())
         return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
+    if (bytes.size() < leastPictureBytes(bytes, format, stored))
+        return markDamaged(QStringLiteral("picture size"));
     size = stored;
     return true;
 }

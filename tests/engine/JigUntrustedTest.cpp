@@ -80,26 +80,79 @@ protected:
 // ---------------------------------------------------------------------------
 // Work out of proportion to the file
 
-// A 9 KB jigsaw file whose header claims a 16383 x 4096 picture but holds a
-// 64 x 48 JPEG: cutting at the header's size would take seconds and more
-// than a gigabyte. The picture's real size is read first.
-TEST_F(Untrusted, AHeaderClaimingAHugePictureOverASmallOneIsRefusedBeforeTheCut)
+// Patches the width and height in the frame header of the JPEG at PicturePos.
+void claimJpegSize(QByteArray& bytes, int32_t width, int32_t height)
 {
-    Sample s = makeSample(false);
-    TJigHeader& h = s.header;
-    h.PicWidth = h.BoardWidth = 16383;
-    h.PicHeight = h.BoardHeight = 4096;
-    h.Cols = 16;
-    h.Rows = 4;
-    h.PieceCount = h.RequestedPieces = 64;
-    s.shapes.resize(h.PieceCount);
-    const QByteArray bytes = writeSample(s);
-    ASSERT_LT(bytes.size(), 10 * 1024);
-    const QString file = write("claims.jsm", bytes);
-    EXPECT_FALSE(newGame(file));
-    EXPECT_EQ(jigsaw.Mode, jmChoose);
-    EXPECT_TRUE(jigsaw.Pieces.empty());
-    EXPECT_TRUE(jigsaw.Picture.isNull());
+    const auto picturePos =
+        qsizetype(*reinterpret_cast<const uint32_t*>(bytes.constData() + offsetof(TJigHeader, PicturePos)));
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2), picturePos);
+    ASSERT_GT(sof, 0);
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+}
+
+// Patches the width and height of the BMP at ThumbPos.
+void claimBmpSize(QByteArray& bytes, int32_t width, int32_t height)
+{
+    const auto thumbPos =
+        qsizetype(*reinterpret_cast<const uint32_t*>(bytes.constData() + offsetof(TJigHeader, ThumbPos)));
+    std::memcpy(bytes.data() + thumbPos + 18, &width, sizeof width);
+    std::memcpy(bytes.data() + thumbPos + 22, &height, sizeof height);
+}
+
+// Jigsaw files of a few kilobytes that claim a 16383 x 4096 picture: cutting
+// at that size would take seconds and more than a gigabyte. The picture's
+// real size is read first, and a picture section far too small for the size
+// its own header claims is refused too.
+TEST_F(Untrusted, ASmallFileClaimingAHugePictureIsRefusedBeforeTheCut)
+{
+    constexpr int32_t claimedWidth = 16383;
+    constexpr int32_t claimedHeight = 4096;
+    const auto claiming = [](int16_t version, uint32_t pictureFormat) {
+        Sample s = makeSample(false);
+        TJigHeader& h = s.header;
+        h.Version = version;
+        h.PictureFormat = pictureFormat;
+        h.PicWidth = h.BoardWidth = claimedWidth;
+        h.PicHeight = h.BoardHeight = claimedHeight;
+        h.Cols = 16;
+        h.Rows = 4;
+        h.PieceCount = h.RequestedPieces = 64;
+        s.shapes.resize(h.PieceCount);
+        return s;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"the header claims more than the JPEG holds", writeSample(claiming(5, pictureFormatJpeg))},
+        {"the JPEG's own header claims it too",
+         [&] {
+             QByteArray bytes = writeSample(claiming(5, pictureFormatJpeg));
+             claimJpegSize(bytes, claimedWidth, claimedHeight);
+             return bytes;
+         }()},
+        {"a BMP picture claims rows it does not hold",
+         [&] {
+             QByteArray bytes = writeSample(claiming(3, pictureFormatBmp));
+             claimBmpSize(bytes, claimedWidth, claimedHeight);
+             return bytes;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 16 * 1024);
+        const QString file = write("claims.jsm", c.bytes);
+        jigsaw.SetMode(jmPlay);
+        const TJigResult loaded = jigsaw.Load(file, true, 0, 0, unscaledPercent, 0, -1);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(loaded.message().contains(QStringLiteral("picture"))) << loaded.message().toStdString();
+        EXPECT_EQ(jigsaw.Mode, jmChoose);
+        EXPECT_TRUE(jigsaw.Pieces.empty());
+        EXPECT_TRUE(jigsaw.Picture.isNull());
+    }
 }
 
 // A saved game's board is its picture at its scale; any other board would be
