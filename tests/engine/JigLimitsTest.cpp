@@ -1,7 +1,8 @@
 // The one table of limits: a file the writer accepts opens again, and a file
 // one step beyond a limit is refused by the writer and by the reader alike.
 // Large pictures are stood in for by a small JPEG whose frame header claims
-// the size: neither the writer nor the reader decodes it to check a limit.
+// the size, padded to the least a picture of that size needs: neither the
+// writer nor the reader decodes it to check a limit.
 #include "engine/JigLimits.h"
 #include "common/RecordingMainWindow.h"
 #include "engine/JigFileReader.h"
@@ -33,6 +34,11 @@ QByteArray jpegClaiming(int32_t width, int32_t height)
     bytes[sof + 6] = char(height & 0xFF);
     bytes[sof + 7] = char(width >> 8);
     bytes[sof + 8] = char(width & 0xFF);
+    // Padded to the bytes the plainest picture of that size needs (one bit
+    // for every 8 x 8 block), which the reader asks of a picture section.
+    const qsizetype least = qsizetype(int64_t{width} * height / (8 * 64));
+    if (bytes.size() < least)
+        bytes.append(QByteArray(least - bytes.size(), '\0'));
     return bytes;
 }
 
