@@ -1,5 +1,6 @@
-// Opening a small file that claims far more than it holds: a 9 KB jigsaw
-// file whose header says 16383 x 4096 pixels over a 64 x 48 JPEG. It must be
+// Opening a small file that claims far more than it holds: a jigsaw file of
+// a few kilobytes whose header says 16383 x 4096 pixels over a 64 x 48 JPEG
+// (arg 1: the JPEG's frame header says so too). It must be
 // refused in well under half a second and 300 MB (peakMB is the process's
 // peak resident size after the runs).
 #include "core/Config.h"
@@ -30,7 +31,8 @@ constexpr int32_t rows = 4;
 constexpr int32_t realWidthPx = 64;
 constexpr int32_t realHeightPx = 48;
 
-QByteArray claimingFile()
+// arg claimsInFrame: the JPEG's own frame header claims the size too.
+QByteArray claimingFile(bool claimsInFrame)
 {
     TJigFileSnapshot s;
     TJigHeader& h = s.Header;
@@ -60,7 +62,17 @@ QByteArray claimingFile()
     TJigHeader written;
     TJigPlayRecord play;
     WriteJigFileSections(out, s, written, play);
-    return out.data();
+    QByteArray bytes = out.data();
+    if (claimsInFrame) {
+        const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2), qsizetype(written.PicturePos));
+        if (sof > 0) {
+            bytes[sof + 5] = char(claimedHeightPx >> 8);
+            bytes[sof + 6] = char(claimedHeightPx & 0xFF);
+            bytes[sof + 7] = char(claimedWidthPx >> 8);
+            bytes[sof + 8] = char(claimedWidthPx & 0xFF);
+        }
+    }
+    return bytes;
 }
 
 double peakMegabytes()
@@ -76,7 +88,7 @@ static void BM_RefuseClaimingFile(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("claims.jsm"));
-    const QByteArray bytes = claimingFile();
+    const QByteArray bytes = claimingFile(state.range(0) != 0);
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -92,7 +104,7 @@ static void BM_RefuseClaimingFile(benchmark::State& state)
     state.counters["fileKB"] = double(bytes.size()) / 1024.0;
     state.counters["peakMB"] = peakMegabytes();
 }
-BENCHMARK(BM_RefuseClaimingFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseClaimingFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
