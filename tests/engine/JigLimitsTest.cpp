@@ -29,11 +29,7 @@ QByteArray jpegClaiming(int32_t width, int32_t height)
     out.open(QIODevice::WriteOnly);
     WriteJigJpeg(out, gradient(8, 8));
     QByteArray bytes = out.data();
-    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
+    EXPECT_TRUE(setJpegFrameSize(bytes, 0, width, height));
     // Padded to the bytes the plainest picture of that size needs (one bit
     // for every 8 x 8 block), which the reader asks of a picture section.
     const qsizetype least = qsizetype(int64_t{width} * height / (8 * 64));

@@ -83,14 +83,9 @@ protected:
 // Patches the width and height in the frame header of the JPEG at PicturePos.
 void claimJpegSize(QByteArray& bytes, int32_t width, int32_t height)
 {
-    const auto picturePos =
-        qsizetype(*reinterpret_cast<const uint32_t*>(bytes.constData() + offsetof(TJigHeader, PicturePos)));
-    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2), picturePos);
-    ASSERT_GT(sof, 0);
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
+    uint32_t picturePos = 0;
+    std::memcpy(&picturePos, bytes.constData() + offsetof(TJigHeader, PicturePos), sizeof picturePos);
+    ASSERT_TRUE(setJpegFrameSize(bytes, qsizetype(picturePos), width, height));
 }
 
 // Patches the width and height of the BMP at ThumbPos.
