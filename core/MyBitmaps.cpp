@@ -441,14 +441,17 @@ bool TMyBitmap::LoadFromBMP(const QString& fileName, TLogPalette& palette)
     const uint32_t coloursUsed = readLittleEndian<uint32_t>(headers, info + bmpColoursUsedOffset);
     const int32_t width = readLittleEndian<int32_t>(headers, info + bmpWidthOffset);
     const int32_t height = readLittleEndian<int32_t>(headers, info + bmpHeightOffset);
-    const uint32_t imageSize = readLittleEndian<uint32_t>(headers, info + bmpImageSizeOffset);
+    const uint32_t storedImageSize = readLittleEndian<uint32_t>(headers, info + bmpImageSizeOffset);
     // Bottom-up files only, rows addressable by the 8-bit row length, and no
     // more colours or pixel bytes than the palette record and the buffer hold.
     if (coloursUsed > bmpMaxColours || width <= 0 || height <= 0 || width > maxNarrowRowPixels)
         return false;
     const int64_t bufferBytes = int64_t(Align4(width)) * height;
-    if (bufferBytes > maxBmpPixelBytes || imageSize > bufferBytes)
+    if (bufferBytes > maxBmpPixelBytes || storedImageSize > bufferBytes)
         return false;
+    // An image size of 0 stands for every row; the file must hold the bytes
+    // its header promises, so a tiny file cannot ask for a large buffer.
+    const auto imageSize = storedImageSize == 0 ? uint32_t(bufferBytes) : storedImageSize;
     const qint64 colourBytes = qint64(coloursUsed) * 4;
     if (file.size() - file.pos() < colourBytes + qint64(imageSize))
         return false;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -30,14 +31,6 @@ constexpr int32_t largestSideSharePercent = 300;
 // hundred percent, in steps of ten percent.
 constexpr int32_t leastPieceWidthFactor = 800;
 constexpr int32_t leastScaleStepPercent = 10;
-// The grids of the cut have cells below twice their largest cell size of 512
-// pixels, at most three times that at the largest scale. A file may ask for
-// far larger cells, whose shapes at four times the scale would need
-// gigabytes: those are refused.
-constexpr int32_t maxCellSidePixels = 3 * 2 * 512;
-// The piece sheet may hold at most this many pixels: far more than any grid
-// of sensible pieces needs, far less than a file can ask for with elongated cells.
-constexpr int64_t maxPieceSheetPixels = 4 * maxBoardAreaPixels;
 
 QString loadErrorMessage(const QString& path, TJigFileFault fault, const QString& reason)
 {
@@ -47,12 +40,16 @@ QString loadErrorMessage(const QString& path, TJigFileFault fault, const QString
 }
 
 // The header and play record as read and fixed; they replace the ones in
-// hand only when both were read and the version is one the game opens.
-bool readLoadHeader(TJigFileReader& reader)
+// hand only when both were read and the version is one the game opens. A
+// description that the fixed header shows as a photo credit goes to credited.
+bool readLoadHeader(TJigFileReader& reader, QByteArray& credited)
 {
     TJigHeader header;
     if (!reader.readHeader(header))
         return false;
+    credited = TJigsaw::ShowsCreditText(header)
+                   ? QByteArray(header.Description, qsizetype(sizeof header.Description))
+                   : QByteArray();
     TJigsaw::FixHeader(header);
     if (!TJigsaw::IsValidHeader(header))
         return reader.markDamaged(QStringLiteral("version"));
@@ -95,6 +92,24 @@ bool cellsFit(const TJigHeader& h)
 {
     return (h.BoardWidth + h.Cols - 1) / h.Cols <= maxCellSidePixels &&
            (h.BoardHeight + h.Rows - 1) / h.Rows <= maxCellSidePixels;
+}
+
+// The board is the picture at the header's scale.
+bool boardIsPictureAtScale(const TJigHeader& h)
+{
+    return h.BoardWidth == h.Scale * h.PicWidth / unscaledPercent &&
+           h.BoardHeight == h.Scale * h.PicHeight / unscaledPercent;
+}
+
+// The picture section holds a picture of the header's size (read from the
+// picture's own header: nothing is decoded). Everything loading allocates
+// follows from the header's sizes, so they must be the picture's.
+bool pictureMatchesHeader(TJigFileReader& reader, const TJigHeader& h)
+{
+    QSize size;
+    if (!reader.readPictureSize(h, false, size))
+        return false;
+    return JigPictureSizeMatches(size, h) || reader.markDamaged(QStringLiteral("picture size"));
 }
 
 // The picture at board size as the pieces' source: stretched at another
@@ -143,26 +158,24 @@ void freePictures(TJigsaw& jigsaw)
 
 } // namespace
 
-bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty, int32_t scale,
-                   int32_t style, int32_t funAmount)
+TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty,
+                         int32_t scale, int32_t style, int32_t funAmount)
 {
     const TJigHeader oldHeader = JigHeader;
     const TJigPlayRecord oldPlay = JigPlayRecord;
     Clear();
     freePictures(*this);
     ShapeCache = TShapeCache{};
-    FileShapesInHand = false;
     FileTrayRecords.clear();
+    CreditHiddenDescription.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AbandonLoad(loadErrorMessage(path, TJigFileFault::OpenFailed, file.errorString()), oldHeader,
-                    oldPlay);
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return AbandonLoad(loadErrorMessage(path, TJigFileFault::OpenFailed, file.errorString()), oldHeader,
+                           oldPlay);
     TJigFileReader reader(file);
     QString failure;
     try {
-        if (readLoadHeader(reader)) {
+        if (readLoadHeader(reader, CreditHiddenDescription)) {
             TJigHeader& h = JigHeader;
             if (pieceCount > 0)
                 h.PieceCount =
@@ -183,7 +196,10 @@ bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_
                 reader.markDamaged(damage);
             else if (!cellsFit(h))
                 reader.markDamaged(QStringLiteral("piece size"));
-            else if (LoadPieces(reader, newGame, pieceCount > 0) && LoadPicture(reader)) {
+            else if (!boardIsPictureAtScale(h))
+                reader.markDamaged(QStringLiteral("board size"));
+            else if (pictureMatchesHeader(reader, h) && LoadPieces(reader, newGame, pieceCount > 0) &&
+                     LoadPicture(reader)) {
                 DrawSheet(MaskSheetData);
                 if (newGame)
                     SortColours(*PictureBits);
@@ -197,13 +213,11 @@ bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_
     } catch (const std::exception& e) {
         failure = loadErrorMessage(path, TJigFileFault::Damaged, QString::fromLocal8Bit(e.what()));
     }
-    if (!failure.isEmpty()) {
-        AbandonLoad(failure, oldHeader, oldPlay);
-        return false;
-    }
+    if (!failure.isEmpty())
+        return AbandonLoad(failure, oldHeader, oldPlay);
     AfterLoad(newGame);
     // The undo history is emptied here once the board object keeps one.
-    return true;
+    return TJigResult::success();
 }
 
 // The board and the pieces, a saved game's records, and the shapes cut again
@@ -224,6 +238,7 @@ bool TJigsaw::LoadPieces(TJigFileReader& reader, bool newGame, bool newCut)
             return false;
         if (JigPlayRecord.TraysPos != 0 && !LoadFileTrays(reader))
             return false;
+        ClampPlayFields();
     }
     RandSeed = uint32_t(QDateTime::currentSecsSinceEpoch());
     const TSeedKeeper clockSeed(RandSeed);
@@ -246,6 +261,8 @@ bool TJigsaw::LoadPicture(TJigFileReader& reader)
     QImage picture;
     if (!reader.readPicture(JigHeader, false, picture))
         return false;
+    if (!JigPictureSizeMatches(picture.size(), JigHeader))
+        return reader.markDamaged(QStringLiteral("picture size"));
     PictureColour = AverageColor(picture, false, 0);
     Picture = boardPicture(std::move(picture));
     if (Picture.isNull())
@@ -253,18 +270,18 @@ bool TJigsaw::LoadPicture(TJigFileReader& reader)
     return true;
 }
 
-void TJigsaw::AbandonLoad(const QString& message, const TJigHeader& header, const TJigPlayRecord& play)
+TJigResult TJigsaw::AbandonLoad(const QString& message, const TJigHeader& header, const TJigPlayRecord& play)
 {
     Clear();
     ShapeCache = TShapeCache{};
-    FileShapesInHand = false;
     NeedFileShapes = false;
     FileTrayRecords.clear();
+    CreditHiddenDescription.clear();
     freePictures(*this);
     JigHeader = header;
     JigPlayRecord = play;
     SetMode(jmChoose);
-    mainWindow().showMessage(message);
+    return TJigResult::failure(message);
 }
 
 int32_t TJigsaw::DefaultScale(int32_t scale) const
@@ -312,6 +329,24 @@ bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
     FileTrayRecords = QByteArray(reinterpret_cast<const char*>(trays.data()),
                                  qsizetype(trays.size() * sizeof(TTrayRecord)));
     return true;
+}
+
+void TJigsaw::ClampPlayFields()
+{
+    std::vector<uint16_t> trays;
+    for (qsizetype at = 0; at + trayRecordSizeBytes <= FileTrayRecords.size(); at += trayRecordSizeBytes) {
+        TTrayRecord tray;
+        std::memcpy(&tray, FileTrayRecords.constData() + at, sizeof tray);
+        trays.push_back(tray.TrayNo);
+    }
+    std::sort(trays.begin(), trays.end());
+    uint32_t highestChunk = 0;
+    for (const auto& piece : Pieces) {
+        if (piece->Box != 0 && !std::binary_search(trays.begin(), trays.end(), uint16_t(piece->Box)))
+            piece->Box = 0;
+        highestChunk = std::max(highestChunk, piece->ChunkId);
+    }
+    JigHeader.NextChunkId = std::clamp(JigHeader.NextChunkId, highestChunk + 1, maxChunkId + 1);
 }
 
 // New game: chunk ids from 1 and the pieces scattered over the desk. Saved

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QIODevice;
+struct TJigHeader;
 
 // A piece's orientation in clockwise quarter turns from upright.
 enum TAngle : uint8_t {
@@ -208,10 +209,16 @@ public:
     // and sets each piece's rectangle, the cell and the sheet sizes; returns
     // the byte size of one mask set.
     int32_t ExtractPieces(std::span<uint8_t> map);
+    // The same into the given header and pieces (one per grid cell, in grid-index order).
+    int32_t ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
+                          std::span<const std::unique_ptr<TFormPiece>> pieces);
     // Clears the pieces' bits in the two mask sets of a buffer that starts
     // with every bit set: from the cut map, then from the filled copy.
     void BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
                     std::span<uint8_t> mask);
+    void BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
+                    std::span<uint8_t> mask, const TJigHeader& header,
+                    std::span<const std::unique_ptr<TFormPiece>> pieces);
     // Copies every piece's picture, turned to its angle, into its cell of
     // PieceSheet; its alpha from the 1-bit mask; the wood sides.
     void DrawSheet(std::span<const uint8_t> mask);

@@ -9,6 +9,7 @@
 #include "core/MyBitmaps.h"
 #include "core/SaveFiles.h"
 #include "core/UtilFiles.h"
+#include "engine/CutLayout.h"
 #include "engine/JigHeader.h"
 #include "engine/Piece.h"
 
@@ -166,10 +167,9 @@ void takeInLabelPixels(std::span<const uint8_t> map, int32_t width, int32_t heig
 
 // Clears the bits of the piece's pixels whose map byte is its label, in the
 // set starting at setOffset (rows of rowBytes bytes).
-void writePieceMask(const TFormPiece& piece, std::span<const uint8_t> map, uint8_t label,
-                    std::span<uint8_t> mask, size_t setOffset, size_t setBytes)
+void writePieceMask(const TJigHeader& header, const TFormPiece& piece, std::span<const uint8_t> map,
+                    uint8_t label, std::span<uint8_t> mask, size_t setOffset, size_t setBytes)
 {
-    const TJigHeader& header = JigHeader;
     const int32_t mapWidth = header.BoardWidth;
     const int32_t mapHeight = header.BoardHeight;
     const size_t rowBytes = header.SheetWidth / 8u;
@@ -322,20 +322,25 @@ void CopyRectRotated(const TMyBitmap& src, TMyBitmap& dst, const TRect& s, const
 // Fills every cell from its seed point with its label, O(board area) in all.
 int32_t TPieces::ExtractPieces(std::span<uint8_t> map)
 {
+    return ExtractPieces(map, JigHeader, Pieces);
+}
+
+int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
+                               std::span<const std::unique_ptr<TFormPiece>> pieces)
+{
     // The progress goes on in BuildMasks.
     TBusyCursor busy(false, false);
-    TJigHeader& header = JigHeader;
     const int32_t width = header.BoardWidth;
     const int32_t height = header.BoardHeight;
     const int32_t cols = header.Cols;
-    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(Pieces.size()));
+    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(pieces.size()));
     header.CellWidth = 0;
     header.CellHeight = 0;
     if (cols < 1 || width < 1 || height < 1 || map.size() < size_t(width) * size_t(height))
         return 0;
     TLabelFill fill(map, width, height);
     for (int32_t k = 0; k < count; ++k) {
-        TFormPiece& piece = *Pieces[size_t(k)];
+        TFormPiece& piece = *pieces[size_t(k)];
         const uint8_t label = cellLabel(k, cols);
         TFillBounds bounds{width, height, 0, 0};
         if (size_t(k) < SeedPoints.size()) {
@@ -357,18 +362,24 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map)
 void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
                          std::span<uint8_t> mask)
 {
+    BuildMasks(cutMap, filledMap, mask, JigHeader, Pieces);
+}
+
+void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
+                         std::span<uint8_t> mask, const TJigHeader& header,
+                         std::span<const std::unique_ptr<TFormPiece>> pieces)
+{
     TBusyCursor busy(false);
-    const TJigHeader& header = JigHeader;
     const size_t mapBytes = size_t(header.BoardWidth) * size_t(header.BoardHeight);
     const int32_t cols = header.Cols;
-    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(Pieces.size()));
+    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(pieces.size()));
     if (cols < 1 || cutMap.size() < mapBytes || filledMap.size() < mapBytes)
         return;
     const size_t setBytes = size_t(header.SheetWidth / 8) * header.SheetHeight;
     for (int32_t pass = 0; pass < 2; ++pass) {
         const std::span<const uint8_t> map = pass == 0 ? cutMap : filledMap;
         for (int32_t i = 0; i < count; ++i) {
-            writePieceMask(*Pieces[size_t(i)], map, cellLabel(i, cols), mask, size_t(pass) * setBytes,
+            writePieceMask(header, *pieces[size_t(i)], map, cellLabel(i, cols), mask, size_t(pass) * setBytes,
                            setBytes);
             ShowProgress((pass + 1) * header.PieceCount + i + 1, 3 * header.PieceCount, extractingCaption);
         }

@@ -788,6 +788,14 @@ TEST_F(MyBitmapBmp, RejectsBadFilesLeavingBufferAndPalette)
                                     }),
                                     twoColours, sixPixels)},
         {"short pixels", bmpFile({}, twoColours, sixPixels.left(5))},
+        {"image size 0 and no pixels", bmpFile(header([](BmpHeader& h) {
+                                                   h.width = 4096;
+                                                   h.height = 4096;
+                                                   h.imageSize = 0;
+                                               }),
+                                               twoColours, sixPixels)},
+        {"image size 0 and short pixels",
+         bmpFile(header([](BmpHeader& h) { h.imageSize = 0; }), twoColours, sixPixels.left(7))},
         {"short colour table", bmpFile({}, QByteArray(), QByteArray()) + "\x01\x02"},
         {"short header", bmpFile({}, twoColours, sixPixels).left(40)},
     };
@@ -804,6 +812,17 @@ TEST_F(MyBitmapBmp, RejectsBadFilesLeavingBufferAndPalette)
         EXPECT_EQ(pal.palPalEntry[0].peRed, 9) << c.what;
         EXPECT_EQ(pal.palPalEntry[1].peRed, 0) << c.what;
     }
+}
+
+// An image size of 0 stands for the rows the width and height give.
+TEST_F(MyBitmapBmp, ImageSizeZeroReadsTheComputedRows)
+{
+    TLogPalette pal;
+    TMyBitmap b;
+    BmpHeader h;
+    h.imageSize = 0;
+    ASSERT_TRUE(b.LoadFromBMP(write(bmpFile(h, twoColours, sixPixels)), pal));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b.ScanLine(1)), 3), QByteArray("\x01\x00\x01", 3));
 }
 
 TEST_F(MyBitmapBmp, MissingFileChangesNothing)
