@@ -204,6 +204,7 @@ void TMainForm::FormCreate()
     Timer1->setInterval(PlayTickMs);
     Timer1->start();
     trace(QStringLiteral("create Timer1"));
+    CreateSkin();
 
     PlaceWindow(DefaultPlacement());
 
@@ -380,6 +381,7 @@ void TMainForm::FormDestroy()
     trace(QStringLiteral("free Timer1"));
     Startup.reset();
     trace(QStringLiteral("free Startup"));
+    FreeSkin();
 }
 
 void TMainForm::FormResize()
@@ -582,4 +584,6 @@ void TMainForm::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && created)
         FormWindowStateChange();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        CheckAppearance();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QPainter;
+class QString;
 
 // The pixel formats of a buffer or a toolkit picture, by fixed ordinals.
 enum TPixelFormat : int32_t {
@@ -31,6 +32,30 @@ enum TBlitMode : uint8_t {
     bmAlphaBlend = 3,
     bmAlphaOnly = 4,
 };
+
+// Text-drawing flags of DrawTextAA, DrawTextInRect and EllipsizeText; their
+// values are the ones stored with the callers' layouts.
+enum TTextFlag : uint32_t {
+    dtLeft = 0x0,
+    dtCenter = 0x1,
+    dtRight = 0x2,
+    dtVCenter = 0x4,
+    dtBottom = 0x8,
+    dtWordBreak = 0x10,
+    dtSingleLine = 0x20,
+    dtCalcRect = 0x400,
+    dtNoPrefix = 0x800,
+    dtEditControl = 0x2000,
+    dtEndEllipsis = 0x8000,
+};
+
+// Reduces text drawn at four times the size in place: output pixel (x, y) of
+// the w x h result (kept in the top-left corner, rows keep their length)
+// counts the samples of its 4 x 4 block that differ from the key colour
+// (compared without alpha), takes the colour of the last such sample in row
+// order and the alpha count x 16 - 1 (0 without samples).
+inline constexpr uint32_t TextKeyColor = 0xFF010101;
+void ReduceTextSamples(uint32_t* samples, int32_t rowPixels, int32_t w, int32_t h);
 
 struct TPaletteEntry {
     uint8_t peRed;
@@ -132,6 +157,31 @@ public:
     void MaskFrom1Bit(const uint8_t* mask, int32_t maskRowBits, size_t maskBytes);
     // The same for a mask known to cover all Height rows of maskRowBits bits.
     void MaskFrom1Bit(const uint8_t* mask, int32_t maskRowBits);
+
+    // Text and effects (MyBitmapsText.cpp). Font sizes are pixel sizes; text
+    // flags are the TTextFlag values below.
+
+    // Text drawn without the toolkit's smoothing at four times the size and
+    // reduced by counting samples (17 coverage levels), with an optional
+    // blurred shadow (radius < 1: none), put into the rectangle with the blit
+    // mode. Colours are pixel values.
+    void DrawTextAA(const TRect& rect, const QString& text, int32_t fontSize, int32_t shadowRadius,
+                    int32_t shadowDx, int32_t shadowDy, uint32_t textColor, uint32_t shadowColor, uint32_t flags,
+                    uint8_t mode);
+    // Text drawn by the toolkit (smoothed) over the rectangle's own content,
+    // which becomes opaque; mode 2 halves its alpha afterwards. The colour is a
+    // toolkit colour (red in the low byte).
+    void DrawTextInRect(const TRect& rect, const QString& text, int32_t fontSize, uint32_t color, uint32_t flags,
+                        uint8_t mode);
+    // The text, shortened character by character with "..." when the flags ask
+    // for an end ellipsis and it is wider than the canvas's device, measured
+    // with the canvas's font in the rectangle.
+    static QString EllipsizeText(QPainter& canvas, const QString& text, const TRect& rect, uint32_t flags);
+    // A blurred shadow of the rectangle's content, (dx, dy) behind it (each
+    // clamped to the radius); the area of the shadow replaces what was there.
+    void DropShadow(const TRect& rect, int32_t radius, int32_t dx, int32_t dy, uint32_t shadowColor);
+    // Inverts the colours of the rectangle's one-pixel border; twice restores it.
+    void XorFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 private:
     bool HasPixels32() const;
