@@ -49,13 +49,15 @@ enum TTextFlag : uint32_t {
     dtEndEllipsis = 0x8000,
 };
 
-// Reduces text drawn at four times the size in place: output pixel (x, y) of
-// the w x h result (kept in the top-left corner, rows keep their length)
-// counts the samples of its 4 x 4 block that differ from the key colour
-// (compared without alpha), takes the colour of the last such sample in row
-// order and the alpha count x 16 - 1 (0 without samples).
+// The background colour of text samples; text in this colour is invisible.
 inline constexpr uint32_t TextKeyColor = 0xFF010101;
-void ReduceTextSamples(uint32_t* samples, int32_t rowPixels, int32_t w, int32_t h);
+// Reduces text drawn at four times the size: samples holds 4w x 4h samples
+// of sampleBytes each, rows rowBytes apart, a sample whose first byte is not
+// zero being text; output pixel (x, y) gets the
+// colour with the alpha count x 16 - 1 from the count of text samples in its
+// 4 x 4 block (15, 31, ..., 255), and 0 without any.
+void ReduceTextSamples(const uint8_t* samples, int32_t rowBytes, int32_t sampleBytes, int32_t w, int32_t h,
+                       uint32_t color, uint32_t* out, int32_t outRowPixels);
 
 struct TPaletteEntry {
     uint8_t peRed;
@@ -174,9 +176,10 @@ public:
     void DrawTextInRect(const TRect& rect, const QString& text, int32_t fontSize, uint32_t color, uint32_t flags,
                         uint8_t mode);
     // The text, shortened character by character with "..." when the flags ask
-    // for an end ellipsis and it is wider than the canvas's device, measured
-    // with the canvas's font in the rectangle.
-    static QString EllipsizeText(QPainter& canvas, const QString& text, const TRect& rect, uint32_t flags);
+    // for an end ellipsis and it is wider than the canvas's device (or than
+    // width, when given), measured with the canvas's font in the rectangle.
+    static QString EllipsizeText(QPainter& canvas, const QString& text, const TRect& rect, uint32_t flags,
+                                 int32_t width = -1);
     // A blurred shadow of the rectangle's content, (dx, dy) behind it (each
     // clamped to the radius); the area of the shadow replaces what was there.
     void DropShadow(const TRect& rect, int32_t radius, int32_t dx, int32_t dy, uint32_t shadowColor);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,9 @@ QFont pixelFont(int32_t pixelSize, bool smooth)
     QFont font = QGuiApplication::font();
     font.setPixelSize(std::max(1, pixelSize));
     font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
+    // Outlines at four times the size need no hinting; it would only cost time.
+    if (!smooth)
+        font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -83,25 +87,24 @@ inline uint32_t inverted(uint32_t pixel)
 
 } // namespace
 
-void ReduceTextSamples(uint32_t* samples, int32_t rowPixels, int32_t w, int32_t h)
+void ReduceTextSamples(const uint8_t* samples, int32_t rowBytes, int32_t sampleBytes, int32_t w, int32_t h,
+                       uint32_t color, uint32_t* out, int32_t outRowPixels)
 {
-    // Output pixel (x, y) lies in a block at or before its own, so the samples
-    // it overwrites have been read already.
+    const uint32_t rgb = color & colorBits;
+    const int32_t blockBytes = textScale * sampleBytes;
     for (int32_t y = 0; y < h; ++y) {
-        uint32_t* out = samples + size_t(y) * size_t(rowPixels);
+        const uint8_t* rows[textScale];
+        for (int32_t j = 0; j < textScale; ++j)
+            rows[j] = samples + size_t(textScale * y + j) * size_t(rowBytes);
+        uint32_t* target = out + size_t(y) * size_t(outRowPixels);
         for (int32_t x = 0; x < w; ++x) {
             uint32_t count = 0;
-            uint32_t color = 0;
             for (int32_t j = 0; j < textScale; ++j) {
-                const uint32_t* in = samples + size_t(textScale * y + j) * size_t(rowPixels) + textScale * x;
-                for (int32_t i = 0; i < textScale; ++i) {
-                    if (((in[i] ^ TextKeyColor) & colorBits) != 0) {
-                        ++count;
-                        color = in[i];
-                    }
-                }
+                const uint8_t* block = rows[j] + size_t(x) * size_t(blockBytes);
+                for (int32_t i = 0; i < textScale; ++i)
+                    count += block[i * sampleBytes] != 0;
             }
-            out[x] = count == 0 ? 0 : (color & colorBits) | ((count * 16 - 1) << 24);
+            target[x] = count == 0 ? 0 : rgb | ((count * 16 - 1) << 24);
         }
     }
 }
@@ -115,30 +118,39 @@ void TMyBitmap::DrawTextAA(const TRect& rect, const QString& text, int32_t fontS
     if (text.isEmpty() || w <= 0 || h <= 0 || !HasPixels32())
         return;
 
-    QImage samples(textScale * w, textScale * h, QImage::Format_RGB32);
-    if (samples.isNull())
+    // A text colour equal to the key colour of the sample picture is invisible.
+    if ((textColor & colorBits) == (TextKeyColor & colorBits))
         return;
-    samples.fill(TextKeyColor);
+    // The glyphs are drawn in one colour without smoothing, so each sample is
+    // text or background: white text on black is drawn, and the samples'
+    // blue bytes tell them apart. The sample picture is kept between calls
+    // (a fresh one costs more in page faults than the drawing itself).
+    static thread_local QImage samples;
+    const QSize sampleSize(textScale * w, textScale * h);
+    if (samples.width() < sampleSize.width() || samples.height() < sampleSize.height()) {
+        samples = QImage(std::max(samples.width(), sampleSize.width()),
+                         std::max(samples.height(), sampleSize.height()), QImage::Format_RGB32);
+        if (samples.isNull())
+            return;
+    }
+    const QRect area(QPoint(0, 0), sampleSize);
     {
         QPainter canvas(&samples);
+        canvas.fillRect(area, Qt::black);
+        canvas.setClipRect(area);
         canvas.setRenderHint(QPainter::TextAntialiasing, false);
         canvas.setFont(pixelFont(textScale * fontSize, false));
-        canvas.setPen(QColor::fromRgb(textColor | opaqueAlpha));
-        const QRect area(0, 0, textScale * w, textScale * h);
-        const QString shown = EllipsizeText(canvas, text, TRect::fromQRect(area), flags);
-        canvas.drawText(area, qtTextFlags(flags), shown);
+        canvas.setPen(Qt::white);
+        // The ellipsis measures against the area, not the whole kept picture.
+        canvas.drawText(area, qtTextFlags(flags), EllipsizeText(canvas, text, TRect::fromQRect(area), flags, area.width()));
     }
-
-    const int32_t rowPixels = int32_t(samples.bytesPerLine() / 4);
-    auto* bits = reinterpret_cast<uint32_t*>(samples.bits());
-    ReduceTextSamples(bits, rowPixels, w, h);
 
     TMyBitmap reduced;
     reduced.SetSize(w, h);
     if (!reduced.HasPixels32())
         return;
-    for (int32_t y = 0; y < h; ++y)
-        std::memcpy(reduced.Row32(y), bits + size_t(y) * size_t(rowPixels), size_t(w) * 4);
+    ReduceTextSamples(samples.constBits(), int32_t(samples.bytesPerLine()), 4, w, h, textColor, reduced.Row32(0),
+                      w);
     reduced.DropShadow(reduced.ClientRect, shadowRadius, shadowDx, shadowDy, shadowColor);
     Blit(rect, reduced, reduced.ClientRect, mode);
 }
@@ -183,11 +195,12 @@ void TMyBitmap::DrawTextInRect(const TRect& rect, const QString& text, int32_t f
         Blit(rect, *this, rect, bmMaskedHalfAlpha);
 }
 
-QString TMyBitmap::EllipsizeText(QPainter& canvas, const QString& text, const TRect& rect, uint32_t flags)
+QString TMyBitmap::EllipsizeText(QPainter& canvas, const QString& text, const TRect& rect, uint32_t flags,
+                                 int32_t width)
 {
     if (!(flags & dtEndEllipsis) || !canvas.device())
         return text;
-    const int limit = canvas.device()->width();
+    const int limit = width >= 0 ? width : canvas.device()->width();
     const int measureFlags = qtTextFlags(flags);
     const QRect area = rect.toQRect();
     if (measuredWidth(canvas, area, measureFlags, text) <= limit)

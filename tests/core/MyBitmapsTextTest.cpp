@@ -26,7 +26,7 @@ uint8_t alphaAt(const TMyBitmap& b, int32_t x, int32_t y)
 
 } // namespace
 
-TEST(ReduceTextSamples, AlphaCountsTextSamplesInSixteenthsAndTakesTheLastSampleColour)
+TEST(ReduceTextSamples, AlphaCountsTextSamplesInSixteenths)
 {
     struct Case {
         int samples;
@@ -34,30 +34,38 @@ TEST(ReduceTextSamples, AlphaCountsTextSamplesInSixteenthsAndTakesTheLastSampleC
     };
     const Case cases[] = {{0, 0}, {1, 15}, {2, 31}, {8, 127}, {15, 239}, {16, 255}};
     for (const Case& c : cases) {
-        // One output pixel: a 4 x 4 block of key samples with c.samples text
-        // samples in reading order, the last one a different colour.
-        std::vector<uint32_t> block(16, TextKeyColor);
+        // One output pixel: a 4 x 4 block with c.samples text samples in
+        // reading order, of any non-zero value.
+        std::vector<uint8_t> block(16, 0);
         for (int i = 0; i < c.samples; ++i)
-            block[size_t(i)] = i == c.samples - 1 ? 0xFF123456u : 0xFF00FF00u;
-        ReduceTextSamples(block.data(), 4, 1, 1);
-        EXPECT_EQ(block[0] >> 24, c.alpha) << c.samples << " samples";
-        if (c.samples > 0) {
-            EXPECT_EQ(block[0] & 0xFFFFFFu, 0x123456u) << c.samples << " samples";
-        }
+            block[size_t(i)] = uint8_t(1 << (i % 8));
+        uint32_t out = 0xDEADBEEF;
+        ReduceTextSamples(block.data(), 4, 1, 1, 1, 0xFF123456u, &out, 1);
+        EXPECT_EQ(out >> 24, c.alpha) << c.samples << " samples";
+        EXPECT_EQ(out & 0xFFFFFFu, c.samples > 0 ? 0x123456u : 0u) << c.samples << " samples";
     }
 }
 
-TEST(ReduceTextSamples, KeyIsComparedWithoutAlphaAndBlocksStayApart)
+TEST(ReduceTextSamples, BlocksStayApartAndRowsKeepTheirLength)
 {
-    // 8 x 4 samples, two output pixels: the left block holds only key colour
-    // with another alpha, the right block four text samples in its last row.
-    std::vector<uint32_t> samples(32, TextKeyColor);
-    samples[0] = 0x00010101u;
+    // 12 x 8 samples in rows of 16 bytes give 3 x 2 output pixels; the
+    // middle top block has its last row set, the right bottom block one
+    // sample, and the padding bytes beyond column 12 never count.
+    std::vector<uint8_t> samples(16 * 8, 0);
     for (int i = 4; i < 8; ++i)
-        samples[size_t(3 * 8 + i)] = 0xFFFFFFFFu;
-    ReduceTextSamples(samples.data(), 8, 2, 1);
-    EXPECT_EQ(samples[0], 0u);
-    EXPECT_EQ(samples[1], 0x3FFFFFFFu);
+        samples[size_t(3 * 16 + i)] = 255;
+    samples[size_t(7 * 16 + 11)] = 255;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 12; x < 16; ++x)
+            samples[size_t(y * 16 + x)] = 255;
+    std::vector<uint32_t> out(2 * 5, 0xDEADBEEF);
+    ReduceTextSamples(samples.data(), 16, 1, 3, 2, 0xFFFFFFFFu, out.data(), 5);
+    const uint32_t expected[2][3] = {{0, 0x3FFFFFFFu, 0}, {0, 0, 0x0FFFFFFFu}};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(out[size_t(y * 5 + x)], expected[y][x]) << x << "," << y;
+        EXPECT_EQ(out[size_t(y * 5 + 3)], 0xDEADBEEFu);
+    }
 }
 
 TEST(DrawTextAA, GivesOnlyTheSeventeenCoverageLevelsAndNothingForEmptyText)
@@ -77,6 +85,15 @@ TEST(DrawTextAA, GivesOnlyTheSeventeenCoverageLevelsAndNothingForEmptyText)
     for (uint32_t a : alphas)
         EXPECT_TRUE(a == 0 || (a + 1) % 16 == 0) << a;
     EXPECT_TRUE(alphas.count(255));
+
+    // Text in the key colour is invisible.
+    TMyBitmap keyed;
+    fill(keyed, 120, 40, 0);
+    keyed.DrawTextAA(Rect(0, 0, 120, 40), QStringLiteral("Hello"), 24, 0, 0, 0, TextKeyColor, 0, dtSingleLine,
+                     bmCopy);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+            ASSERT_EQ(keyed.GetPixel(x, y), 0u);
 }
 
 TEST(DrawTextAA, ShadowFillsAroundTheGlyphs)
