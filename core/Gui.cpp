@@ -108,7 +108,10 @@ struct TByteMap {
     int32_t height;
     std::vector<uint8_t>& bytes;
     bool inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    uint8_t get(int32_t x, int32_t y) const { return inside(x, y) ? bytes[size_t(y) * size_t(width) + size_t(x)] : 0; }
+    uint8_t get(int32_t x, int32_t y) const
+    {
+        return inside(x, y) ? bytes[size_t(y) * size_t(width) + size_t(x)] : 0;
+    }
     void set(int32_t x, int32_t y, uint8_t v)
     {
         if (inside(x, y))
@@ -164,11 +167,17 @@ void TGui::LoadImages()
     const bool dark = Skin && Skin->DarkMode;
     LoadGuiImage(QStringLiteral("Tray.png"), Tray, skinColor);
     LoadGuiImage(QStringLiteral("Tray.png"), Tray2, dark ? Tray2TintDark : Tray2TintLight);
-    const std::pair<const char*, TMyBitmap*> plain[] = {
-        {"JigFolder.png", &JigFolder}, {"Scrollbar.png", &Scrollbar}, {"CircleGreen.png", &CircleGreen},
-        {"CircleGreenV.png", &CircleGreenV}, {"SquareGreen.png", &SquareGreen}, {"Symbols.png", &Symbols},
-        {"Loupe.png", &Loupe}, {"Watermark.png", &Watermark}, {"Mystery.png", &Mystery},
-        {"Broken.png", &Broken}, {"MacMinimize.png", &MacMinimize}};
+    const std::pair<const char*, TMyBitmap*> plain[] = {{"JigFolder.png", &JigFolder},
+                                                        {"Scrollbar.png", &Scrollbar},
+                                                        {"CircleGreen.png", &CircleGreen},
+                                                        {"CircleGreenV.png", &CircleGreenV},
+                                                        {"SquareGreen.png", &SquareGreen},
+                                                        {"Symbols.png", &Symbols},
+                                                        {"Loupe.png", &Loupe},
+                                                        {"Watermark.png", &Watermark},
+                                                        {"Mystery.png", &Mystery},
+                                                        {"Broken.png", &Broken},
+                                                        {"MacMinimize.png", &MacMinimize}};
     for (const auto& [name, picture] : plain)
         LoadGuiImage(QString::fromLatin1(name), *picture, noTint);
     MinimizeFrame = Point(MacMinimize.Width / 4, MacMinimize.Height);
@@ -227,15 +236,15 @@ void TGui::DrawNinePatch(TMyBitmap& target, const TMyBitmap& picture, int32_t x,
     }
 }
 
-void TGui::DrawTray(TMyBitmap& target, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t boardColor,
-                    bool gradient, uint8_t mode, bool useTray2) const
+void TGui::DrawTray(TMyBitmap& target, int32_t x, int32_t y, int32_t width, int32_t height,
+                    uint32_t boardColor, bool gradient, uint8_t mode, bool useTray2) const
 {
     DrawNinePatch(target, useTray2 ? Tray2 : Tray, x, y, width, height, TrayInset, TrayBorder, TrayTitle,
                   boardColor, gradient, mode);
 }
 
-void TGui::DrawTrayCached(TMyBitmap& target, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t mode,
-                          bool useTray2)
+void TGui::DrawTrayCached(TMyBitmap& target, int32_t x, int32_t y, int32_t width, int32_t height,
+                          uint8_t mode, bool useTray2)
 {
     const TTrayCacheKey key{width, height, JigConfig.BackColor, useTray2, Skin && Skin->DarkMode, &Tray};
     if (!TrayCache || !(key == trayCacheKey)) {
@@ -243,8 +252,8 @@ void TGui::DrawTrayCached(TMyBitmap& target, int32_t x, int32_t y, int32_t width
         TrayCache->SetSize(width, height);
         TrayCache->Clear();
         trayCacheKey = key;
-        DrawNinePatch(*TrayCache, useTray2 ? Tray2 : Tray, 0, 0, width, height, TrayInset, TrayBorder, TrayTitle,
-                      JigConfig.BackColor, false, bmCopy);
+        DrawNinePatch(*TrayCache, useTray2 ? Tray2 : Tray, 0, 0, width, height, TrayInset, TrayBorder,
+                      TrayTitle, JigConfig.BackColor, false, bmCopy);
     }
     target.Blit(Bounds(x, y, width, height), *TrayCache, TrayCache->ClientRect, mode);
 }
@@ -289,7 +298,9 @@ TShadowMap TGui::BuildShadowSprite(const TMyBitmap& picture, int32_t width, int3
         BinomialBlurPass(
             cols, rows, above, sums,
             [&](int32_t x, int32_t y) { return int32_t(source[size_t(y) * size_t(mapWidth) + size_t(x)]); },
-            [&](int32_t x, int32_t y, int32_t v) { levels[size_t(y) * size_t(mapWidth) + size_t(x)] = uint8_t(v); });
+            [&](int32_t x, int32_t y, int32_t v) {
+                levels[size_t(y) * size_t(mapWidth) + size_t(x)] = uint8_t(v);
+            });
     }
 
     // The part of the shadow under the tray is removed: it shows only below
@@ -365,7 +376,8 @@ void TGui::DrawStretchedCell(TMyBitmap& target, const TMyBitmap& strip, int32_t 
     target.Blit(Bounds(x, y, width, height), stretched, stretched.ClientRect, mode);
 }
 
-void TGui::DrawStripCell(const TRect& rect, int32_t cell, const TMyBitmap& strip, TMyBitmap& target, uint8_t mode)
+void TGui::DrawStripCell(const TRect& rect, int32_t cell, const TMyBitmap& strip, TMyBitmap& target,
+                         uint8_t mode)
 {
     const int32_t w = rect.width();
     target.Blit(rect, strip, Rect(w * cell, 0, w * (cell + 1), rect.height()), mode);
@@ -382,14 +394,23 @@ void TGui::PaintControl(TMyBitmap& target, const TGuiControl& button) const
 {
     if (!button.Visible || IntersectRect(button.Bounds, target.ClientRect).isEmpty())
         return;
-    TRect r = Bounds(button.Bounds.Left, button.Bounds.Top, button.Bounds.width() - 1, button.Bounds.height() - 1);
+    TRect r =
+        Bounds(button.Bounds.Left, button.Bounds.Top, button.Bounds.width() - 1, button.Bounds.height() - 1);
     int32_t cell = 0;
     switch (button.State) {
-    case TButtonState::bsUp: cell = 0; break;
-    case TButtonState::bsDisabled: cell = 1; break;
-    case TButtonState::bsHot: cell = 2; break;
+    case TButtonState::bsUp:
+        cell = 0;
+        break;
+    case TButtonState::bsDisabled:
+        cell = 1;
+        break;
+    case TButtonState::bsHot:
+        cell = 2;
+        break;
     case TButtonState::bsDown:
-    case TButtonState::bsExclusive: cell = 3; break;
+    case TButtonState::bsExclusive:
+        cell = 3;
+        break;
     }
     int32_t shadowOffset = 1;
     if (cell == 3) {
@@ -402,7 +423,8 @@ void TGui::PaintControl(TMyBitmap& target, const TGuiControl& button) const
     if (background && (button.DrawBkGnd || cell >= 2))
         DrawStretchedCell(target, *background, r.Left, r.Top, r.width(), r.height(), cell, bmAlphaBlend);
     if (button.Tag != 0)
-        DrawStretchedCell(target, Symbols, r.Left, r.Top, r.width(), r.height(), button.Tag - 1, bmAlphaBlend);
+        DrawStretchedCell(target, Symbols, r.Left, r.Top, r.width(), r.height(), button.Tag - 1,
+                          bmAlphaBlend);
     if (button.Glyph && hasPixels(*button.Glyph)) {
         const TMyBitmap& glyph = *button.Glyph;
         const int32_t gx = button.Bounds.Left + (button.Bounds.width() - glyph.Width) / 2;

@@ -123,16 +123,16 @@ public:
     // Draws the picture stretched to width x height keeping its borders:
     // inset (sunken frame width), border, title height, fill colour (toolkit
     // colour) darkened downwards with gradient. Nothing for an empty picture.
-    static void DrawNinePatch(TMyBitmap& target, const TMyBitmap& picture, int32_t x, int32_t y, int32_t width,
-                              int32_t height, int32_t inset, int32_t border, int32_t title, uint32_t color,
-                              bool gradient, uint8_t mode);
+    static void DrawNinePatch(TMyBitmap& target, const TMyBitmap& picture, int32_t x, int32_t y,
+                              int32_t width, int32_t height, int32_t inset, int32_t border, int32_t title,
+                              uint32_t color, bool gradient, uint8_t mode);
     // The shading map of the shadow of a tray picture, stretched to width x
     // height when asked; empty when the area is too small for the blur.
-    static TShadowMap BuildShadowSprite(const TMyBitmap& picture, int32_t width, int32_t height, int32_t radius,
-                                        bool stretch);
+    static TShadowMap BuildShadowSprite(const TMyBitmap& picture, int32_t width, int32_t height,
+                                        int32_t radius, bool stretch);
     // Cell `cell` of a square strip scaled and stretched into the rectangle.
-    static void DrawStretchedCell(TMyBitmap& target, const TMyBitmap& strip, int32_t x, int32_t y, int32_t width,
-                                  int32_t height, int32_t cell, uint8_t mode);
+    static void DrawStretchedCell(TMyBitmap& target, const TMyBitmap& strip, int32_t x, int32_t y,
+                                  int32_t width, int32_t height, int32_t cell, uint8_t mode);
     // Cell `cell` of a strip whose cells are as wide as the rectangle.
     static void DrawStripCell(const TRect& rect, int32_t cell, const TMyBitmap& strip, TMyBitmap& target,
                               uint8_t mode);

@@ -87,8 +87,8 @@ int32_t TGuiScrollBar::ScrollBy(int32_t delta, bool inUnits)
     if (inUnits)
         Position += delta;
     else
-        Position += int32_t(
-            std::nearbyint(double(delta) * Range() / std::max(TrackLength() - ThumbLength(), 1)));
+        Position +=
+            int32_t(std::nearbyint(double(delta) * Range() / std::max(TrackLength() - ThumbLength(), 1)));
     Position = std::max(0, std::min(Range(), Position));
     return Position;
 }

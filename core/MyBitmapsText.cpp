@@ -70,7 +70,8 @@ int measuredWidth(QPainter& canvas, const QRect& rect, int flags, const QString&
 void dropLastCharacter(QString& text)
 {
     int cut = 1;
-    if (text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate())
+    if (text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() &&
+        text.at(text.size() - 2).isHighSurrogate())
         cut = 2;
     text.chop(cut);
 }
@@ -142,15 +143,16 @@ void TMyBitmap::DrawTextAA(const TRect& rect, const QString& text, int32_t fontS
         canvas.setFont(pixelFont(textScale * fontSize, false));
         canvas.setPen(Qt::white);
         // The ellipsis measures against the area, not the whole kept picture.
-        canvas.drawText(area, qtTextFlags(flags), EllipsizeText(canvas, text, TRect::fromQRect(area), flags, area.width()));
+        canvas.drawText(area, qtTextFlags(flags),
+                        EllipsizeText(canvas, text, TRect::fromQRect(area), flags, area.width()));
     }
 
     TMyBitmap reduced;
     reduced.SetSize(w, h);
     if (!reduced.HasPixels32())
         return;
-    ReduceTextSamples(samples.constBits(), int32_t(samples.bytesPerLine()), 4, w, h, textColor, reduced.Row32(0),
-                      w);
+    ReduceTextSamples(samples.constBits(), int32_t(samples.bytesPerLine()), 4, w, h, textColor,
+                      reduced.Row32(0), w);
     reduced.DropShadow(reduced.ClientRect, shadowRadius, shadowDx, shadowDy, shadowColor);
     Blit(rect, reduced, reduced.ClientRect, mode);
 }
@@ -170,7 +172,8 @@ void TMyBitmap::DrawTextInRect(const TRect& rect, const QString& text, int32_t f
     // The background: the rectangle's content where it lies inside the buffer.
     const TRect inside = IntersectRect(rect, ClientRect);
     for (int32_t y = inside.Top; y < inside.Bottom; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(canvasImage.scanLine(y - rect.Top)) + (inside.Left - rect.Left);
+        auto* out =
+            reinterpret_cast<uint32_t*>(canvasImage.scanLine(y - rect.Top)) + (inside.Left - rect.Left);
         const uint32_t* in = Row32(y) + inside.Left;
         for (int32_t x = 0; x < inside.width(); ++x)
             out[x] = in[x] | opaqueAlpha;
@@ -185,8 +188,8 @@ void TMyBitmap::DrawTextInRect(const TRect& rect, const QString& text, int32_t f
         canvas.drawText(area, qtTextFlags(flags), EllipsizeText(canvas, text, TRect::fromQRect(area), flags));
     }
     for (int32_t y = inside.Top; y < inside.Bottom; ++y) {
-        const auto* in =
-            reinterpret_cast<const uint32_t*>(canvasImage.constScanLine(y - rect.Top)) + (inside.Left - rect.Left);
+        const auto* in = reinterpret_cast<const uint32_t*>(canvasImage.constScanLine(y - rect.Top)) +
+                         (inside.Left - rect.Left);
         uint32_t* out = Row32(y) + inside.Left;
         for (int32_t x = 0; x < inside.width(); ++x)
             out[x] = in[x] | opaqueAlpha;
@@ -208,7 +211,8 @@ QString TMyBitmap::EllipsizeText(QPainter& canvas, const QString& text, const TR
     QString shortened = text;
     do {
         dropLastCharacter(shortened);
-    } while (!shortened.isEmpty() && measuredWidth(canvas, area, measureFlags, shortened + ellipsis) >= limit);
+    } while (!shortened.isEmpty() &&
+             measuredWidth(canvas, area, measureFlags, shortened + ellipsis) >= limit);
     return shortened + ellipsis;
 }
 
@@ -237,7 +241,9 @@ void TMyBitmap::DropShadow(const TRect& rect, int32_t radius, int32_t dx, int32_
     for (int32_t pass = 0; pass < r; ++pass)
         BinomialBlurPass(
             tw, th, above, sums, [&](int32_t x, int32_t y) { return int32_t(alphaOf(shadow.Row32(y)[x])); },
-            [&](int32_t x, int32_t y, int32_t alpha) { shadow.Row32(y)[x] = color | (uint32_t(alpha) << 24); });
+            [&](int32_t x, int32_t y, int32_t alpha) {
+                shadow.Row32(y)[x] = color | (uint32_t(alpha) << 24);
+            });
 
     dx = std::clamp(dx, -r, r);
     dy = std::clamp(dy, -r, r);

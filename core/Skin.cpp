@@ -137,8 +137,9 @@ void TSkin::PaintBackground(QPainter& canvas, int32_t xOffset, int32_t yOffset) 
 {
     if (!SkinEnabled() || Picture.width() <= 0 || Picture.height() <= 0 || !canvas.device())
         return;
-    const QRect clip = canvas.hasClipping() ? canvas.clipBoundingRect().toAlignedRect()
-                                            : QRect(0, 0, canvas.device()->width(), canvas.device()->height());
+    const QRect clip = canvas.hasClipping()
+                           ? canvas.clipBoundingRect().toAlignedRect()
+                           : QRect(0, 0, canvas.device()->width(), canvas.device()->height());
     const int32_t right = clip.left() + clip.width();
     const int32_t bottom = clip.top() + clip.height();
     for (int32_t y = -yOffset; y < bottom; y += Picture.height()) {

@@ -24,16 +24,16 @@
 namespace {
 
 // Layout rules the game's drawing code relies on.
-constexpr int TraySide = 64;          // nine-patch halves of 32; title rows 0..22, 7-pixel border
+constexpr int TraySide = 64; // nine-patch halves of 32; title rows 0..22, 7-pixel border
 constexpr int TrayBorder = 7;
 constexpr int TrayTitle = 23;
-constexpr int ScrollCell = 24;        // the scroll-bar strip's square cells
-constexpr int ScrollCells = 19;       // 0, 1 grooves; 10..13 arrow backgrounds; 14 grip; 15..18 arrows
-constexpr int ButtonCell = 48;        // button strips: normal, disabled, hot, pressed
-constexpr int SymbolCell = 32;        // 0 solved / tidy, 1 news, 2 mailbox
-constexpr int LoupeSide = 208;        // the lens panel's size
-constexpr int CloseSide = 16;         // one of the four close-button frames
-constexpr int FolderWidth = 96;       // one of the three folder-icon frames
+constexpr int ScrollCell = 24;  // the scroll-bar strip's square cells
+constexpr int ScrollCells = 19; // 0, 1 grooves; 10..13 arrow backgrounds; 14 grip; 15..18 arrows
+constexpr int ButtonCell = 48;  // button strips: normal, disabled, hot, pressed
+constexpr int SymbolCell = 32;  // 0 solved / tidy, 1 news, 2 mailbox
+constexpr int LoupeSide = 208;  // the lens panel's size
+constexpr int CloseSide = 16;   // one of the four close-button frames
+constexpr int FolderWidth = 96; // one of the three folder-icon frames
 constexpr int FolderHeight = 80;
 constexpr int SkinSide = 512;
 constexpr int TextureSide = 256;
@@ -125,7 +125,8 @@ QImage milkySkin()
             // Ridged noise gives thin bright veins, like milk stirred into tea.
             const double ridge = 1.0 - std::abs(clouds(x, y, SkinSide, 4, 4, 71) - 0.5) * 2;
             const double milk = std::pow(ridge, 6) * 34 + (c - 0.5) * 18;
-            image.setPixel(x, y, qRgb(clampByte(44 + milk), clampByte(48 + milk), clampByte(57 + milk * 1.1)));
+            image.setPixel(x, y,
+                           qRgb(clampByte(44 + milk), clampByte(48 + milk), clampByte(57 + milk * 1.1)));
         }
     return image;
 }
@@ -267,9 +268,9 @@ struct ButtonLook {
 };
 constexpr int ButtonStates = 4;
 const ButtonLook ButtonLooks[ButtonStates] = {{QColor(146, 214, 96), QColor(46, 132, 40), 255},
-                                               {QColor(196, 200, 196), QColor(128, 134, 128), 150},
-                                               {QColor(186, 240, 126), QColor(70, 170, 58), 255},
-                                               {QColor(96, 170, 64), QColor(30, 100, 28), 255}};
+                                              {QColor(196, 200, 196), QColor(128, 134, 128), 150},
+                                              {QColor(186, 240, 126), QColor(70, 170, 58), 255},
+                                              {QColor(96, 170, 64), QColor(30, 100, 28), 255}};
 
 // A glossy button shape in each state. The gloss lies towards the top, or
 // towards the left for the strip that the game stretches vertically.
@@ -292,18 +293,20 @@ QImage buttonStrip(bool round, bool litFromLeft)
         p.setPen(QPen(QColor(0, 0, 0, 70), 2.5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path.translated(0, 1));
-        QRadialGradient body(shape.center() + (litFromLeft ? QPointF(-8, 0) : QPointF(0, -8)), shape.width() * 0.7);
+        QRadialGradient body(shape.center() + (litFromLeft ? QPointF(-8, 0) : QPointF(0, -8)),
+                             shape.width() * 0.7);
         body.setColorAt(0, look.light);
         body.setColorAt(1, look.dark);
         p.setPen(QPen(look.dark.darker(150), 1));
         p.setBrush(body);
         p.drawPath(path);
         // The gloss: a pale highlight over the lit half.
-        const QRectF glossRect = litFromLeft ? QRectF(shape.left() + 4, shape.top() + 5, shape.width() * 0.45,
-                                                      shape.height() - 10)
-                                             : QRectF(shape.left() + 5, shape.top() + 3, shape.width() - 10,
-                                                      shape.height() * 0.45);
-        QLinearGradient glossFade(glossRect.topLeft(), litFromLeft ? glossRect.topRight() : glossRect.bottomLeft());
+        const QRectF glossRect =
+            litFromLeft
+                ? QRectF(shape.left() + 4, shape.top() + 5, shape.width() * 0.45, shape.height() - 10)
+                : QRectF(shape.left() + 5, shape.top() + 3, shape.width() - 10, shape.height() * 0.45);
+        QLinearGradient glossFade(glossRect.topLeft(),
+                                  litFromLeft ? glossRect.topRight() : glossRect.bottomLeft());
         glossFade.setColorAt(0, QColor(255, 255, 255, state == 3 ? 70 : 150));
         glossFade.setColorAt(1, QColor(255, 255, 255, 0));
         p.setPen(Qt::NoPen);

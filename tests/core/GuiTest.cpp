@@ -53,8 +53,8 @@ TEST(NinePatch, TrayCornersEdgesCentreAndSunkenFrame)
     fill(target, 110, 90, 0);
     const int32_t X = 5, Y = 3, W = 100, H = 80;
     const uint32_t board = 0x336699; // toolkit colour: red $99 in the low byte
-    TGui::DrawNinePatch(target, picture, X, Y, W, H, TGui::TrayInset, TGui::TrayBorder, TGui::TrayTitle, board,
-                        false, bmCopy);
+    TGui::DrawNinePatch(target, picture, X, Y, W, H, TGui::TrayInset, TGui::TrayBorder, TGui::TrayTitle,
+                        board, false, bmCopy);
     auto at = [&](int32_t dx, int32_t dy) { return target.GetPixel(X + dx, Y + dy); };
     struct Case {
         int32_t dx, dy;

@@ -72,7 +72,8 @@ TEST(DrawTextAA, GivesOnlyTheSeventeenCoverageLevelsAndNothingForEmptyText)
 {
     TMyBitmap target;
     fill(target, 120, 40, 0);
-    target.DrawTextAA(Rect(0, 0, 120, 40), QString(), 24, 0, 0, 0, 0xFFFFFFFF, 0xFF000000, dtSingleLine, bmCopy);
+    target.DrawTextAA(Rect(0, 0, 120, 40), QString(), 24, 0, 0, 0, 0xFFFFFFFF, 0xFF000000, dtSingleLine,
+                      bmCopy);
     EXPECT_EQ(target.GetPixel(10, 20), 0u);
 
     target.DrawTextAA(Rect(0, 0, 120, 40), QStringLiteral("Hello"), 24, 0, 0, 0, 0xFFFFFFFF, 0xFF000000,
@@ -177,8 +178,8 @@ TEST(XorFrame, InvertsEachBorderPixelOnceAndTwiceRestores)
         int inverted;
     };
     // Corners in any order; clipped to the buffer.
-    const Case cases[] = {{2, 2, 6, 5, 10}, {6, 5, 2, 2, 10}, {1, 3, 5, 4, 4}, {3, 3, 4, 4, 1}, {-2, -2, 3, 3, 8},
-                          {4, 4, 4, 8, 0}};
+    const Case cases[] = {{2, 2, 6, 5, 10}, {6, 5, 2, 2, 10},  {1, 3, 5, 4, 4},
+                          {3, 3, 4, 4, 1},  {-2, -2, 3, 3, 8}, {4, 4, 4, 8, 0}};
     for (const Case& c : cases) {
         TMyBitmap b;
         fill(b, 8, 8, 0x80102030u);
@@ -242,7 +243,8 @@ TEST(DrawTextInRect, DrawsTextInTheToolkitColour)
 {
     TMyBitmap b;
     fill(b, 60, 20, 0xFFFFFFFFu);
-    b.DrawTextInRect(Rect(0, 0, 60, 20), QStringLiteral("Tray"), 14, 0x0000FF, dtSingleLine | dtVCenter, bmCopy);
+    b.DrawTextInRect(Rect(0, 0, 60, 20), QStringLiteral("Tray"), 14, 0x0000FF, dtSingleLine | dtVCenter,
+                     bmCopy);
     bool red = false;
     for (int32_t y = 0; y < 20; ++y)
         for (int32_t x = 0; x < 60; ++x)

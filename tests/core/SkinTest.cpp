@@ -10,7 +10,8 @@
 
 namespace {
 
-QString writePicture(const QTemporaryDir& dir, const QString& name, const QColor& color, int w = 16, int h = 16)
+QString writePicture(const QTemporaryDir& dir, const QString& name, const QColor& color, int w = 16,
+                     int h = 16)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(color);
