@@ -4,12 +4,14 @@
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/StartupProbe.h"
+#include "core/MyBitmaps.h"
 
 #include <exception>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    AllowCachedLargeGlyphs();
     TApplication app(argc, argv);
     int result = 0;
     std::unique_ptr<TMainForm> mainForm;

@@ -49,11 +49,17 @@ enum TTextFlag : uint32_t {
     dtEndEllipsis = 0x8000,
 };
 
+// DrawTextAA draws glyphs at four times their size, beyond the size whose
+// glyphs the toolkit caches; call before the first text is drawn (before the
+// application object exists) to have them cached too. It leaves a choice made
+// in the environment alone.
+void AllowCachedLargeGlyphs();
+
 // The background colour of text samples; text in this colour is invisible.
 inline constexpr uint32_t TextKeyColor = 0xFF010101;
 // Reduces text drawn at four times the size: samples holds 4w x 4h samples
-// of sampleBytes each, rows rowBytes apart, a sample whose first byte is not
-// zero being text; output pixel (x, y) gets the
+// of sampleBytes each, rows rowBytes apart, whose first byte is 0 for
+// background and 255 for text; output pixel (x, y) gets the
 // colour with the alpha count x 16 - 1 from the count of text samples in its
 // 4 x 4 block (15, 31, ..., 255), and 0 without any.
 void ReduceTextSamples(const uint8_t* samples, int32_t rowBytes, int32_t sampleBytes, int32_t w, int32_t h,

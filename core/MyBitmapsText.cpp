@@ -86,7 +86,17 @@ inline uint32_t inverted(uint32_t pixel)
     return pixel ^ colorBits;
 }
 
+// Largest font size, in pixels, whose four-fold glyphs the toolkit keeps in its glyph cache.
+constexpr int32_t cachedTextPixels = 32;
+
 } // namespace
+
+void AllowCachedLargeGlyphs()
+{
+    static const char* const variable = "QT_MAX_CACHED_GLYPH_SIZE";
+    if (!qEnvironmentVariableIsSet(variable))
+        qputenv(variable, QByteArray::number(textScale * cachedTextPixels));
+}
 
 void ReduceTextSamples(const uint8_t* samples, int32_t rowBytes, int32_t sampleBytes, int32_t w, int32_t h,
                        uint32_t color, uint32_t* out, int32_t outRowPixels)
@@ -100,10 +110,23 @@ void ReduceTextSamples(const uint8_t* samples, int32_t rowBytes, int32_t sampleB
         uint32_t* target = out + size_t(y) * size_t(outRowPixels);
         for (int32_t x = 0; x < w; ++x) {
             uint32_t count = 0;
-            for (int32_t j = 0; j < textScale; ++j) {
-                const uint8_t* block = rows[j] + size_t(x) * size_t(blockBytes);
-                for (int32_t i = 0; i < textScale; ++i)
-                    count += block[i * sampleBytes] != 0;
+            if (sampleBytes == 4) {
+                // Whole pixels: the low bit of each pixel's first byte marks
+                // text (the samples are 0 or 255), gathered for one count.
+                constexpr uint64_t firstBits = 0x0000000100000001ull;
+                uint64_t bits = 0;
+                for (int32_t j = 0; j < textScale; ++j) {
+                    uint64_t pair[2];
+                    std::memcpy(pair, rows[j] + size_t(x) * 16, sizeof pair);
+                    bits |= ((pair[0] & firstBits) | (pair[1] & firstBits) << 1) << (2 * j);
+                }
+                count = uint32_t(std::popcount(bits));
+            } else {
+                for (int32_t j = 0; j < textScale; ++j) {
+                    const uint8_t* block = rows[j] + size_t(x) * size_t(blockBytes);
+                    for (int32_t i = 0; i < textScale; ++i)
+                        count += block[i * sampleBytes] != 0;
+                }
             }
             target[x] = count == 0 ? 0 : rgb | ((count * 16 - 1) << 24);
         }
@@ -238,11 +261,16 @@ void TMyBitmap::DropShadow(const TRect& rect, int32_t radius, int32_t dx, int32_
     std::vector<int32_t> above(size_t(tw), 0);
     std::vector<int32_t> sums(size_t(tw), 0);
     const uint32_t color = shadowColor & colorBits;
+    uint32_t* pixels = shadow.Row32(0);
+    const size_t stride = size_t(tw);
     for (int32_t pass = 0; pass < r; ++pass)
         BinomialBlurPass(
-            tw, th, above, sums, [&](int32_t x, int32_t y) { return int32_t(alphaOf(shadow.Row32(y)[x])); },
-            [&](int32_t x, int32_t y, int32_t alpha) {
-                shadow.Row32(y)[x] = color | (uint32_t(alpha) << 24);
+            tw, th, above, sums,
+            [pixels, stride](int32_t x, int32_t y) {
+                return int32_t(alphaOf(pixels[size_t(y) * stride + size_t(x)]));
+            },
+            [pixels, stride, color](int32_t x, int32_t y, int32_t alpha) {
+                pixels[size_t(y) * stride + size_t(x)] = color | (uint32_t(alpha) << 24);
             });
 
     dx = std::clamp(dx, -r, r);

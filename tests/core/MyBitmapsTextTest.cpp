@@ -35,14 +35,21 @@ TEST(ReduceTextSamples, AlphaCountsTextSamplesInSixteenths)
     const Case cases[] = {{0, 0}, {1, 15}, {2, 31}, {8, 127}, {15, 239}, {16, 255}};
     for (const Case& c : cases) {
         // One output pixel: a 4 x 4 block with c.samples text samples in
-        // reading order, of any non-zero value.
+        // reading order, as one-byte samples and as whole pixels.
         std::vector<uint8_t> block(16, 0);
-        for (int i = 0; i < c.samples; ++i)
-            block[size_t(i)] = uint8_t(1 << (i % 8));
+        std::vector<uint32_t> pixels(16, 0xFF000000u);
+        for (int i = 0; i < c.samples; ++i) {
+            block[size_t(i)] = 255;
+            pixels[size_t(i)] = 0xFFFFFFFFu;
+        }
         uint32_t out = 0xDEADBEEF;
         ReduceTextSamples(block.data(), 4, 1, 1, 1, 0xFF123456u, &out, 1);
         EXPECT_EQ(out >> 24, c.alpha) << c.samples << " samples";
         EXPECT_EQ(out & 0xFFFFFFu, c.samples > 0 ? 0x123456u : 0u) << c.samples << " samples";
+        uint32_t fromPixels = 0xDEADBEEF;
+        ReduceTextSamples(reinterpret_cast<const uint8_t*>(pixels.data()), 16, 4, 1, 1, 0xFF123456u,
+                          &fromPixels, 1);
+        EXPECT_EQ(fromPixels, out) << c.samples << " samples";
     }
 }
 
