@@ -135,8 +135,6 @@ private:
 void freePictures(TJigsaw& jigsaw)
 {
     jigsaw.Picture = QImage();
-    if (jigsaw.PictureBits)
-        jigsaw.PictureBits->SetSize(0, 0);
     if (PieceSheet)
         PieceSheet->SetSize(0, 0);
 }
@@ -186,7 +184,7 @@ bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_
             else if (LoadPieces(reader, newGame, pieceCount > 0) && LoadPicture(reader)) {
                 DrawSheet(MaskSheetData);
                 if (newGame)
-                    SortColours(*PictureBits);
+                    SortColours(Picture);
             }
         }
         if (reader.fault() != TJigFileFault::None)

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <array>
+#include <cstring>
 #include <functional>
 
 using namespace shapetest;
@@ -269,6 +270,50 @@ TEST_F(SheetBuilding, TurnedPicturesLineUpWithTheirMasks)
                 for (int32_t x = 0; x < mask.Width; ++x)
                     uprightPixels += mask.GetPixel(x, y) != 0;
             EXPECT_EQ(opaquePixels, uprightPixels) << c.name << " piece " << k;
+        }
+    }
+}
+
+// The sheet is written cell by cell without clearing the buffer first: it
+// must equal the plain procedure (a blank sheet, every piece copied at its
+// angle, then the alpha from the mask), whatever the buffer held before. A
+// mask short of the last rows leaves those rows unmasked in both.
+TEST_F(SheetBuilding, SheetEqualsBlankCopyThenMaskOverAnyOldBuffer)
+{
+    for (const JigsawCase& c : everyStyle) {
+        setHeader(c);
+        ASSERT_TRUE(shape({East, South, West, North, South})) << c.name;
+        jigsaw.Picture = positionPicture(boardWidth, boardHeight);
+        const std::vector<uint8_t> wholeMask = jigsaw.MaskSheetData;
+        const size_t rowBytes = JigHeader.SheetWidth / 8u;
+        const std::vector<uint8_t> shortMask(wholeMask.begin(), wholeMask.end() - std::ptrdiff_t(3 * rowBytes));
+        for (const std::vector<uint8_t>* mask : {&wholeMask, &shortMask}) {
+            TMyBitmap expected;
+            expected.SetSize(JigHeader.SheetWidth, JigHeader.SheetHeight);
+            expected.Clear();
+            TMyBitmap picture;
+            picture.AssignFromBitmap(jigsaw.Picture);
+            for (size_t k = 0; k < jigsaw.Pieces.size(); ++k) {
+                const TFormPiece& p = *jigsaw.Pieces[k];
+                const int32_t sheetX = int32_t(k) % JigHeader.Cols * JigHeader.CellWidth;
+                const int32_t sheetY = int32_t(k) / JigHeader.Cols * JigHeader.CellHeight;
+                const bool sideways = p.Angle == East || p.Angle == West;
+                const TRect source = Bounds(p.SourceX, p.SourceY, sideways ? p.Height : p.Width,
+                                            sideways ? p.Width : p.Height);
+                const TRect target = Bounds(sheetX, sheetY, p.Width, p.Height);
+                if (p.Angle == North)
+                    expected.Blit(target, picture, source, bmCopy);
+                else
+                    CopyRectRotated(picture, expected, source, target, p.Angle);
+            }
+            expected.MaskFrom1Bit(mask->data(), JigHeader.SheetWidth, mask->size());
+
+            PieceSheet->SetSize(JigHeader.SheetWidth, JigHeader.SheetHeight);
+            std::memset(PieceSheet->Data(), 0xAB, PieceSheet->DataSize());
+            jigsaw.DrawSheet(*mask);
+            ASSERT_EQ(PieceSheet->DataSize(), expected.DataSize());
+            EXPECT_EQ(std::memcmp(PieceSheet->Data(), expected.Data(), expected.DataSize()), 0)
+                << c.name << (mask == &shortMask ? " with a short mask" : "");
         }
     }
 }
