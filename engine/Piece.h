@@ -166,6 +166,9 @@ public:
     bool AllJoined = false;
     // Depth of the wood side below a piece, in pixels.
     int32_t ShadowDepth = 0;
+    // Threads that render piece shapes and draw the sheet at once; 0 means
+    // one per core. Any number gives the same result.
+    int32_t ShapeThreads = 0;
 
     // The piece model. Lists are lists of pieces; rectangles are board rectangles.
     TFormPiece* Neighbour(const TFormPiece& piece, int32_t side) const;

@@ -9,6 +9,7 @@
 #include "core/MyBitmaps.h"
 #include "core/UtilFiles.h"
 #include "engine/JigHeader.h"
+#include "engine/ParallelWork.h"
 #include "engine/Piece.h"
 
 #include <QCursor>
@@ -38,6 +39,8 @@ constexpr int32_t labelMarginPercent = 20;
 // Colour averages sample one pixel in every fourth column of every fourth row.
 constexpr int32_t colourSampleStepPx = 4;
 constexpr int32_t pixelBytes = 4;
+// Each thread drawing the sheet takes at least this many rows of cells.
+constexpr size_t minCellRowsPerThread = 4;
 constexpr uint32_t alphaMask = 0xFF000000u;
 
 uint8_t cellLabel(int32_t index, int32_t cols)
@@ -555,19 +558,28 @@ void TPieces::DrawSheet(std::span<const uint8_t> mask)
         return;
     const TSheetMask sheetMask{mask, size_t(header.SheetWidth), (size_t(sheet.Width) + 7) / 8};
     const TRect whole = sheet.GetClientRect();
-    // Cells cover the sheet; those right of the grid or past the last piece have no piece.
+    // Cells cover the sheet; those right of the grid or past the last piece
+    // have no piece. Rows of cells are drawn on all cores.
     const int32_t cellCols = (sheet.Width + cellW - 1) / cellW;
     const int32_t cellRows = (sheet.Height + cellH - 1) / cellH;
-    for (int32_t cy = 0; cy < cellRows; ++cy) {
+    const auto drawCellRow = [&](size_t /*worker*/, size_t row) {
+        const auto cy = int32_t(row);
         for (int32_t cx = 0; cx < cellCols; ++cx) {
             const int32_t index = cy * cols + cx;
             const bool hasPiece = cx < cols && index < count;
             const TRect cell = IntersectRect(Bounds(cx * cellW, cy * cellH, cellW, cellH), whole);
             drawCell(hasPiece ? Pieces[size_t(index)].get() : nullptr, picture, sheet, cell, sheetMask);
-            if (hasPiece)
-                ShowProgress(index, count - 1, drawingCaption);
         }
-    }
+    };
+    // The progress of the pieces drawn so far, one by one, as rows of cells finish.
+    int32_t reported = 0;
+    const auto report = [&](size_t rowsDone) {
+        for (const int32_t drawn = std::min(int32_t(rowsDone) * cols, count); reported < drawn; ++reported)
+            ShowProgress(reported, count - 1, drawingCaption);
+    };
+    ForEachItem(size_t(cellRows), WorkThreadCount(ShapeThreads, size_t(cellRows), minCellRowsPerThread),
+                drawCellRow, report);
+    report(size_t(cellRows));
     BuildShadows(mask);
 }
 
