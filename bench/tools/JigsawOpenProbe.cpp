@@ -55,8 +55,16 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 7 && args[1] == QLatin1String("make"))
         return makeFiles(args);
-    if (args.size() == 3 && args[1] == QLatin1String("open"))
-        return openfixture::openJigsaw(args[2]) ? 0 : 1;
+    if (args.size() == 3 && args[1] == QLatin1String("open")) {
+        if (!openfixture::openJigsaw(args[2]))
+            return 1;
+        const TJigHeader& h = JigHeader;
+        std::printf("%d pieces, board %d x %d, cells %d x %d, sheet %d x %d (%.2f times the board)\n",
+                    int(h.PieceCount), int(h.BoardWidth), int(h.BoardHeight), int(h.CellWidth),
+                    int(h.CellHeight), int(h.SheetWidth), int(h.SheetHeight),
+                    double(h.SheetWidth) * h.SheetHeight / (double(h.BoardWidth) * h.BoardHeight));
+        return 0;
+    }
     if (args.size() == 3 && args[1] == QLatin1String("decode")) {
         QFile file(args[2]);
         return file.open(QIODevice::ReadOnly) && openfixture::decodeJpeg(file.readAll()) ? 0 : 1;
