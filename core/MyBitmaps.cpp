@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QtEndian>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -385,6 +389,27 @@ template <typename T> T readLittleEndian(const QByteArray& bytes, qint64 offset)
     return qFromLittleEndian<T>(bytes.constData() + offset);
 }
 
+// Large buffers ask for transparent huge pages: one fault maps 2 MB instead
+// of 4 KB, and the first touch of a fresh sheet is most of its cost.
+constexpr size_t hugePageBytes = size_t(2) << 20;
+constexpr size_t hugePagesFromBytes = size_t(32) << 20;
+
+void adviseHugePages(void* data, size_t bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    if (bytes < hugePagesFromBytes)
+        return;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = (start + hugePageBytes - 1) & ~uintptr_t(hugePageBytes - 1);
+    const uintptr_t last = (start + bytes) & ~uintptr_t(hugePageBytes - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 } // namespace
 
 int32_t Align4(int32_t n)
@@ -477,6 +502,7 @@ void TMyBitmap::Allocate()
     const size_t bytes = size_t(rowLength) * size_t(Height);
     FData = std::make_unique_for_overwrite<uint32_t[]>((bytes + 3) / 4);
     FDataSize = bytes;
+    adviseHugePages(FData.get(), bytes);
 }
 
 uint8_t* TMyBitmap::ScanLine(int32_t y)
