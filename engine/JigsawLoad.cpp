@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -139,6 +141,51 @@ void freePictures(TJigsaw& jigsaw)
         PieceSheet->SetSize(0, 0);
 }
 
+// The picture's section read through a reader of its own and decoded on a
+// worker thread, so that decoding overlaps cutting and shaping the pieces.
+// No result when the section cannot be read and a null image when it cannot
+// be decoded: loading then reads it again in its turn and reports why.
+std::future<QImage> decodePictureAhead(const QString& path, const TJigHeader& header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    TJigFileReader reader(file);
+    QByteArray bytes;
+    const char* format = nullptr;
+    if (!reader.readPictureSection(header, false, bytes, &format))
+        return {};
+    try {
+        return std::async(std::launch::async, [bytes = std::move(bytes), format] {
+            QImage image;
+            return DecodeJigPicture(bytes, format, image) ? image : QImage();
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// The picture at board size, and its average colour.
+void setPicture(TJigsaw& jigsaw, QImage picture)
+{
+    jigsaw.PictureColour = AverageColor(picture, false, 0);
+    jigsaw.Picture = boardPicture(std::move(picture));
+    if (jigsaw.Picture.isNull())
+        throw std::bad_alloc();
+}
+
+// The picture decoded ahead, when it was.
+bool takeDecodedPicture(TJigsaw& jigsaw, std::future<QImage>& decoded)
+{
+    if (!decoded.valid())
+        return false;
+    QImage picture = decoded.get();
+    if (picture.isNull())
+        return false;
+    setPicture(jigsaw, std::move(picture));
+    return true;
+}
+
 } // namespace
 
 bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty, int32_t scale,
@@ -181,10 +228,14 @@ bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_
                 reader.markDamaged(damage);
             else if (!cellsFit(h))
                 reader.markDamaged(QStringLiteral("piece size"));
-            else if (LoadPieces(reader, newGame, pieceCount > 0) && LoadPicture(reader)) {
-                DrawSheet(MaskSheetData);
-                if (newGame)
-                    SortColours(Picture);
+            else {
+                std::future<QImage> decoded = decodePictureAhead(path, h);
+                if (LoadPieces(reader, newGame, pieceCount > 0) &&
+                    (takeDecodedPicture(*this, decoded) || LoadPicture(reader))) {
+                    DrawSheet(MaskSheetData);
+                    if (newGame)
+                        SortColours(Picture);
+                }
             }
         }
         if (reader.fault() != TJigFileFault::None)
@@ -244,10 +295,7 @@ bool TJigsaw::LoadPicture(TJigFileReader& reader)
     QImage picture;
     if (!reader.readPicture(JigHeader, false, picture))
         return false;
-    PictureColour = AverageColor(picture, false, 0);
-    Picture = boardPicture(std::move(picture));
-    if (Picture.isNull())
-        throw std::bad_alloc();
+    setPicture(*this, std::move(picture));
     return true;
 }
 
