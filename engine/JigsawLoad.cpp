@@ -20,6 +20,7 @@
 #include <future>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -156,9 +157,11 @@ std::future<QImage> decodePictureAhead(const QString& path, const TJigHeader& he
     if (!reader.readPictureSection(header, false, bytes, &format))
         return {};
     try {
-        return std::async(std::launch::async, [bytes = std::move(bytes), format] {
+        // The compressed bytes go as soon as they are decoded, not with the result.
+        return std::async(std::launch::async, [bytes = std::move(bytes), format]() mutable {
+            const QByteArray compressed = std::exchange(bytes, QByteArray());
             QImage image;
-            return DecodeJigPicture(bytes, format, image) ? image : QImage();
+            return DecodeJigPicture(compressed, format, image) ? image : QImage();
         });
     } catch (const std::system_error&) {
         return {};
