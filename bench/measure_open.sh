@@ -26,7 +26,7 @@ shift $((OPTIND - 1))
 here="$(cd "$(dirname "$0")/.." && pwd)"
 probes=("$@")
 [ ${#probes[@]} -gt 0 ] || probes=("$here/build/bench/JigsawOpenProbe")
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 1; }
+[ -x /usr/bin/time ] || TESSELLORA_WITH_BENCH_TOOLS=1 "$here/scripts/install-deps"
 export QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null
 export TESSELLORA_DATA="$folder/data"
 mkdir -p "$folder/data"
