@@ -235,7 +235,8 @@ TEST(MyBitmapBlit, AlphaBlendFloorsTowardMinusInfinityForAllAlphas)
 // alphas along their edges: the shortcuts for whole transparent or opaque
 // groups of pixels, the groups mixing them and every partial alpha must all
 // give the plain formula's result, whatever run lengths and offsets put them
-// at the start, the middle or the end of a group.
+// at the start, the middle or the end of a group, and whichever width of
+// group the processor offers.
 TEST(MyBitmapBlit, AlphaBlendRunsOfEveryKindMatchThePlainFormula)
 {
     const int32_t runLengths[] = {1, 3, 4, 5, 7, 8, 9, 16, 17};
@@ -263,7 +264,12 @@ TEST(MyBitmapBlit, AlphaBlendRunsOfEveryKindMatchThePlainFormula)
             src.SetPixel(i, 0, sources[size_t(i)]);
             dst.SetPixel(i, 0, dests[size_t(i)]);
         }
-        dst.Blit(Rect(0, 0, n, 1), src, Rect(0, 0, n, 1), bmAlphaBlend);
+        // Transfers of every width from 1 to 31 pixels, so that groups of
+        // sixteen, eight and four pixels and single pixels all take turns.
+        for (int32_t x = 0, width = 1; x < n; x += width, width = width % 31 + 1) {
+            const int32_t right = std::min(x + width, n);
+            dst.Blit(Rect(x, 0, right, 1), src, Rect(x, 0, right, 1), bmAlphaBlend);
+        }
         for (int32_t i = 0; i < n; ++i)
             ASSERT_EQ(dst.GetPixel(i, 0), referenceBlend(dests[size_t(i)], sources[size_t(i)]))
                 << std::hex << "run length " << length << " source " << sources[size_t(i)] << " dest "
