@@ -43,9 +43,12 @@ inline QImage photoLikePicture(int32_t width, int32_t height)
             noise ^= noise >> 17;
             noise ^= noise << 5;
             const int32_t grain = int32_t(noise % 29) - 14;
-            const auto channel = [grain](double v) { return uint32_t(std::clamp(int32_t(v) + grain, 0, 255)); };
+            const auto channel = [grain](double v) {
+                return uint32_t(std::clamp(int32_t(v) + grain, 0, 255));
+            };
             // Texture of a few pixels' period, as foliage or fabric has.
-            const double texture = 18 * std::sin(x * 0.37 + 7 * std::sin(y * 0.011)) * std::sin(y * 0.29 + x * 0.013);
+            const double texture =
+                18 * std::sin(x * 0.37 + 7 * std::sin(y * 0.011)) * std::sin(y * 0.29 + x * 0.013);
             const double r = 128 + 90 * std::sin(fx * 9.1 + 1.3) * std::cos(fy * 6.3) + 30 * fy + texture;
             const double g = 120 + 80 * std::sin((fx + fy) * 7.7) + 20 * std::cos(fx * 31.0) + texture;
             const double b = 60 + 150 * fy + 30 * std::sin(fx * fy * 40.0) + texture / 2;

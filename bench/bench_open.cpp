@@ -73,7 +73,12 @@ static void BM_OpenJigsawCold(benchmark::State& state)
     state.counters["pieces"] = double(JigHeader.PieceCount);
     state.counters["Mpixels"] = double(openSizes[k].Width) * openSizes[k].Height / 1e6;
 }
-BENCHMARK(BM_OpenJigsawCold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_OpenJigsawCold)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 static void BM_DecodeJpegOnly(benchmark::State& state)
 {
@@ -85,7 +90,12 @@ static void BM_DecodeJpegOnly(benchmark::State& state)
             state.SkipWithError("decode failed");
     state.counters["JpegMB"] = double(jpeg.size()) / (1 << 20);
 }
-BENCHMARK(BM_DecodeJpegOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_DecodeJpegOnly)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -253,7 +253,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(uint32_t* d, const uint32_t* s
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f,avx512bw"))) void blendRowAvx512(uint32_t* d, const uint32_t* s, int32_t n,
-                                                                 int32_t& i)
+                                                                int32_t& i)
 {
     const __m512i lowBytes = _mm512_set1_epi32(0x00FF00FF);
     const __m512i alpha = _mm512_set1_epi32(int32_t(alphaMask));

@@ -283,8 +283,7 @@ uint32_t AverageColor(const QImage& picture, bool invert, int32_t rows)
 {
     if (picture.width() == 0 || picture.height() == 0)
         return 0;
-    const bool bgra =
-        picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32;
+    const bool bgra = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32;
     const QImage pixels = bgra ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     if (pixels.isNull())
         return 0;

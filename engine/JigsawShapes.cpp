@@ -155,7 +155,9 @@ void TJigsaw::ShapePieces(std::span<TFormPiece* const> list, bool recut)
     const bool whole = list.size() == Pieces.size() &&
                        std::equal(list.begin(), list.end(), Pieces.begin(),
                                   [](const TFormPiece* a, const auto& b) { return a == b.get(); });
-    const size_t threads = allDistinct(pieces, pieceCount) ? WorkThreadCount(ShapeThreads, pieces.size(), minPiecesPerThread) : 1;
+    const size_t threads = allDistinct(pieces, pieceCount)
+                               ? WorkThreadCount(ShapeThreads, pieces.size(), minPiecesPerThread)
+                               : 1;
     const int32_t width4 = ShapeScale * header.BoardWidth;
     const int32_t height4 = ShapeScale * header.BoardHeight;
     std::vector<std::unique_ptr<TShapeRenderer>> renderers;

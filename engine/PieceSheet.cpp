@@ -69,7 +69,10 @@ struct TSourceRows {
     int32_t Height = 0;
 
     bool empty() const { return Bits == nullptr; }
-    const uint32_t* row(int32_t y) const { return reinterpret_cast<const uint32_t*>(Bits + size_t(y) * Stride); }
+    const uint32_t* row(int32_t y) const
+    {
+        return reinterpret_cast<const uint32_t*>(Bits + size_t(y) * Stride);
+    }
     TRect bounds() const { return {0, 0, Width, Height}; }
 };
 
@@ -367,7 +370,8 @@ void drawCell(const TFormPiece* piece, const TSourceRows& picture, TMyBitmap& sh
             shown = {cell.Left, cell.Top, cell.Left, cell.Top};
         // Only a piece reaching out of the picture or its cell leaves pixels of
         // its rectangle unwritten; those are black.
-        const bool whole = !picture.empty() && shown == target && IntersectRect(source, picture.bounds()) == source;
+        const bool whole =
+            !picture.empty() && shown == target && IntersectRect(source, picture.bounds()) == source;
         if (!whole) {
             for (int32_t y = shown.Top; y < shown.Bottom; ++y)
                 std::fill_n(row32(sheet, y) + shown.Left, shown.width(), 0u);

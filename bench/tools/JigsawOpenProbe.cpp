@@ -24,7 +24,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: JigsawOpenProbe make W H PIECES JIGSAW JPEG | open JIGSAW | decode JPEG | digest JIGSAW [OUTLINE]\n");
+    std::fprintf(stderr, "usage: JigsawOpenProbe make W H PIECES JIGSAW JPEG | open JIGSAW | decode JPEG | "
+                         "digest JIGSAW [OUTLINE]\n");
     return 2;
 }
 
@@ -54,8 +55,9 @@ int printDigest(const QString& path, int32_t outlineMode)
     addBytes(hash, jigsaw->MaskSheetData.data(), jigsaw->MaskSheetData.size());
     addBytes(hash, &jigsaw->PictureColour, 1);
     for (const auto& piece : jigsaw->Pieces) {
-        const int32_t box[] = {piece->SheetX, piece->SheetY, piece->SourceX, piece->SourceY,
-                               piece->Width,  piece->Height, int32_t(piece->Angle), int32_t(piece->ColourOrder)};
+        const int32_t box[] = {
+            piece->SheetX, piece->SheetY, piece->SourceX,        piece->SourceY,
+            piece->Width,  piece->Height, int32_t(piece->Angle), int32_t(piece->ColourOrder)};
         addBytes(hash, box, std::size(box));
         for (const TSpriteData* sprite : {&piece->ShadeSprite, &piece->CoverSprite, &piece->ShadowSprite}) {
             const auto size = uint64_t(sprite->size());
@@ -85,7 +87,8 @@ int makeFiles(const QStringList& args)
         std::fprintf(stderr, "the stored picture could not be written\n");
         return 1;
     }
-    std::printf("%d pieces, %lld bytes of JPEG\n", int(JigHeader.PieceCount), static_cast<long long>(bytes.size()));
+    std::printf("%d pieces, %lld bytes of JPEG\n", int(JigHeader.PieceCount),
+                static_cast<long long>(bytes.size()));
     return 0;
 }
 

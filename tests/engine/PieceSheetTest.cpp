@@ -322,7 +322,8 @@ TEST_F(SheetBuilding, SheetEqualsBlankCopyThenMaskOverAnyOldBufferOnAnyThreads)
         jigsaw.Picture = positionPicture(c.width, c.height);
         const std::vector<uint8_t> wholeMask = jigsaw.MaskSheetData;
         const size_t rowBytes = JigHeader.SheetWidth / 8u;
-        const std::vector<uint8_t> shortMask(wholeMask.begin(), wholeMask.end() - std::ptrdiff_t(3 * rowBytes));
+        const std::vector<uint8_t> shortMask(wholeMask.begin(),
+                                             wholeMask.end() - std::ptrdiff_t(3 * rowBytes));
         for (const std::vector<uint8_t>* mask : {&wholeMask, &shortMask}) {
             TMyBitmap expected;
             plainSheet(jigsaw, *mask, expected);
