@@ -220,8 +220,6 @@ public:
     std::vector<std::vector<uint8_t>> PieceMasks;
     // Bevel thickness in four-fold pixels, set by MakePieceShapes.
     int32_t BevelWidth = 0;
-    // Threads that render piece shapes at once; 0 means one per core.
-    int32_t ShapeThreads = 0;
 
     // With the hourglass: every piece's shape from a new record-mode cut,
     // and the mask sheet. False when the header cannot be cut.

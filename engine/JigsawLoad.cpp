@@ -18,7 +18,10 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <new>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -150,10 +153,56 @@ private:
 void freePictures(TJigsaw& jigsaw)
 {
     jigsaw.Picture = QImage();
-    if (jigsaw.PictureBits)
-        jigsaw.PictureBits->SetSize(0, 0);
     if (PieceSheet)
         PieceSheet->SetSize(0, 0);
+}
+
+// The picture's section read through a reader of its own and decoded on a
+// worker thread, so that decoding overlaps cutting and shaping the pieces.
+// No result when the section cannot be read and a null image when it cannot
+// be decoded: loading then reads it again in its turn and reports why.
+std::future<QImage> decodePictureAhead(const QString& path, const TJigHeader& header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    TJigFileReader reader(file);
+    QByteArray bytes;
+    const char* format = nullptr;
+    if (!reader.readPictureSection(header, false, bytes, &format))
+        return {};
+    try {
+        // The compressed bytes go as soon as they are decoded, not with the result.
+        return std::async(std::launch::async, [bytes = std::move(bytes), format]() mutable {
+            const QByteArray compressed = std::exchange(bytes, QByteArray());
+            QImage image;
+            return DecodeJigPicture(compressed, format, image) ? image : QImage();
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// The picture at board size, and its average colour.
+void setPicture(TJigsaw& jigsaw, QImage picture)
+{
+    jigsaw.PictureColour = AverageColor(picture, false, 0);
+    jigsaw.Picture = boardPicture(std::move(picture));
+    if (jigsaw.Picture.isNull())
+        throw std::bad_alloc();
+}
+
+// The picture decoded ahead, when it was.
+bool takeDecodedPicture(TJigsaw& jigsaw, std::future<QImage>& decoded)
+{
+    if (!decoded.valid())
+        return false;
+    QImage picture = decoded.get();
+    // A picture of another size is left to the in-order read, which reports it.
+    if (picture.isNull() || !JigPictureSizeMatches(picture.size(), JigHeader))
+        return false;
+    setPicture(jigsaw, std::move(picture));
+    return true;
 }
 
 } // namespace
@@ -198,11 +247,14 @@ TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, 
                 reader.markDamaged(QStringLiteral("piece size"));
             else if (!boardIsPictureAtScale(h))
                 reader.markDamaged(QStringLiteral("board size"));
-            else if (pictureMatchesHeader(reader, h) && LoadPieces(reader, newGame, pieceCount > 0) &&
-                     LoadPicture(reader)) {
-                DrawSheet(MaskSheetData);
-                if (newGame)
-                    SortColours(*PictureBits);
+            else if (pictureMatchesHeader(reader, h)) {
+                std::future<QImage> decoded = decodePictureAhead(path, h);
+                if (LoadPieces(reader, newGame, pieceCount > 0) &&
+                    (takeDecodedPicture(*this, decoded) || LoadPicture(reader))) {
+                    DrawSheet(MaskSheetData);
+                    if (newGame)
+                        SortColours(Picture);
+                }
             }
         }
         if (reader.fault() != TJigFileFault::None)
@@ -263,10 +315,7 @@ bool TJigsaw::LoadPicture(TJigFileReader& reader)
         return false;
     if (!JigPictureSizeMatches(picture.size(), JigHeader))
         return reader.markDamaged(QStringLiteral("picture size"));
-    PictureColour = AverageColor(picture, false, 0);
-    Picture = boardPicture(std::move(picture));
-    if (Picture.isNull())
-        throw std::bad_alloc();
+    setPicture(*this, std::move(picture));
     return true;
 }
 
