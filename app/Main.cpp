@@ -197,6 +197,7 @@ void TMainForm::FormCreate()
     Timer1->setInterval(PlayTickMs);
     Timer1->start();
     trace(QStringLiteral("create Timer1"));
+    CreateSkin();
 
     ConfigIni = std::make_unique<TIniFile>(UserDataFolder() + QStringLiteral("Config.ini"));
     OptionsStore.Read(*ConfigIni);
@@ -389,6 +390,7 @@ void TMainForm::FormDestroy()
     FreeOnlineThreads();
     Startup.reset();
     trace(QStringLiteral("free Startup"));
+    FreeSkin();
 }
 
 void TMainForm::FormResize()
@@ -603,4 +605,6 @@ void TMainForm::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && created)
         FormWindowStateChange();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        CheckAppearance();
 }

@@ -130,6 +130,12 @@ public:
     // The board control's paint handler.
     void PaintBox1Paint(QPainter& canvas);
     void FormWindowStateChange();
+    // The skin (MainSkin.cpp): made at creation, freed with the window; the
+    // bars take its colours; an appearance change reloads it.
+    void CreateSkin();
+    void FreeSkin();
+    void ApplySkin();
+    void CheckAppearance();
     void KeepFormOnScreen(QWidget* form);
     // The placement of a first start: 90 % of the screen, 5 % from its left
     // and top, centred, maximised.

@@ -1,6 +1,7 @@
 #include "app/MyButton.h"
 
 #include "app/Controls.h"
+#include "app/DialogUtil.h"
 
 TMyButton::TMyButton(QWidget* parent) : QToolButton(parent)
 {
@@ -25,4 +26,17 @@ TButtonState TMyButton::BState() const
 void TMyButton::paintEvent(QPaintEvent*)
 {
     PaintByOwner(this, OnPaint);
+}
+
+TGuiControl GuiControlOf(const TMyButton& button)
+{
+    TGuiControl control;
+    control.Visible = button.isVisible();
+    control.Bounds = TRect::fromQRect(button.geometry());
+    control.State = button.BState();
+    control.BkGlyph = button.BkGlyph;
+    control.DrawBkGnd = button.DrawBkGnd;
+    control.Tag = button.property(TagProperty).toInt();
+    control.Caption = button.text();
+    return control;
 }

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "core/Gui.h"
+
 #include <QToolButton>
 
 #include <functional>
 
 class QPainter;
-
-// The background a skinned button draws behind its glyph.
-enum TMB_BkGlyph { MB_None, MB_Circle, MB_Square };
-
-// The states of a speed button, as the skinned painter distinguishes them.
-enum class TButtonState { bsUp, bsDisabled, bsDown, bsExclusive, bsHot };
 
 // An owner-painted speed button of the opening screen's control panel: it
 // draws nothing itself; OnPaint draws it, reading BkGlyph, DrawBkGnd, BState,
@@ -29,3 +25,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// What the skinned painter (TGui::PaintControl) needs of the button: its
+// bounds in its parent, state, background, symbol and caption.
+TGuiControl GuiControlOf(const TMyButton& button);

@@ -4,12 +4,14 @@
 #include "app/Application.h"
 #include "app/KeychainStore.h"
 #include "app/Startup.h"
+#include "core/MyBitmaps.h"
 
 #include <exception>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    AllowCachedLargeGlyphs();
     TApplication app(argc, argv);
     // The mailbox password goes to the desktop's keyring.
     TKeychainSecretStore keychain;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MyBitmaps.h"
+
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@ inline int RunQtBenchmarks(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    AllowCachedLargeGlyphs();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

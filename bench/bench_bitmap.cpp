@@ -25,6 +25,27 @@ void fillPattern(TMyBitmap& b, int32_t w, int32_t h)
     }
 }
 
+// A buffer like a board of pieces: runs of transparent and opaque pixels
+// with two pixels of partial alpha at each edge of a piece.
+void fillPieces(TMyBitmap& b, int32_t w, int32_t h)
+{
+    constexpr int32_t gapPx = 37;
+    constexpr int32_t piecePx = 61;
+    b.SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(b.ScanLine(y));
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t at = (x + y / 3) % (gapPx + piecePx);
+            uint32_t alpha = at < gapPx ? 0 : 255;
+            if (at == gapPx || at == gapPx + piecePx - 1)
+                alpha = 96;
+            else if (at == gapPx + 1 || at == gapPx + piecePx - 2)
+                alpha = 200;
+            row[x] = alpha << 24 | uint32_t(x * 2654435761u) >> 8;
+        }
+    }
+}
+
 void countFullHd(benchmark::State& state)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * fullHdBytes);
@@ -58,6 +79,22 @@ static void BM_BlitFullHd(benchmark::State& state)
     countFullHd(state);
 }
 BENCHMARK(BM_BlitFullHd)->Arg(bmCopy)->Arg(bmAlphaBlend);
+
+// Alpha blending a board of pieces: most groups of pixels are wholly
+// transparent or wholly opaque and take the shortcuts.
+static void BM_BlendPiecesFullHd(benchmark::State& state)
+{
+    TMyBitmap src, dst;
+    fillPieces(src, fullHdWidth, fullHdHeight);
+    fillPattern(dst, fullHdWidth, fullHdHeight);
+    const TRect whole = src.GetClientRect();
+    for (auto _ : state) {
+        dst.Blit(whole, src, whole, bmAlphaBlend);
+        benchmark::DoNotOptimize(dst.Data());
+    }
+    countFullHd(state);
+}
+BENCHMARK(BM_BlendPiecesFullHd);
 
 // Half-size picture stretched onto the whole buffer.
 static void BM_StretchNearestFullHd(benchmark::State& state)

@@ -77,7 +77,7 @@ struct TBenchJigsaw {
     bool openNewGame()
     {
         Jigsaw->SetMode(jmPlay);
-        return Jigsaw->Load(JigsawPath, true, 0, 0, 100, 0, -1);
+        return bool(Jigsaw->Load(JigsawPath, true, 0, 0, 100, 0, -1));
     }
 };
 

@@ -80,14 +80,23 @@ static void BM_MakePieces(benchmark::State& state)
 }
 BENCHMARK(BM_MakePieces)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// Cold, as on opening: the sheet's buffer is freed before every drawing, so
+// each one pays for fresh memory as a player's does. On one core (arg 1) and all.
 static void BM_DrawSheet(benchmark::State& state)
 {
     TJigsaw& jigsaw = *board().Jigsaw;
+    jigsaw.ShapeThreads = 0;
     makePieces(jigsaw);
-    for (auto _ : state)
+    jigsaw.ShapeThreads = int32_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PieceSheet->SetSize(0, 0);
+        state.ResumeTiming();
         jigsaw.DrawSheet(jigsaw.MaskSheetData);
+    }
+    jigsaw.ShapeThreads = 0;
 }
-BENCHMARK(BM_DrawSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSheet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // What a player waits for: the shapes and the sheet together.
 static void BM_MakePiecesAndDrawSheet(benchmark::State& state)
@@ -95,6 +104,9 @@ static void BM_MakePiecesAndDrawSheet(benchmark::State& state)
     TJigsaw& jigsaw = *board().Jigsaw;
     jigsaw.ShapeThreads = int32_t(state.range(0));
     for (auto _ : state) {
+        state.PauseTiming();
+        PieceSheet->SetSize(0, 0);
+        state.ResumeTiming();
         makePieces(jigsaw);
         jigsaw.DrawSheet(jigsaw.MaskSheetData);
     }

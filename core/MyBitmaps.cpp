@@ -6,8 +6,15 @@
 #include <QPainter>
 #include <QtEndian>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -166,10 +173,8 @@ uint32_t blendPixel(uint32_t d, uint32_t s)
 // blendPixel for four pixels at once, with the scalar version's pairing of
 // channels: blue and red of each pixel in two 16-bit lanes, then green (and
 // alpha) likewise, where d (256 - a) + s a still fits.
-void blendFour(uint32_t* d, const uint32_t* s)
+__m128i blendFourPixels(__m128i dest, __m128i source)
 {
-    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
     const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
     const __m128i alpha = _mm_set1_epi32(int32_t(alphaMask));
     const __m128i a32 = _mm_srli_epi32(source, 24);
@@ -184,21 +189,133 @@ void blendFour(uint32_t* d, const uint32_t* s)
     const __m128i g = _mm_and_si128(_mm_slli_epi32(ga, 8), _mm_set1_epi32(0x0000FF00));
     const __m128i blended = _mm_or_si128(_mm_or_si128(rb, g), _mm_and_si128(dest, alpha));
     const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(source, alpha), alpha);
-    const __m128i result = _mm_or_si128(_mm_and_si128(opaque, source), _mm_andnot_si128(opaque, blended));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), result);
+    return _mm_or_si128(_mm_and_si128(opaque, source), _mm_andnot_si128(opaque, blended));
 }
+
+// Four pixels at a time; four fully opaque source pixels are copied and four
+// fully transparent ones leave the receiver as it is (as blendPixel does),
+// without reading it.
+void blendRowSse2(uint32_t* d, const uint32_t* s, int32_t n, int32_t& i)
+{
+    const __m128i alpha = _mm_set1_epi32(int32_t(alphaMask));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i a = _mm_and_si128(source, alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF)
+            continue;
+        __m128i* out = reinterpret_cast<__m128i*>(d + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF)
+            _mm_storeu_si128(out, source);
+        else
+            _mm_storeu_si128(out, blendFourPixels(_mm_loadu_si128(out), source));
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same arithmetic on eight pixels at a time, for processors with AVX2.
+__attribute__((target("avx2"))) void blendRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t& i)
+{
+    const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i alpha = _mm256_set1_epi32(int32_t(alphaMask));
+    const __m256i full = _mm256_set1_epi16(256);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i sa = _mm256_and_si256(source, alpha);
+        const __m256i opaque = _mm256_cmpeq_epi32(sa, alpha);
+        if (_mm256_testz_si256(sa, sa))
+            continue;
+        __m256i* out = reinterpret_cast<__m256i*>(d + i);
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(out, source);
+            continue;
+        }
+        const __m256i dest = _mm256_loadu_si256(out);
+        const __m256i a32 = _mm256_srli_epi32(source, 24);
+        const __m256i a = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));
+        const __m256i keep = _mm256_sub_epi16(full, a);
+        // (d (256 - a) + s a) >> 8 in 16-bit lanes: blue and red, then green and alpha.
+        const __m256i dRb = _mm256_and_si256(dest, lowBytes);
+        const __m256i sRb = _mm256_and_si256(source, lowBytes);
+        const __m256i dGa = _mm256_and_si256(_mm256_srli_epi32(dest, 8), lowBytes);
+        const __m256i sGa = _mm256_and_si256(_mm256_srli_epi32(source, 8), lowBytes);
+        const __m256i rb =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dRb, keep), _mm256_mullo_epi16(sRb, a)), 8);
+        const __m256i ga =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dGa, keep), _mm256_mullo_epi16(sGa, a)), 8);
+        const __m256i g = _mm256_and_si256(_mm256_slli_epi32(ga, 8), _mm256_set1_epi32(0x0000FF00));
+        const __m256i blended = _mm256_or_si256(_mm256_or_si256(rb, g), _mm256_and_si256(dest, alpha));
+        _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, source, opaque));
+    }
+}
+
+// And on sixteen pixels at a time, for processors with AVX-512 (byte and word lanes).
+// GCC 12's own shift intrinsics trip its uninitialised-value warning here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw"))) void blendRowAvx512(uint32_t* d, const uint32_t* s, int32_t n,
+                                                                int32_t& i)
+{
+    const __m512i lowBytes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i alpha = _mm512_set1_epi32(int32_t(alphaMask));
+    const __m512i full = _mm512_set1_epi16(256);
+    for (; i + 16 <= n; i += 16) {
+        const __m512i source = _mm512_loadu_si512(s + i);
+        const __m512i sa = _mm512_and_si512(source, alpha);
+        const __mmask16 opaque = _mm512_cmpeq_epi32_mask(sa, alpha);
+        if (_mm512_test_epi32_mask(sa, sa) == 0)
+            continue;
+        if (opaque == 0xFFFF) {
+            _mm512_storeu_si512(d + i, source);
+            continue;
+        }
+        const __m512i dest = _mm512_loadu_si512(d + i);
+        const __m512i a32 = _mm512_srli_epi32(source, 24);
+        const __m512i a = _mm512_or_si512(a32, _mm512_slli_epi32(a32, 16));
+        const __m512i keep = _mm512_sub_epi16(full, a);
+        const __m512i dRb = _mm512_and_si512(dest, lowBytes);
+        const __m512i sRb = _mm512_and_si512(source, lowBytes);
+        const __m512i dGa = _mm512_and_si512(_mm512_srli_epi32(dest, 8), lowBytes);
+        const __m512i sGa = _mm512_and_si512(_mm512_srli_epi32(source, 8), lowBytes);
+        const __m512i rb =
+            _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(dRb, keep), _mm512_mullo_epi16(sRb, a)), 8);
+        const __m512i ga =
+            _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(dGa, keep), _mm512_mullo_epi16(sGa, a)), 8);
+        const __m512i g = _mm512_and_si512(_mm512_slli_epi32(ga, 8), _mm512_set1_epi32(0x0000FF00));
+        const __m512i blended = _mm512_or_si512(_mm512_or_si512(rb, g), _mm512_and_si512(dest, alpha));
+        _mm512_storeu_si512(d + i, _mm512_mask_blend_epi32(opaque, blended, source));
+    }
+}
+#pragma GCC diagnostic pop
+
+bool hasAvx512()
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return avx512;
+}
+
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
 #endif
 
 void blendRow(uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    // Four at a time gives the pixel-by-pixel result unless the destination
+    // Several at a time give the pixel-by-pixel result unless the destination
     // starts inside the source further along the same row.
     const std::less<const uint32_t*> before;
     if (!(before(s, d) && before(d, s + n))) {
-        for (; i + 4 <= n; i += 4)
-            blendFour(d + i, s + i);
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasAvx512())
+            blendRowAvx512(d, s, n, i);
+        if (hasAvx2())
+            blendRowAvx2(d, s, n, i);
+#endif
+        blendRowSse2(d, s, n, i);
     }
 #endif
     for (; i < n; ++i)
@@ -270,6 +387,27 @@ const uint32_t* imageRow(const QImage& image, int32_t y)
 template <typename T> T readLittleEndian(const QByteArray& bytes, qint64 offset)
 {
     return qFromLittleEndian<T>(bytes.constData() + offset);
+}
+
+// Large buffers ask for transparent huge pages: one fault maps 2 MB instead
+// of 4 KB, and the first touch of a fresh sheet is most of its cost.
+constexpr size_t hugePageBytes = size_t(2) << 20;
+constexpr size_t hugePagesFromBytes = size_t(32) << 20;
+
+void adviseHugePages(void* data, size_t bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    if (bytes < hugePagesFromBytes)
+        return;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = (start + hugePageBytes - 1) & ~uintptr_t(hugePageBytes - 1);
+    const uintptr_t last = (start + bytes) & ~uintptr_t(hugePageBytes - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 } // namespace
@@ -364,6 +502,7 @@ void TMyBitmap::Allocate()
     const size_t bytes = size_t(rowLength) * size_t(Height);
     FData = std::make_unique_for_overwrite<uint32_t[]>((bytes + 3) / 4);
     FDataSize = bytes;
+    adviseHugePages(FData.get(), bytes);
 }
 
 uint8_t* TMyBitmap::ScanLine(int32_t y)
@@ -441,14 +580,17 @@ bool TMyBitmap::LoadFromBMP(const QString& fileName, TLogPalette& palette)
     const uint32_t coloursUsed = readLittleEndian<uint32_t>(headers, info + bmpColoursUsedOffset);
     const int32_t width = readLittleEndian<int32_t>(headers, info + bmpWidthOffset);
     const int32_t height = readLittleEndian<int32_t>(headers, info + bmpHeightOffset);
-    const uint32_t imageSize = readLittleEndian<uint32_t>(headers, info + bmpImageSizeOffset);
+    const uint32_t storedImageSize = readLittleEndian<uint32_t>(headers, info + bmpImageSizeOffset);
     // Bottom-up files only, rows addressable by the 8-bit row length, and no
     // more colours or pixel bytes than the palette record and the buffer hold.
     if (coloursUsed > bmpMaxColours || width <= 0 || height <= 0 || width > maxNarrowRowPixels)
         return false;
     const int64_t bufferBytes = int64_t(Align4(width)) * height;
-    if (bufferBytes > maxBmpPixelBytes || imageSize > bufferBytes)
+    if (bufferBytes > maxBmpPixelBytes || storedImageSize > bufferBytes)
         return false;
+    // An image size of 0 stands for every row; the file must hold the bytes
+    // its header promises, so a tiny file cannot ask for a large buffer.
+    const auto imageSize = storedImageSize == 0 ? uint32_t(bufferBytes) : storedImageSize;
     const qint64 colourBytes = qint64(coloursUsed) * 4;
     if (file.size() - file.pos() < colourBytes + qint64(imageSize))
         return false;

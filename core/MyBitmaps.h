@@ -9,6 +9,7 @@
 #include <memory>
 
 class QPainter;
+class QString;
 
 // The pixel formats of a buffer or a toolkit picture, by fixed ordinals.
 enum TPixelFormat : int32_t {
@@ -31,6 +32,38 @@ enum TBlitMode : uint8_t {
     bmAlphaBlend = 3,
     bmAlphaOnly = 4,
 };
+
+// Text-drawing flags of DrawTextAA, DrawTextInRect and EllipsizeText; their
+// values are the ones stored with the callers' layouts.
+enum TTextFlag : uint32_t {
+    dtLeft = 0x0,
+    dtCenter = 0x1,
+    dtRight = 0x2,
+    dtVCenter = 0x4,
+    dtBottom = 0x8,
+    dtWordBreak = 0x10,
+    dtSingleLine = 0x20,
+    dtCalcRect = 0x400,
+    dtNoPrefix = 0x800,
+    dtEditControl = 0x2000,
+    dtEndEllipsis = 0x8000,
+};
+
+// DrawTextAA draws glyphs at four times their size, beyond the size whose
+// glyphs the toolkit caches; call before the first text is drawn (before the
+// application object exists) to have them cached too. It leaves a choice made
+// in the environment alone.
+void AllowCachedLargeGlyphs();
+
+// The background colour of text samples; text in this colour is invisible.
+inline constexpr uint32_t TextKeyColor = 0xFF010101;
+// Reduces text drawn at four times the size: samples holds 4w x 4h samples
+// of sampleBytes each, rows rowBytes apart, whose first byte is 0 for
+// background and 255 for text; output pixel (x, y) gets the
+// colour with the alpha count x 16 - 1 from the count of text samples in its
+// 4 x 4 block (15, 31, ..., 255), and 0 without any.
+void ReduceTextSamples(const uint8_t* samples, int32_t rowBytes, int32_t sampleBytes, int32_t w, int32_t h,
+                       uint32_t color, uint32_t* out, int32_t outRowPixels);
 
 struct TPaletteEntry {
     uint8_t peRed;
@@ -132,6 +165,32 @@ public:
     void MaskFrom1Bit(const uint8_t* mask, int32_t maskRowBits, size_t maskBytes);
     // The same for a mask known to cover all Height rows of maskRowBits bits.
     void MaskFrom1Bit(const uint8_t* mask, int32_t maskRowBits);
+
+    // Text and effects (MyBitmapsText.cpp). Font sizes are pixel sizes; text
+    // flags are the TTextFlag values below.
+
+    // Text drawn without the toolkit's smoothing at four times the size and
+    // reduced by counting samples (17 coverage levels), with an optional
+    // blurred shadow (radius < 1: none), put into the rectangle with the blit
+    // mode. Colours are pixel values.
+    void DrawTextAA(const TRect& rect, const QString& text, int32_t fontSize, int32_t shadowRadius,
+                    int32_t shadowDx, int32_t shadowDy, uint32_t textColor, uint32_t shadowColor, uint32_t flags,
+                    uint8_t mode);
+    // Text drawn by the toolkit (smoothed) over the rectangle's own content,
+    // which becomes opaque; mode 2 halves its alpha afterwards. The colour is a
+    // toolkit colour (red in the low byte).
+    void DrawTextInRect(const TRect& rect, const QString& text, int32_t fontSize, uint32_t color, uint32_t flags,
+                        uint8_t mode);
+    // The text, shortened character by character with "..." when the flags ask
+    // for an end ellipsis and it is wider than the canvas's device (or than
+    // width, when given), measured with the canvas's font in the rectangle.
+    static QString EllipsizeText(QPainter& canvas, const QString& text, const TRect& rect, uint32_t flags,
+                                 int32_t width = -1);
+    // A blurred shadow of the rectangle's content, (dx, dy) behind it (each
+    // clamped to the radius); the area of the shadow replaces what was there.
+    void DropShadow(const TRect& rect, int32_t radius, int32_t dx, int32_t dy, uint32_t shadowColor);
+    // Inverts the colours of the rectangle's one-pixel border; twice restores it.
+    void XorFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 private:
     bool HasPixels32() const;

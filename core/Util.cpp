@@ -2,7 +2,6 @@
 
 #include "core/MainWindowLink.h"
 #include "core/Mmtimer.h"
-#include "core/MyBitmaps.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -277,21 +276,24 @@ bool ColorsClose(uint32_t color1, uint32_t color2, int32_t tolerance)
     return true;
 }
 
+// Samples the picture's own rows when its pixels already are B, G, R, A bytes
+// (as decoded photographs are): one pixel in a hundred is read, nothing is
+// copied. Palettised and 1-bit pictures (as Qt loads some PNG files) and
+// other formats are widened first.
 uint32_t AverageColor(const QImage& picture, bool invert, int32_t rows)
 {
     if (picture.width() == 0 || picture.height() == 0)
         return 0;
-    TMyBitmap buffer;
-    // Palettised and 1-bit pictures (as Qt loads some PNG files) are widened first.
-    buffer.CopyFromBitmap(picture.convertToFormat(QImage::Format_ARGB32));
-    if (buffer.PixelFormat != pf32bit || buffer.Data() == nullptr || buffer.Width <= 0)
+    const bool bgra = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32;
+    const QImage pixels = bgra ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    if (pixels.isNull())
         return 0;
-    const int32_t lastRow = rows < 1 ? buffer.Height : std::min(rows, buffer.Height);
+    const int32_t lastRow = rows < 1 ? pixels.height() : std::min(rows, pixels.height());
     // 64-bit sums and count: a large picture has more than 65535 samples.
     uint64_t blue = 0, green = 0, red = 0, count = 0;
     for (int32_t y = 0; y < lastRow; y += AverageColorStepPixels) {
-        const uint8_t* row = buffer.ScanLine(y);
-        for (int32_t x = 0; x < buffer.Width; x += AverageColorStepPixels) {
+        const uint8_t* row = pixels.constScanLine(y);
+        for (int32_t x = 0; x < pixels.width(); x += AverageColorStepPixels) {
             const uint8_t* pixel = row + 4 * static_cast<size_t>(x);
             blue += pixel[0];
             green += pixel[1];

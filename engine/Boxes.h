@@ -255,7 +255,8 @@ public:
     void ScrollTrayButtonsBack();
     void ScrollTrayButtonsForward();
     void CreateDefaultTrays();
-    // The tray records in list order (board excluded); sets TrayCount.
+    // The tray records in list order (board excluded); SaveTrays also sets TrayCount.
+    std::vector<TTrayRecord> TrayRecords() const;
     std::vector<TTrayRecord> SaveTrays();
     // Makes the trays of the records and moves the pieces into them by their
     // box numbers in one pass; pieces naming no tray stay on the board.

@@ -2,7 +2,9 @@
 
 #include "core/PictureDecoder.h"
 
+#include <QBuffer>
 #include <QIODevice>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +14,14 @@ namespace {
 
 constexpr int32_t maxDescriptionBytes = static_cast<int32_t>(sizeof(TJigHeader::Description)) - 1;
 
-bool shortStringsFit(const TJigHeader& h)
+// Texts with an over-long length byte or no terminator are cut to their
+// capacity: a damaged title is no reason to lose the jigsaw.
+void cutTextsToCapacity(TJigHeader& h)
 {
-    return h.VersionText.isValid() && h.Title.isValid() && h.Creator.isValid();
-}
-
-bool descriptionTerminated(const TJigHeader& h)
-{
-    return std::memchr(h.Description, 0, sizeof h.Description) != nullptr;
+    for (auto* text : {&h.Title, &h.Creator})
+        text->Length = std::min<uint8_t>(text->Length, uint8_t(text->capacity()));
+    h.VersionText.Length = std::min<uint8_t>(h.VersionText.Length, uint8_t(h.VersionText.capacity()));
+    h.Description[sizeof h.Description - 1] = '\0';
 }
 
 int32_t effectiveScale(const TJigHeader& h)
@@ -27,18 +29,19 @@ int32_t effectiveScale(const TJigHeader& h)
     return h.Scale == 0 ? unscaledPercent : h.Scale;
 }
 
-// The smallest sheet a cut of the board can give still fits. The pieces
-// cover the board, so the largest piece side is at least the smaller side of
-// a grid cell; the sheet's cell is square and a multiple of 8 wide. Whether
-// the real cut fits is known only once it is made (the loader checks it
-// then): assuming every piece spans three cells here would refuse the long
-// panoramas with the smallest pieces that the game itself makes.
+// The smallest sheet a cut of the board can give fits the sheet limits. The
+// pieces of a row cover the board's width, so the widest piece is at least
+// the board's width over the columns, and the tallest at least its height
+// over the rows; the sheet's cells are square, as large as the larger of the
+// two and a multiple of 8 wide. Whether the real cut fits is known only once
+// it is made (the loader checks it then), but a grid whose smallest possible
+// sheet is already beyond the limits is refused before any piece is made.
 bool leastSheetFits(const TJigHeader& h)
 {
-    const int32_t cell = std::min(h.BoardWidth / h.Cols, h.BoardHeight / h.Rows);
+    const int32_t cell = std::max(h.BoardWidth / h.Cols, h.BoardHeight / h.Rows);
     const int32_t roundedCell =
         (cell + cellWidthMultiplePixels - 1) / cellWidthMultiplePixels * cellWidthMultiplePixels;
-    return JigSheetSizeFits(roundedCell, roundedCell, h.Cols, h.Rows);
+    return JigSheetSizeFits(roundedCell, cell, h.Cols, h.Rows);
 }
 
 // A section of count records of recordSize bytes at pos lies after the header and inside the file.
@@ -60,6 +63,43 @@ QString sectionDamage(const TJigHeader& h, qint64 fileSize)
     if (h.PictureFormat == pictureFormatJpeg && !sectionInside(h.PicturePos, 1, 1, fileSize))
         return QStringLiteral("picture");
     return {};
+}
+
+// The fewest bytes a picture of this size can be stored in. A JPEG codes at
+// least one bit for every 8 x 8 block of its brightness, however plain the
+// picture; an uncompressed BMP holds every row; a run-length BMP codes at
+// most 255 pixels in two bytes. A section far smaller than that only claims
+// the size, and would make the game cut and allocate for a picture it does
+// not hold.
+constexpr int64_t jpegPixelsPerByteAtMost = 8 * 64;
+constexpr int64_t rlePixelsPerByteAtMost = 128;
+constexpr qsizetype bmpFileHeaderBytes = 14;
+constexpr qsizetype bmpCoreHeaderBytes = 12;
+constexpr uint32_t bmpRle8 = 1;
+constexpr uint32_t bmpRle4 = 2;
+
+template <class T> T littleEndianAt(const QByteArray& bytes, qsizetype at)
+{
+    T value{};
+    if (at >= 0 && at + qsizetype(sizeof value) <= bytes.size())
+        std::memcpy(&value, bytes.constData() + at, sizeof value);
+    return value;
+}
+
+int64_t leastPictureBytes(const QByteArray& bytes, const char* format, QSize size)
+{
+    const int64_t pixels = int64_t{size.width()} * size.height();
+    if (std::strcmp(format, "bmp") != 0)
+        return pixels / jpegPixelsPerByteAtMost;
+    const auto infoSize = littleEndianAt<uint32_t>(bytes, bmpFileHeaderBytes);
+    const bool core = infoSize == bmpCoreHeaderBytes;
+    const auto bitCount = core ? littleEndianAt<uint16_t>(bytes, bmpFileHeaderBytes + 10)
+                               : littleEndianAt<uint16_t>(bytes, bmpFileHeaderBytes + 14);
+    const uint32_t compression = core ? 0 : littleEndianAt<uint32_t>(bytes, bmpFileHeaderBytes + 16);
+    if (compression == bmpRle8 || compression == bmpRle4)
+        return pixels / rlePixelsPerByteAtMost;
+    const int64_t rowBytes = (int64_t{size.width()} * bitCount + 31) / 32 * 4;
+    return littleEndianAt<uint32_t>(bytes, 10) + rowBytes * size.height();
 }
 
 QString damagedText(const QString& what)
@@ -84,21 +124,6 @@ bool JigGhostPositionTrusted(const TJigHeader& h)
     return h.Version >= 6 || (h.FormatMark == formatMarkValue && h.MarkRevision >= 1);
 }
 
-bool JigBoardSizeFits(int32_t width, int32_t height)
-{
-    return width >= 1 && height >= 1 && width <= maxBoardSidePixels && height <= maxBoardSidePixels &&
-           int64_t{width} * height <= maxBoardAreaPixels;
-}
-
-bool JigSheetSizeFits(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows)
-{
-    const int64_t width = int64_t{cellWidth} * cols;
-    const int64_t roundedWidth =
-        (width + sheetWidthMultiplePixels - 1) / sheetWidthMultiplePixels * sheetWidthMultiplePixels;
-    return cellWidth >= 0 && cellHeight >= 0 && roundedWidth <= maxSheetSidePixels &&
-           int64_t{cellHeight} * rows <= maxSheetSidePixels;
-}
-
 QString JigGridDamage(const TJigHeader& h)
 {
     if (h.Cols < 1 || h.Rows < 1 || int64_t{h.Cols} * h.Rows != h.PieceCount)
@@ -121,16 +146,12 @@ QString JigHeaderDamage(const TJigHeader& h, qint64 fileSize)
 {
     if (fileSize < jigHeaderSizeBytes)
         return QStringLiteral("header");
-    if (!shortStringsFit(h) || !descriptionTerminated(h))
-        return QStringLiteral("texts");
     if (!std::isfinite(h.Created))
         return QStringLiteral("date");
     if (const QString grid = JigGridDamage(h); !grid.isEmpty())
         return grid;
     if (const QString section = sectionDamage(h, fileSize); !section.isEmpty())
         return section;
-    if (JigGhostPositionTrusted(h) && !(std::isfinite(h.GhostX) && std::isfinite(h.GhostY)))
-        return QStringLiteral("ghost picture");
     return {};
 }
 
@@ -145,6 +166,12 @@ QString JigPlayRecordDamage(const TJigHeader& h, const TJigPlayRecord& play, qin
             return QStringLiteral("trays");
     }
     return {};
+}
+
+bool JigPictureSizeMatches(QSize size, const TJigHeader& h)
+{
+    const QSize header(h.PicWidth, h.PicHeight);
+    return size == header || size.transposed() == header;
 }
 
 QString JigDescriptionText(const TJigHeader& h)
@@ -216,6 +243,7 @@ bool TJigFileReader::readHeader(TJigHeader& header)
         return false;
     if (const QString what = JigHeaderDamage(raw, fileSize); !what.isEmpty())
         return markDamaged(what);
+    cutTextsToCapacity(raw);
     header = raw;
     return true;
 }
@@ -349,6 +377,25 @@ bool TJigFileReader::readPicture(const TJigHeader& header, bool thumbnailWanted,
         return false;
     if (!DecodeJigPicture(bytes, format, image))
         return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
+    return true;
+}
+
+bool TJigFileReader::readPictureSize(const TJigHeader& header, bool thumbnailWanted, QSize& size)
+{
+    QByteArray bytes;
+    const char* format = nullptr;
+    if (!readPictureSection(header, thumbnailWanted, bytes, &format))
+        return false;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
+    QImageReader reader(&buffer, format);
+    const QSize stored = reader.size();
+    if (!stored.isValid())
+        return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
+    if (bytes.size() < leastPictureBytes(bytes, format, stored))
+        return markDamaged(QStringLiteral("picture size"));
+    size = stored;
     return true;
 }
 

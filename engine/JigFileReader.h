@@ -6,7 +6,7 @@
 // anything is allocated or indexed from it.
 
 #include "engine/JigHeader.h"
-#include "engine/PieceShape.h"
+#include "engine/JigLimits.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,31 +16,6 @@
 #include <vector>
 
 class QIODevice;
-
-// What the engine can shape. Shapes are built at ShapeScale times the board
-// scale with 16-bit coordinates, so a board side is at most 65535 / ShapeScale pixels.
-inline constexpr int32_t maxBoardSidePixels = UINT16_MAX / ShapeScale; // 16383
-// Upper bound on the pixels of the picture and of the board (256 MB at 32 bits).
-inline constexpr int64_t maxBoardAreaPixels = int64_t{1} << 26;
-// The piece sheet and mask sheet sizes are 16-bit header fields.
-inline constexpr int32_t maxSheetSidePixels = 65535;
-inline constexpr int32_t cellWidthMultiplePixels = 8;
-inline constexpr int32_t sheetWidthMultiplePixels = 16;
-inline constexpr uint16_t maxIrregularity = 10;
-inline constexpr int32_t minScalePercent = 10;
-inline constexpr int32_t maxScalePercent = 300;
-inline constexpr int32_t unscaledPercent = 100;
-// Boxes of a saved game, the board included.
-inline constexpr int32_t maxTrayCount = 1024;
-inline constexpr int32_t maxTraySidePixels = maxBoardSidePixels;
-// Stored piece positions lie on the desk, whose sides are 16-bit; anything far
-// beyond is damage.
-inline constexpr double maxStoredCoordinate = 1 << 20;
-inline constexpr uint8_t maxAngle = 3; // West
-// Pictures are read whole into memory before decoding.
-inline constexpr qint64 maxPictureSectionBytes = qint64{512} << 20;
-// The decoder's own allocation limit (QImageReader counts in megabytes).
-inline constexpr int maxDecodeAllocationMegabytes = 4 * (maxBoardAreaPixels >> 20);
 
 // Why a read or write failed.
 enum class TJigFileFault : uint8_t {
@@ -59,10 +34,6 @@ bool JigSystemFault(TJigFileFault fault);
 QString JigReadErrorMessage(const QString& path, const QString& reason);
 // The ghost centre of the header is trusted (else it is reset on reading).
 bool JigGhostPositionTrusted(const TJigHeader& header);
-// A board of width x height pixels can be cut and shaped by the engine.
-bool JigBoardSizeFits(int32_t width, int32_t height);
-// The piece and mask sheets of a grid of cols x rows cells of the given size fit their 16-bit fields.
-bool JigSheetSizeFits(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows);
 // What is wrong with the header's grid, scale, board and sheet sizes, or an
 // empty text when the engine can cut and shape it.
 QString JigGridDamage(const TJigHeader& header);
@@ -71,6 +42,9 @@ QString JigGridDamage(const TJigHeader& header);
 QString JigHeaderDamage(const TJigHeader& header, qint64 fileSize);
 // The same for a play record read with the header.
 QString JigPlayRecordDamage(const TJigHeader& header, const TJigPlayRecord& play, qint64 fileSize);
+// A picture of this size (as its file's header gives it) is the header's
+// picture: the same size, or turned by a quarter by its orientation tag.
+bool JigPictureSizeMatches(QSize size, const TJigHeader& header);
 // The header's description as text, up to its terminating zero.
 QString JigDescriptionText(const TJigHeader& header);
 // Stores a description, cut to 1023 bytes without splitting a character, zero-terminated.
@@ -107,6 +81,9 @@ public:
     // The picture (JPEG at PicturePos) or the BMP at ThumbPos: the thumbnail,
     // or the whole picture of a file without one.
     bool readPicture(const TJigHeader& header, bool thumbnailWanted, QImage& image);
+    // The size of the picture (or thumbnail) from its section's own header;
+    // nothing is decoded.
+    bool readPictureSize(const TJigHeader& header, bool thumbnailWanted, QSize& size);
     // The same section's bytes as stored, so that a stored JPEG can be written
     // again without a second compression; format gets "jpeg" or "bmp".
     bool readPictureSection(const TJigHeader& header, bool thumbnailWanted, QByteArray& bytes,

@@ -4,6 +4,7 @@
 #include "engine/JigFileWriter.h"
 #include "engine/Piece.h"
 
+#include <algorithm>
 #include <utility>
 
 TPieceShapeRec PieceShapeRecord(const TFormPiece& piece)
@@ -44,7 +45,8 @@ void ApplyPiecePosRecord(TFormPiece& piece, const TPiecePosRec& r)
 {
     piece.StoredX = Real48ToDouble(r.StoredX);
     piece.StoredY = Real48ToDouble(r.StoredY);
-    piece.ChunkId = static_cast<uint32_t>(r.ChunkId);
+    // Negative ids and ids near the top would wrap to 0 when counted on.
+    piece.ChunkId = static_cast<uint32_t>(std::clamp<int64_t>(r.ChunkId, 0, maxChunkId));
     piece.RandomKey = r.RandomKey;
     piece.Angle = AngleFromByte(r.Angle).value_or(North);
     piece.Joined = r.Joined != 0;

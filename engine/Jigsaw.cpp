@@ -27,7 +27,6 @@ template <typename T> void freeBuffer(std::vector<T>& buffer)
 TJigsaw::TJigsaw()
 {
     try {
-        PictureBits = std::make_unique<TMyBitmap>();
         PieceSheet = std::make_unique<TMyBitmap>();
         CellBuffer[0] = std::make_unique<TMyBitmap>();
         BoardBitmap = std::make_unique<TMyBitmap>();
@@ -57,7 +56,6 @@ TJigsaw::~TJigsaw()
 void TJigsaw::FreeOwnedObjects()
 {
     Picture = QImage();
-    PictureBits.reset();
     PieceSheet.reset();
     CellBuffer[0].reset();
     BoardBitmap.reset();

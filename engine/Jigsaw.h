@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Bezier.h"
+#include "engine/JigResult.h"
 #include "engine/Move.h"
 
 #include <QByteArray>
@@ -45,6 +46,7 @@ enum TCropState : uint8_t {
 
 struct TJigHeader;
 struct TJigPlayRecord;
+struct TJigFileSnapshot;
 class TJigFileReader;
 class TShapeRenderer;
 class QIODevice;
@@ -80,7 +82,7 @@ public:
     TJigsawMode Mode = jmChoose;
     // The cut map: one byte a board pixel.
     std::vector<uint8_t> CutMap;
-    // The mask sheet of the pieces in hand; while a file is written, the file's form of it.
+    // The mask sheet of the pieces in hand (files store their own, made apart from it).
     std::vector<uint8_t> MaskSheetData;
     // The shapes in hand were built at four times the board scale and the
     // shapes that files store have not been made from them yet.
@@ -146,6 +148,7 @@ public:
     bool PreviewPieceSize(QPainter* canvas, int32_t scale, int32_t irregularity, int32_t style);
     // Sizes the corner grid for the header's grid and sets its frame.
     void ResetCorners();
+    void ResetCorners(const TJigHeader& header);
     // Corner (i, j), or nullptr outside the grid.
     TCornerRec* CornerRecordAt(int32_t i, int32_t j);
 
@@ -164,9 +167,9 @@ public:
 private:
     void DrawClassicCurves(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alongY, int32_t a, int32_t b,
                            bool shoulders);
-    void PlaceFunPieces();
-    void SwapFunPiece(int32_t i, int32_t j, bool border);
-    int32_t JitterDivisor(int32_t i, int32_t j) const;
+    void PlaceFunPieces(const TJigHeader& header);
+    void SwapFunPiece(const TJigHeader& header, int32_t i, int32_t j, bool border);
+    int32_t JitterDivisor(const TJigHeader& header, int32_t i, int32_t j) const;
     int32_t Jitter(int32_t r) const;
     void DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
     uint16_t& FunAt(int32_t i, int32_t j);
@@ -196,6 +199,8 @@ public:
     static void FixHeader(TJigHeader& header);
     // Version-2 files carry a photo credit instead of a description.
     static void SetCreditText(TJigHeader& header);
+    // The header read shows a photo credit in place of its stored description.
+    static bool ShowsCreditText(const TJigHeader& header);
     static bool IsKnownVersion(const TJigHeader& header);
     // Known, and 6 or older outside the developer mode.
     static bool IsValidHeader(const TJigHeader& header);
@@ -219,8 +224,6 @@ public:
     std::vector<std::vector<uint8_t>> PieceMasks;
     // Bevel thickness in four-fold pixels, set by MakePieceShapes.
     int32_t BevelWidth = 0;
-    // Threads that render piece shapes at once; 0 means one per core.
-    int32_t ShapeThreads = 0;
 
     // With the hourglass: every piece's shape from a new record-mode cut,
     // and the mask sheet. False when the header cannot be cut.
@@ -282,38 +285,45 @@ public:
     void NewHeader(int32_t requestedPieces, int32_t irregularity, int32_t funAmount, int32_t style);
     // Opens a jigsaw (newGame) or a saved game for play: the pieces cut again
     // from the seed, the picture, the piece sheet. pieceCount 0 keeps the
-    // file's grid and seed. On failure the reason is shown, the board is
-    // emptied, the header in hand is put back and the mode is jmChoose.
-    bool Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty, int32_t scale,
-              int32_t style, int32_t funAmount);
+    // file's grid and seed. On failure the board is emptied, the header in
+    // hand is put back, the mode is jmChoose and the result carries the
+    // message for the player (the caller shows it).
+    TJigResult Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty, int32_t scale,
+                    int32_t style, int32_t funAmount);
     // The piece scale of a new game for the play options' picture size.
     int32_t DefaultScale(int32_t scale) const;
-    // Writes a new ".jsm" from create mode's picture and cut.
-    bool SaveNewJigsaw(const QString& path, const QString& title, const QString& creator,
-                       const QString& description);
+    // Writes a new ".jsm" from create mode's picture and cut. A picture
+    // beyond what a jigsaw file holds is scaled down to fit first.
+    TJigResult SaveNewJigsaw(const QString& path, const QString& title, const QString& creator,
+                             const QString& description);
     // Writes the ".jss" of the game in hand with the picture of readPath;
-    // clears Modified when it was written.
-    bool SaveGame(const QString& savePath, const QString& readPath);
-    // The one writer of jigsaw and saved-game files. The file replaces an
-    // older one only once it is complete; on failure the older file stays,
-    // the header in hand is as before and the reason is shown.
-    bool WriteFile(const QString& path, const TJigPicture& picture);
+    // clears Modified when it was written. The pieces in play do not change.
+    TJigResult SaveGame(const QString& savePath, const QString& readPath);
+    // The one writer of jigsaw and saved-game files, from a snapshot of the
+    // game and the file shapes. The file replaces an older one only once it
+    // is complete; on failure the older file stays and the header in hand is
+    // as before.
+    TJigResult WriteFile(const QString& path, const TJigPicture& picture);
     // The file version of the New dialog's save filter.
     static int16_t SaveFormatVersion(int32_t filterIndex);
-    // Puts the board-scale shapes stored in files in hand, or the live ones
-    // back (every second call); false, with the live shapes in hand, when the
-    // file shapes cannot be made.
-    bool SwapFileShapes();
+    // Makes the board-scale shapes that files store from a draw-mode cut of
+    // the seed, when the pieces were shaped anew since the last time; the
+    // pieces in play keep their shapes. False when they cannot be made.
+    bool MakeFileShapes();
     // The file's mask sheet and every piece's rectangle from the cut map,
     // which is freed; false without a cut map of the board.
     bool BuildMaskSheet();
+    bool BuildMaskSheet(TJigHeader& header, std::span<const std::unique_ptr<TFormPiece>> pieces,
+                        std::vector<uint8_t>& mask);
     // The library thumbnail as a BMP: the picture fitted into 240 x 185, or
     // the middle of BoardBitmap resampled to 259 x 185.
     static bool WriteThumbnail(const QImage& picture, QIODevice& stream, bool fromBoard);
+    // What a file written to path now would hold.
+    TJigFileSnapshot FileSnapshot(const QString& path, const TJigPicture& picture) const;
 
 private:
-    // The shapes not in hand: the live ones while a file is written, else the
-    // file's (rectangles upright, so that they follow later turns).
+    // The board-scale shapes that files store: the mask sheet, its sizes and
+    // every piece's rectangle, upright so that they follow later turns.
     struct TShapeCache {
         std::vector<uint8_t> Mask;
         uint32_t MaskSize = 0;
@@ -321,22 +331,25 @@ private:
         uint16_t CellHeight = 0;
         uint16_t SheetWidth = 0;
         uint16_t SheetHeight = 0;
-        std::vector<TRect> Shapes; // GetShape() of every piece
+        std::vector<TRect> Shapes; // GetShape() of every piece, upright
     };
     TShapeCache ShapeCache;
-    bool FileShapesInHand = false;
+    // The description stored in a version-2 file, whose header in hand shows
+    // a photo credit instead; files written from it keep the stored one.
+    QByteArray CreditHiddenDescription;
 
-    void ExchangeShapes();
+    TShapeCache LiveShapes() const;
     // ResetCorners, and the piece list it will make with the board box.
     void ResetCornersAndBoard();
     bool LoadFileTrays(TJigFileReader& reader);
-    bool SaveFileTrays(QIODevice& device);
+    // Box numbers of trays that do not exist go to the board; chunk ids and
+    // the next free id are kept from wrapping.
+    void ClampPlayFields();
     // The start of play after loading, as far as the board object has it.
     void AfterLoad(bool newGame);
-    void AbandonLoad(const QString& message, const TJigHeader& header, const TJigPlayRecord& play);
+    TJigResult AbandonLoad(const QString& message, const TJigHeader& header, const TJigPlayRecord& play);
     bool LoadPieces(TJigFileReader& reader, bool newGame, bool newCut);
     bool LoadPicture(TJigFileReader& reader);
-    bool WriteSections(QIODevice& file, const QString& path, const TJigPicture& picture);
     // --- end of loading and saving ---
 
 public:

@@ -32,9 +32,9 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
     h = std::max(h, 0);
     BoardBitmap->SetPixelFormat(pf32bit);
     BoardBitmap->SetSize(w, h);
-    const bool ghostPicture = IsPlaying() && PictureBits && PictureBits->Width > 0 && PictureBits->Height > 0;
+    const bool ghostPicture = IsPlaying() && !Picture.isNull();
     Mural->SetColor(JigConfig.BackColor);
-    Mural->SetPicture(ghostPicture ? PictureBits.get() : nullptr, false);
+    Mural->SetPicture(ghostPicture ? &Picture : nullptr, false);
     Mural->ShowWatermark = IsChoosing();
     Mural->Resize(w, h);
     Mural->Render(ghostPicture && JigConfig.GhostPicture);

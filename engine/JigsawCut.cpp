@@ -8,6 +8,7 @@
 
 #include "core/Util.h"
 #include "engine/CustPiece.h"
+#include "engine/CutLayout.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
 #include "engine/PieceSheet.h"
@@ -21,14 +22,10 @@
 
 namespace {
 
-// Cell sizes a grid may have, in board pixels: the grid search tries them for
-// a wanted piece count, and the piece-size sample refuses any other.
-constexpr int32_t minGridCellPx = 8;
-constexpr int32_t maxGridCellPx = 512;
+using namespace CutLayout;
+
 // A grid is never larger than a 16-bit piece count.
 constexpr int64_t maxGridPieces = 65535;
-// Irregularity x 10 above this jitters the corners; above 0 it flips knobs.
-constexpr int32_t irrJitterThreshold = 10;
 // Piece shapes are made at ShapeScale times the board scale in 16-bit coordinates.
 constexpr int64_t maxShapeCoordinate = UINT16_MAX;
 
@@ -42,27 +39,10 @@ constexpr int32_t plainJitterDivisor = 200;
 // Fun pieces: FunAmount twentieths of the pieces (plus one).
 constexpr uint32_t funAmountDivisor = 20;
 
-// Signed 64-bit division truncated toward zero with a 32-bit result. A zero
-// divisor only arises from geometry a valid header never gives; it yields 0.
-int32_t div64(int64_t a, int64_t b)
-{
-    return b == 0 ? 0 : static_cast<int32_t>(a / b);
-}
-
 // Logical shift right of a 32-bit value.
 int32_t shr(int32_t value, int32_t bits)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(value) >> bits);
-}
-
-// Knob values that would overlap along a short edge are shrunk to it, the
-// second with the first's new value.
-void shrinkToEdge(int32_t length, int32_t& first, int32_t& second)
-{
-    if (length < first + second) {
-        first = div64(int64_t{length} * first, int64_t{first} + second);
-        second = div64(int64_t{length} * second, int64_t{first} + second);
-    }
 }
 
 // Walks the cells with an even column + row in cell order; a border cell
@@ -168,8 +148,13 @@ bool TJigsaw::Cut()
 
 void TJigsaw::ResetCorners()
 {
-    const size_t cols = JigHeader.Cols;
-    const size_t rows = JigHeader.Rows;
+    ResetCorners(JigHeader);
+}
+
+void TJigsaw::ResetCorners(const TJigHeader& header)
+{
+    const size_t cols = header.Cols;
+    const size_t rows = header.Rows;
     Corners.assign(cols + 1, std::vector<TCornerRec>(rows + 1));
     for (size_t i = 0; i <= cols; ++i) {
         Corners[i][0].Y = 0;
@@ -203,10 +188,10 @@ uint16_t TJigsaw::FunAt(int32_t i, int32_t j) const
 
 // A cell next to a fun piece moves its corners less, so that the template's
 // outline keeps its shape.
-int32_t TJigsaw::JitterDivisor(int32_t i, int32_t j) const
+int32_t TJigsaw::JitterDivisor(const TJigHeader& header, int32_t i, int32_t j) const
 {
-    const int32_t cols = JigHeader.Cols;
-    const int32_t rows = JigHeader.Rows;
+    const int32_t cols = header.Cols;
+    const int32_t rows = header.Rows;
     const bool nearFun = FunAt(i, j) != 0 || (i < cols && FunAt(i + 1, j) != 0) ||
                          (j < rows && FunAt(i, j + 1) != 0) ||
                          (i < cols && j < rows && FunAt(i + 1, j + 1) != 0);
@@ -235,10 +220,10 @@ int32_t TJigsaw::Jitter(int32_t r) const
     return std::min(v, cap);
 }
 
-void TJigsaw::SwapFunPiece(int32_t i, int32_t j, bool border)
+void TJigsaw::SwapFunPiece(const TJigHeader& header, int32_t i, int32_t j, bool border)
 {
-    const int32_t cols = JigHeader.Cols;
-    const int32_t rows = JigHeader.Rows;
+    const int32_t cols = header.Cols;
+    const int32_t rows = header.Rows;
     int32_t c = 1;
     int32_t r = 1;
     if (border) {
@@ -282,15 +267,15 @@ void TJigsaw::SwapFunPiece(int32_t i, int32_t j, bool border)
 // quota, then shuffled by swapping with random cells. The generator's seed is
 // put back afterwards, so the cell loop starts from the same seed whether or
 // not fun pieces were placed.
-void TJigsaw::PlaceFunPieces()
+void TJigsaw::PlaceFunPieces(const TJigHeader& header)
 {
     const int32_t templateCount = Templates.Count();
-    const uint32_t pieceCount = JigHeader.PieceCount;
-    const uint32_t total = (pieceCount + 1) * JigHeader.FunAmount / funAmountDivisor;
+    const uint32_t pieceCount = header.PieceCount;
+    const uint32_t total = (pieceCount + 1) * header.FunAmount / funAmountDivisor;
     if (total < 1 || templateCount == 0)
         return;
-    const int32_t cols = JigHeader.Cols;
-    const int32_t rows = JigHeader.Rows;
+    const int32_t cols = header.Cols;
+    const int32_t rows = header.Rows;
     const uint32_t savedSeed = RandSeed;
     const int64_t innerRoom = int64_t{(pieceCount + 1) >> 1} - (rows + cols - 2);
     const int64_t borderQuota = std::max<int64_t>(0, int64_t{total} - innerRoom);
@@ -303,7 +288,7 @@ void TJigsaw::PlaceFunPieces()
         next = (next + 1) % templateCount;
     });
     walkFunCells(cols, rows, borderQuota, innerQuota,
-                 [&](int32_t i, int32_t j, bool border) { SwapFunPiece(i, j, border); });
+                 [&](int32_t i, int32_t j, bool border) { SwapFunPiece(header, i, j, border); });
     RandSeed = savedSeed;
 }
 
@@ -323,14 +308,15 @@ void TJigsaw::DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, i
     DrawEdge(style, x0, y0, x1, y1, templateNo, side, CutRecord);
 }
 
-// One pass over the cells, row by row, left to right. The random draws
-// (numbered 1 to 11 in the comments below) happen only here and in DrawEdge,
-// in this order, in both modes.
 bool TJigsaw::CutCurrent(bool record)
 {
     return CutCurrent(record, JigHeader);
 }
 
+// One pass over the cells, row by row, left to right. The random draws
+// (numbered 1 to 11 in the comments below) happen only here and in DrawEdge,
+// in this order, in both modes. Everything is read from the header given,
+// never from the one in hand.
 bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
 {
     if (!CanCutHeader(header, record))
@@ -342,7 +328,7 @@ bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
     if (record) {
         if (Corners.size() != static_cast<size_t>(cols) + 1 ||
             Corners[0].size() != static_cast<size_t>(rows) + 1)
-            ResetCorners();
+            ResetCorners(header);
     } else {
         if (!Bezier || CutMap.size() < static_cast<size_t>(boardWidth) * static_cast<size_t>(boardHeight))
             return false;
@@ -359,7 +345,7 @@ bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
     std::vector<uint16_t> rowY(static_cast<size_t>(cols) + 1, 0);
     FunGridRows = rows + 1;
     FunGrid.assign(static_cast<size_t>(cols + 1) * static_cast<size_t>(rows + 1), 0);
-    PlaceFunPieces();
+    PlaceFunPieces(header);
     const int32_t irr = header.Irregularity * 10;
     CutIrregularity = irr;
     auto& k = Knobs;
@@ -374,7 +360,7 @@ bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
             if (j == 1)
                 rowY[column] = 0;
             const int32_t y0 = rowY[column];
-            const int32_t divisor = JitterDivisor(i, j);
+            const int32_t divisor = JitterDivisor(header, i, j);
 
             // Bottom-right corner: y, then x. [Draws 1, 2, 3]
             int32_t y = div64(int64_t{j} * boardHeight, rows);
@@ -551,148 +537,4 @@ void TJigsaw::FillCutGaps()
             if (row[x] == 0 && row[x - 1] != 0 && row[x + 1] != 0 && up[x] != 0 && down[x] != 0)
                 row[x] = row[x - 1];
     }
-}
-
-namespace {
-
-// The sample's outline and fill, toolkit colours ($BBGGRR).
-constexpr uint32_t sampleColour = 0xFF5AA0;
-constexpr uint32_t sampleDarkSkinColour = 0x00A55F;
-constexpr int32_t samplePenWidthPx = 2;
-
-QColor toolkitColour(uint32_t colour)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
-
-// Fills the 4-connected area around the seed up to pixels of the border
-// colour. The spans are painted with the painter, so its image is never
-// written behind its back; a painter on any other device is left unfilled.
-void floodFill(QPainter& canvas, QPoint seed, const QColor& border, const QColor& fill)
-{
-    if (!canvas.device() || canvas.device()->devType() != QInternal::Image)
-        return;
-    const QImage& image = *static_cast<const QImage*>(canvas.device());
-    const QPoint start = canvas.deviceTransform().map(seed);
-    if (!image.rect().contains(start))
-        return;
-    const int w = image.width();
-    const int h = image.height();
-    const QRgb borderRgb = border.rgb() & RGB_MASK;
-    std::vector<uint8_t> filled(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    auto open = [&](int x, int y) {
-        return filled[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] == 0 &&
-               (image.pixel(x, y) & RGB_MASK) != borderRgb;
-    };
-    canvas.save();
-    canvas.resetTransform();
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    canvas.setPen(QPen(fill, 1));
-    std::vector<QPoint> stack{start};
-    while (!stack.empty()) {
-        const QPoint p = stack.back();
-        stack.pop_back();
-        if (!open(p.x(), p.y()))
-            continue;
-        int left = p.x();
-        while (left > 0 && open(left - 1, p.y()))
-            --left;
-        int right = p.x();
-        while (right < w - 1 && open(right + 1, p.y()))
-            ++right;
-        for (int x = left; x <= right; ++x)
-            filled[static_cast<size_t>(p.y()) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
-        for (int x = left; x <= right; ++x) {
-            if (p.y() > 0 && open(x, p.y() - 1))
-                stack.push_back({x, p.y() - 1});
-            if (p.y() < h - 1 && open(x, p.y() + 1))
-                stack.push_back({x, p.y() + 1});
-        }
-        canvas.drawLine(left, p.y(), right, p.y());
-    }
-    canvas.restore();
-}
-
-} // namespace
-
-// The piece-size sample: one piece of the given scale, irregularity and style
-// with fixed knob values and no random draw, so that the player sees the size
-// and shape a cut would give.
-bool TJigsaw::PreviewPieceSize(QPainter* canvas, int32_t scale, int32_t irregularity, int32_t style)
-{
-    const TJigHeader& header = JigHeader;
-    if (header.Cols == 0 || header.Rows == 0)
-        return false;
-    const int32_t cw = div64(div64(int64_t{scale} * header.PicWidth, 100), header.Cols);
-    const int32_t ch = div64(div64(int64_t{scale} * header.PicHeight, 100), header.Rows);
-    if (cw < minGridCellPx || cw > maxGridCellPx || ch < minGridCellPx || ch > maxGridCellPx)
-        return false;
-    if (!canvas)
-        return true;
-
-    auto& k = Knobs;
-    const int32_t irr = irregularity * 10;
-    k[K4] = cw / 3;
-    k[K10] = cw >> 2;
-    k[K9] = ch / 3;
-    k[K11] = ch >> 2;
-    const int32_t x0 = k[K10];
-    const int32_t y0 = k[K11];
-    const int32_t x1 = x0 + cw;
-    const int32_t y1 = y0 + ch;
-    int32_t x2 = x1;
-    int32_t y2 = y1;
-    if (irr > irrJitterThreshold) {
-        x2 = x1 + div64(int64_t{cw} * irr, 400);
-        y2 = y1 + div64(int64_t{ch} * irr, 400);
-        k[K10] += div64(int64_t{cw} * irr, 800);
-        k[K11] += div64(int64_t{ch} * irr, 800);
-    }
-    const int32_t hw = cw >> 1;
-    const int32_t qw = cw >> 2;
-    k[K0] = hw + div64(int64_t{irr} * hw, 150);
-    k[K2] = qw - div64(int64_t{irr} * hw, 200);
-    k[K1] = hw + div64(int64_t{irr} * hw, 250);
-    k[K3] = qw - div64(int64_t{irr} * hw, 300);
-    shrinkToEdge(x1 - x0 + 1, k[K0], k[K1]);
-    const int32_t hh = ch >> 1;
-    const int32_t qh = ch >> 2;
-    k[K5] = hh + div64(int64_t{irr} * hh, 150);
-    k[K7] = qh - div64(int64_t{irr} * hh, 200);
-    k[K6] = hh + div64(int64_t{irr} * hh, 250);
-    k[K8] = qh - div64(int64_t{irr} * hh, 300);
-    shrinkToEdge(y1 - y0 + 1, k[K5], k[K6]);
-
-    const QColor outline = toolkitColour(DarkModeOn() ? sampleDarkSkinColour : sampleColour);
-    const QColor fill = toolkitColour(sampleColour);
-    const bool antialiased = canvas->testRenderHint(QPainter::Antialiasing);
-    canvas->setRenderHint(QPainter::Antialiasing, false);
-    canvas->setPen(QPen(outline, samplePenWidthPx));
-    // The edge drawings go through the board's rasteriser: lend it a canvas one.
-    std::unique_ptr<TBezier> boardRasteriser = std::move(Bezier);
-    Bezier = std::make_unique<TBezier>();
-    Bezier->Init(bmCanvas, cw, ch, 1, nullptr, canvas);
-    if (style == styleMixture) {
-        DrawBlipEdge(x0, y0, x1, y0, 0);
-        DrawClassicEdge(x0, y0, x0, y1, 1);
-        DrawStarEdge(x0, y1, x2, y2, 2);
-        DrawRoundEdge(x1, y0, x2, y2, 1);
-    } else if (style == styleLegacy) {
-        DrawLegacyEdge(x0, y0, x1, y0, 0);
-        DrawLegacyEdge(x0, y1, x2, y2, 2);
-        DrawLegacyEdge(x0, y0, x0, y1, 1);
-        DrawLegacyEdge(x1, y0, x2, y2, 1);
-    } else {
-        DrawStyleEdge(style, x0, y0, x1, y0, 0);
-        DrawStyleEdge(style, x0, y1, x2, y2, 2);
-        DrawStyleEdge(style, x0, y0, x0, y1, 1);
-        DrawStyleEdge(style, x1, y0, x2, y2, 1);
-    }
-    Bezier->DrawLine(x2, y2, x2 - 1, y2 + 1);
-    Bezier = std::move(boardRasteriser);
-    floodFill(*canvas, QPoint((x1 - x0) / 2, (y1 - y0) / 2), outline, fill);
-    canvas->setPen(QPen(outline, 1));
-    canvas->setRenderHint(QPainter::Antialiasing, antialiased);
-    return true;
 }

@@ -12,6 +12,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -21,6 +23,14 @@ constexpr uint16_t defaultFirstTrayButton = 1;
 constexpr uint32_t defaultAlarmTimeSeconds = 600;
 // Version-2 files carry a photo credit in place of their description.
 const char* const creditPhotographer = "Jonah Wrenfield";
+
+// The ghost centre near the board; one that is no number goes to the middle.
+float clampGhostFraction(float fraction)
+{
+    if (!std::isfinite(fraction))
+        return ghostCentreFraction;
+    return std::clamp(fraction, minGhostFraction, maxGhostFraction);
+}
 
 } // namespace
 
@@ -63,6 +73,12 @@ bool TJigsaw::WriteHeader(const QString& path, const TJigHeader& header)
         return false;
     TJigHeader stored = header;
     stored.Created = header.Created + fileDateOffsetDays;
+    // A header read with a photo credit keeps the description stored in the file.
+    if (ShowsCreditText(header) &&
+        !(file.seek(offsetof(TJigHeader, Description)) &&
+          file.read(stored.Description, sizeof stored.Description) == qint64(sizeof stored.Description) &&
+          file.seek(0)))
+        return false;
     return WriteJigRecord(file, stored) && file.flush();
 }
 
@@ -75,11 +91,18 @@ void TJigsaw::FixHeader(TJigHeader& header)
         header.GhostX = ghostCentreFraction;
         header.GhostY = ghostCentreFraction;
     }
+    header.GhostX = clampGhostFraction(header.GhostX);
+    header.GhostY = clampGhostFraction(header.GhostY);
+}
+
+bool TJigsaw::ShowsCreditText(const TJigHeader& header)
+{
+    return header.Version == creditVersion && !mainWindow().developerMode();
 }
 
 void TJigsaw::SetCreditText(TJigHeader& header)
 {
-    if (header.Version != creditVersion || mainWindow().developerMode())
+    if (!ShowsCreditText(header))
         return;
     SetJigDescriptionText(header, QStringLiteral("%1, photographed by %2")
                                       .arg(header.Title.toQString(), QString::fromUtf8(creditPhotographer)));

@@ -16,8 +16,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <future>
 #include <new>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -30,14 +34,6 @@ constexpr int32_t largestSideSharePercent = 300;
 // hundred percent, in steps of ten percent.
 constexpr int32_t leastPieceWidthFactor = 800;
 constexpr int32_t leastScaleStepPercent = 10;
-// The grids of the cut have cells below twice their largest cell size of 512
-// pixels, at most three times that at the largest scale. A file may ask for
-// far larger cells, whose shapes at four times the scale would need
-// gigabytes: those are refused.
-constexpr int32_t maxCellSidePixels = 3 * 2 * 512;
-// The piece sheet may hold at most this many pixels: far more than any grid
-// of sensible pieces needs, far less than a file can ask for with elongated cells.
-constexpr int64_t maxPieceSheetPixels = 4 * maxBoardAreaPixels;
 
 QString loadErrorMessage(const QString& path, TJigFileFault fault, const QString& reason)
 {
@@ -47,12 +43,16 @@ QString loadErrorMessage(const QString& path, TJigFileFault fault, const QString
 }
 
 // The header and play record as read and fixed; they replace the ones in
-// hand only when both were read and the version is one the game opens.
-bool readLoadHeader(TJigFileReader& reader)
+// hand only when both were read and the version is one the game opens. A
+// description that the fixed header shows as a photo credit goes to credited.
+bool readLoadHeader(TJigFileReader& reader, QByteArray& credited)
 {
     TJigHeader header;
     if (!reader.readHeader(header))
         return false;
+    credited = TJigsaw::ShowsCreditText(header)
+                   ? QByteArray(header.Description, qsizetype(sizeof header.Description))
+                   : QByteArray();
     TJigsaw::FixHeader(header);
     if (!TJigsaw::IsValidHeader(header))
         return reader.markDamaged(QStringLiteral("version"));
@@ -97,6 +97,24 @@ bool cellsFit(const TJigHeader& h)
            (h.BoardHeight + h.Rows - 1) / h.Rows <= maxCellSidePixels;
 }
 
+// The board is the picture at the header's scale.
+bool boardIsPictureAtScale(const TJigHeader& h)
+{
+    return h.BoardWidth == h.Scale * h.PicWidth / unscaledPercent &&
+           h.BoardHeight == h.Scale * h.PicHeight / unscaledPercent;
+}
+
+// The picture section holds a picture of the header's size (read from the
+// picture's own header: nothing is decoded). Everything loading allocates
+// follows from the header's sizes, so they must be the picture's.
+bool pictureMatchesHeader(TJigFileReader& reader, const TJigHeader& h)
+{
+    QSize size;
+    if (!reader.readPictureSize(h, false, size))
+        return false;
+    return JigPictureSizeMatches(size, h) || reader.markDamaged(QStringLiteral("picture size"));
+}
+
 // The picture at board size as the pieces' source: stretched at another
 // scale, else as it stands at (0, 0).
 QImage boardPicture(QImage picture)
@@ -135,33 +153,77 @@ private:
 void freePictures(TJigsaw& jigsaw)
 {
     jigsaw.Picture = QImage();
-    if (jigsaw.PictureBits)
-        jigsaw.PictureBits->SetSize(0, 0);
     if (PieceSheet)
         PieceSheet->SetSize(0, 0);
 }
 
+// The picture's section read through a reader of its own and decoded on a
+// worker thread, so that decoding overlaps cutting and shaping the pieces.
+// No result when the section cannot be read and a null image when it cannot
+// be decoded: loading then reads it again in its turn and reports why.
+std::future<QImage> decodePictureAhead(const QString& path, const TJigHeader& header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    TJigFileReader reader(file);
+    QByteArray bytes;
+    const char* format = nullptr;
+    if (!reader.readPictureSection(header, false, bytes, &format))
+        return {};
+    try {
+        // The compressed bytes go as soon as they are decoded, not with the result.
+        return std::async(std::launch::async, [bytes = std::move(bytes), format]() mutable {
+            const QByteArray compressed = std::exchange(bytes, QByteArray());
+            QImage image;
+            return DecodeJigPicture(compressed, format, image) ? image : QImage();
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// The picture at board size, and its average colour.
+void setPicture(TJigsaw& jigsaw, QImage picture)
+{
+    jigsaw.PictureColour = AverageColor(picture, false, 0);
+    jigsaw.Picture = boardPicture(std::move(picture));
+    if (jigsaw.Picture.isNull())
+        throw std::bad_alloc();
+}
+
+// The picture decoded ahead, when it was.
+bool takeDecodedPicture(TJigsaw& jigsaw, std::future<QImage>& decoded)
+{
+    if (!decoded.valid())
+        return false;
+    QImage picture = decoded.get();
+    // A picture of another size is left to the in-order read, which reports it.
+    if (picture.isNull() || !JigPictureSizeMatches(picture.size(), JigHeader))
+        return false;
+    setPicture(jigsaw, std::move(picture));
+    return true;
+}
+
 } // namespace
 
-bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty, int32_t scale,
-                   int32_t style, int32_t funAmount)
+TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty,
+                         int32_t scale, int32_t style, int32_t funAmount)
 {
     const TJigHeader oldHeader = JigHeader;
     const TJigPlayRecord oldPlay = JigPlayRecord;
     Clear();
     freePictures(*this);
     ShapeCache = TShapeCache{};
-    FileShapesInHand = false;
+    CreditHiddenDescription.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AbandonLoad(loadErrorMessage(path, TJigFileFault::OpenFailed, file.errorString()), oldHeader,
-                    oldPlay);
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return AbandonLoad(loadErrorMessage(path, TJigFileFault::OpenFailed, file.errorString()), oldHeader,
+                           oldPlay);
     TJigFileReader reader(file);
     QString failure;
     try {
-        if (readLoadHeader(reader)) {
+        if (readLoadHeader(reader, CreditHiddenDescription)) {
             TJigHeader& h = JigHeader;
             if (pieceCount > 0)
                 h.PieceCount =
@@ -182,10 +244,16 @@ bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_
                 reader.markDamaged(damage);
             else if (!cellsFit(h))
                 reader.markDamaged(QStringLiteral("piece size"));
-            else if (LoadPieces(reader, newGame, pieceCount > 0) && LoadPicture(reader)) {
-                DrawSheet(MaskSheetData);
-                if (newGame)
-                    SortColours(*PictureBits);
+            else if (!boardIsPictureAtScale(h))
+                reader.markDamaged(QStringLiteral("board size"));
+            else if (pictureMatchesHeader(reader, h)) {
+                std::future<QImage> decoded = decodePictureAhead(path, h);
+                if (LoadPieces(reader, newGame, pieceCount > 0) &&
+                    (takeDecodedPicture(*this, decoded) || LoadPicture(reader))) {
+                    DrawSheet(MaskSheetData);
+                    if (newGame)
+                        SortColours(Picture);
+                }
             }
         }
         if (reader.fault() != TJigFileFault::None)
@@ -196,13 +264,11 @@ bool TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_
     } catch (const std::exception& e) {
         failure = loadErrorMessage(path, TJigFileFault::Damaged, QString::fromLocal8Bit(e.what()));
     }
-    if (!failure.isEmpty()) {
-        AbandonLoad(failure, oldHeader, oldPlay);
-        return false;
-    }
+    if (!failure.isEmpty())
+        return AbandonLoad(failure, oldHeader, oldPlay);
     AfterLoad(newGame);
     // The undo history is emptied here once the board object keeps one.
-    return true;
+    return TJigResult::success();
 }
 
 // The board and the pieces, a saved game's records, and the shapes cut again
@@ -223,6 +289,7 @@ bool TJigsaw::LoadPieces(TJigFileReader& reader, bool newGame, bool newCut)
             return false;
         if (JigPlayRecord.TraysPos != 0 && !LoadFileTrays(reader))
             return false;
+        ClampPlayFields();
     }
     RandSeed = uint32_t(QDateTime::currentSecsSinceEpoch());
     const TSeedKeeper clockSeed(RandSeed);
@@ -245,24 +312,23 @@ bool TJigsaw::LoadPicture(TJigFileReader& reader)
     QImage picture;
     if (!reader.readPicture(JigHeader, false, picture))
         return false;
-    PictureColour = AverageColor(picture, false, 0);
-    Picture = boardPicture(std::move(picture));
-    if (Picture.isNull())
-        throw std::bad_alloc();
+    if (!JigPictureSizeMatches(picture.size(), JigHeader))
+        return reader.markDamaged(QStringLiteral("picture size"));
+    setPicture(*this, std::move(picture));
     return true;
 }
 
-void TJigsaw::AbandonLoad(const QString& message, const TJigHeader& header, const TJigPlayRecord& play)
+TJigResult TJigsaw::AbandonLoad(const QString& message, const TJigHeader& header, const TJigPlayRecord& play)
 {
     Clear();
     ShapeCache = TShapeCache{};
-    FileShapesInHand = false;
     NeedFileShapes = false;
+    CreditHiddenDescription.clear();
     freePictures(*this);
     JigHeader = header;
     JigPlayRecord = play;
     SetMode(jmChoose);
-    mainWindow().showMessage(message);
+    return TJigResult::failure(message);
 }
 
 int32_t TJigsaw::DefaultScale(int32_t scale) const
@@ -306,6 +372,21 @@ bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
         return false;
     LoadTrays(trays);
     return true;
+}
+
+void TJigsaw::ClampPlayFields()
+{
+    std::vector<uint16_t> trays;
+    for (const auto& box : Trays)
+        trays.push_back(uint16_t(box->TrayNo));
+    std::sort(trays.begin(), trays.end());
+    uint32_t highestChunk = 0;
+    for (const auto& piece : Pieces) {
+        if (piece->Box != 0 && !std::binary_search(trays.begin(), trays.end(), uint16_t(piece->Box)))
+            piece->Box = 0;
+        highestChunk = std::max(highestChunk, piece->ChunkId);
+    }
+    JigHeader.NextChunkId = std::clamp(JigHeader.NextChunkId, highestChunk + 1, maxChunkId + 1);
 }
 
 // New game: chunk ids from 1 and the pieces scattered over the desk. Saved

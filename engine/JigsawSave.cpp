@@ -11,6 +11,8 @@
 #include "engine/JigFileWriter.h"
 #include "engine/JigHeader.h"
 #include "engine/JigPieceRecords.h"
+#include "engine/JigResult.h"
+#include "engine/Piece.h"
 #include "engine/PieceSheet.h"
 
 #include <QBuffer>
@@ -43,8 +45,6 @@ constexpr int32_t filterJigsawsV1 = 4;
 constexpr int16_t versionOfFilterV3 = 4;
 constexpr int16_t versionOfFilterV2 = 3;
 constexpr int16_t versionOfFilterV1 = 1;
-// Versions 0 and from this one on store a thumbnail and a JPEG picture.
-constexpr int16_t firstJpegVersion = 4;
 constexpr int16_t firstMarkedVersion = 5;
 
 constexpr int32_t titleMaxChars = 64;
@@ -80,6 +80,29 @@ QImage pictureImage(const TJigsaw::TJigPicture& picture)
     QImage decoded;
     DecodeJigPicture(picture.Jpeg, "jpeg", decoded);
     return decoded;
+}
+
+QString pictureSizeMessage(QSize size)
+{
+    return QStringLiteral("A picture of %1 x %2 pixels cannot be made into a jigsaw: a jigsaw picture has "
+                          "at least one pixel for each piece, at most %3 pixels a side and at most %4 "
+                          "million pixels.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(maxBoardSidePixels)
+        .arg(maxBoardAreaPixels / 1000000);
+}
+
+QString limitsMessage(const QString& path, const QString& what)
+{
+    return QStringLiteral("File %1 could not be written. The jigsaw is beyond what the game can open (%2).")
+        .arg(path, what);
+}
+
+// A stored position the reader takes back: finite and on or near the desk.
+double storableCoordinate(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, -maxStoredCoordinate, maxStoredCoordinate) : 0.0;
 }
 
 // Pictures and thumbnails are stored opaque.
@@ -208,79 +231,93 @@ int16_t TJigsaw::SaveFormatVersion(int32_t filterIndex)
 // ---------------------------------------------------------------------------
 // The file writer
 
-// The file is written beside the old one under a temporary name and takes
-// its place only when every byte was written, so a failure never costs the
-// player the jigsaw or the game saved before.
-bool TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
+TJigFileSnapshot TJigsaw::FileSnapshot(const QString& path, const TJigPicture& picture) const
 {
-    const TJigHeader oldHeader = JigHeader;
-    const TJigPlayRecord oldPlay = JigPlayRecord;
-    bool written = false;
-    try {
-        QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) && WriteSections(file, path, picture) && file.commit();
-    } catch (const std::exception&) {
-        written = false;
-    }
-    if (!written) {
-        // The section positions of a file that was not written must not
-        // replace those of the file the picture is read from next time.
-        JigHeader = oldHeader;
-        JigPlayRecord = oldPlay;
-        mainWindow().showMessage(writeErrorMessage(path));
-        return false;
-    }
-    JigHeader.Created = JigHeader.Created - fileDateOffsetDays;
-    JigHeader.Version = oldHeader.Version;
-    return true;
-}
-
-bool TJigsaw::WriteSections(QIODevice& file, const QString& path, const TJigPicture& picture)
-{
-    TJigHeader& h = JigHeader;
+    TJigFileSnapshot s;
+    TJigHeader& h = s.Header;
+    h = JigHeader;
+    s.Play = JigPlayRecord;
     const bool jigsawFile = isJigsawPath(path);
-    h.Created = nowInDays() + fileDateOffsetDays;
+    h.Created = nowInDays();
     h.Version = jigsawFile ? SaveFormatVersion(FileDialogValues.SaveFilterIndex) : currentJigVersion;
     h.FormatMark = h.Version >= firstMarkedVersion ? formatMarkValue : 0;
     h.MarkRevision = markRevisionWritten;
-    // The header and play record are written again once the positions are known.
-    if (!WriteJigRecord(file, h) || !WriteJigRecord(file, JigPlayRecord))
-        return false;
-    h.PiecesPos = uint32_t(file.pos());
-    if (!SavePieceShapes(file, Pieces))
-        return false;
-    h.PlayPos = 0;
-    if (IsPlaying()) {
-        h.PlayPos = uint32_t(file.pos());
-        if (!SavePiecePositions(file, Pieces))
-            return false;
-        JigPlayRecord.BoxNumbersPos = uint32_t(file.pos());
-        if (!SavePieceBoxNumbers(file, Pieces))
-            return false;
-        JigPlayRecord.TraysPos = uint32_t(file.pos());
-        if (!SaveFileTrays(file))
-            return false;
+    if (!CreditHiddenDescription.isEmpty())
+        std::memcpy(h.Description, CreditHiddenDescription.constData(), sizeof h.Description);
+    // The file stores the board-scale shapes, upright in the cache and turned
+    // here to each piece's angle.
+    const TShapeCache& shapes = ShapeCache;
+    h.MaskSize = shapes.MaskSize;
+    h.CellWidth = shapes.CellWidth;
+    h.CellHeight = shapes.CellHeight;
+    h.SheetWidth = shapes.SheetWidth;
+    h.SheetHeight = shapes.SheetHeight;
+    s.Mask = shapes.Mask;
+    const size_t count = std::min(Pieces.size(), shapes.Shapes.size());
+    s.Shapes.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        const TFormPiece& piece = *Pieces[k];
+        const TRect& r = shapes.Shapes[k]; // x, y, width, height
+        const bool sideways = piece.Angle == East || piece.Angle == West;
+        TPieceShapeRec record = PieceShapeRecord(piece);
+        record.SourceX = uint16_t(r.Left);
+        record.SourceY = uint16_t(r.Top);
+        record.Width = uint16_t(sideways ? r.Bottom : r.Right);
+        record.Height = uint16_t(sideways ? r.Right : r.Bottom);
+        s.Shapes.push_back(record);
     }
-    h.MaskPos = uint32_t(file.pos());
-    h.MaskSize = uint32_t(MaskSheetData.size());
-    if (!WriteJigBytes(file, MaskSheetData.data(), qint64(MaskSheetData.size())))
-        return false;
-    h.ThumbPos = uint32_t(file.pos());
-    h.PictureFormat = h.Version == 0 || h.Version >= firstJpegVersion ? pictureFormatJpeg : pictureFormatBmp;
-    if (h.PictureFormat == pictureFormatJpeg) {
-        const bool fromPicture = h.Completed != 0 || jigsawFile;
-        if (!WriteThumbnail(fromPicture ? pictureImage(picture) : QImage(), file, !fromPicture))
-            return false;
-        h.PicturePos = uint32_t(file.pos());
-        const bool written = picture.Jpeg.isEmpty()
-                                 ? WriteJigJpeg(file, pictureImage(picture))
-                                 : WriteJigBytes(file, picture.Jpeg.constData(), picture.Jpeg.size());
-        if (!written)
-            return false;
-    } else if (!WriteJigBmp(file, opaque(pictureImage(picture)))) {
-        return false;
+    s.PlaySections = IsPlaying();
+    if (s.PlaySections) {
+        for (const auto& piece : Pieces) {
+            TPiecePosRec record = PiecePosRecord(*piece);
+            record.StoredX = DoubleToReal48(storableCoordinate(piece->StoredX));
+            record.StoredY = DoubleToReal48(storableCoordinate(piece->StoredY));
+            s.Positions.push_back(record);
+            s.Boxes.push_back(uint16_t(piece->Box));
+        }
+        const std::vector<TTrayRecord> trays = TrayRecords();
+        s.Trays = QByteArray(reinterpret_cast<const char*>(trays.data()), qsizetype(trays.size() * sizeof(TTrayRecord)));
     }
-    return file.seek(0) && WriteJigRecord(file, h) && WriteJigRecord(file, JigPlayRecord);
+    s.PictureImage = picture.Image;
+    s.PictureJpeg = picture.Jpeg;
+    const bool fromPicture = h.Completed != 0 || jigsawFile;
+    s.Thumbnail = fromPicture ? pictureThumbnail(pictureImage(picture)) : boardThumbnail();
+    return s;
+}
+
+// The file is written beside the old one under a temporary name and takes
+// its place only when every byte was written, so a failure never costs the
+// player the jigsaw or the game saved before. The header in hand changes only
+// when the file was written: it then describes that file's sections.
+TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
+{
+    TJigHeader written;
+    TJigPlayRecord writtenPlay;
+    try {
+        const TJigFileSnapshot snapshot = FileSnapshot(path, picture);
+        if (const QString damage = JigWriteDamage(snapshot); !damage.isEmpty())
+            return TJigResult::failure(limitsMessage(path, damage));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !WriteJigFileSections(file, snapshot, written, writtenPlay) ||
+            !file.commit())
+            return TJigResult::failure(writeErrorMessage(path));
+    } catch (const std::exception&) {
+        return TJigResult::failure(writeErrorMessage(path));
+    }
+    TJigHeader& h = JigHeader;
+    h.Created = written.Created - fileDateOffsetDays;
+    h.PiecesPos = written.PiecesPos;
+    h.PlayPos = written.PlayPos;
+    h.MaskPos = written.MaskPos;
+    h.ThumbPos = written.ThumbPos;
+    h.PicturePos = written.PicturePos;
+    h.PictureFormat = written.PictureFormat;
+    h.FormatMark = written.FormatMark;
+    h.MarkRevision = written.MarkRevision;
+    JigPlayRecord.BoxNumbersPos = writtenPlay.BoxNumbersPos;
+    JigPlayRecord.TraysPos = writtenPlay.TraysPos;
+    JigPlayRecord.TrayCount = writtenPlay.TrayCount;
+    return TJigResult::success();
 }
 
 bool TJigsaw::WriteThumbnail(const QImage& picture, QIODevice& stream, bool fromBoard)
@@ -291,8 +328,8 @@ bool TJigsaw::WriteThumbnail(const QImage& picture, QIODevice& stream, bool from
 // ---------------------------------------------------------------------------
 // New jigsaws and saved games
 
-bool TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, const QString& creator,
-                            const QString& description)
+TJigResult TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, const QString& creator,
+                                  const QString& description)
 {
     const TFileDialogValues& choices = FileDialogValues;
     QImage bitmap;
@@ -309,160 +346,154 @@ bool TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, const QSt
         const TRect crop = IntersectRect(choices.CropBox, Bounds(0, 0, bitmap.width(), bitmap.height()));
         bitmap = bitmap.copy(crop.toQRect());
     }
+    if (bitmap.isNull())
+        return TJigResult::failure(writeErrorMessage(path));
+    // A picture beyond what a jigsaw file may hold is scaled down to fit, and
+    // the grid nearest to the piece count is made for the size written.
+    const QSize fitted = JigFitPictureSize(bitmap.size());
+    if (fitted.isEmpty())
+        return TJigResult::failure(pictureSizeMessage(bitmap.size()));
+    if (fitted != bitmap.size())
+        bitmap = bitmap.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    TJigHeader& h = JigHeader;
+    h.Scale = unscaledPercent;
+    if (bitmap.size() != QSize(h.PicWidth, h.PicHeight) || h.BoardWidth != h.PicWidth ||
+        h.BoardHeight != h.PicHeight)
+        h.PieceCount = GridForCount(h, std::max<int32_t>(h.PieceCount, 1), bitmap.width(), bitmap.height());
+    // Nothing is cut or written for a grid the game could not open again.
+    if (!JigGridDamage(h).isEmpty())
+        return TJigResult::failure(pictureSizeMessage(bitmap.size()));
     ResetCornersAndBoard();
     // The cut map is create mode's preview; cut it again when it went.
-    if (CutMap.size() != size_t(JigHeader.BoardWidth) * JigHeader.BoardHeight) {
+    if (CutMap.size() != size_t(h.BoardWidth) * h.BoardHeight) {
         const uint32_t seed = RandSeed;
-        RandSeed = JigHeader.Seed;
+        RandSeed = h.Seed;
         Cut();
         RandSeed = seed;
     }
-    if (bitmap.isNull() || !BuildMaskSheet()) {
-        mainWindow().showMessage(writeErrorMessage(path));
-        return false;
-    }
+    if (!BuildMaskSheet())
+        return TJigResult::failure(writeErrorMessage(path));
+    // In create mode the pieces in hand have the file's shapes.
+    ShapeCache = LiveShapes();
     TMyBitmap colours;
     colours.AssignFromBitmap(bitmap);
     SortColours(colours);
-    JigHeader.Title.assign(title.left(titleMaxChars));
-    JigHeader.Creator.assign(creator.left(titleMaxChars));
-    SetJigDescriptionText(JigHeader, description.left(descriptionMaxChars));
+    h.Title.assign(title.left(titleMaxChars));
+    h.Creator.assign(creator.left(titleMaxChars));
+    SetJigDescriptionText(h, description.left(descriptionMaxChars));
+    CreditHiddenDescription.clear();
     DefaultPlayRecord(JigPlayRecord);
     return WriteFile(path, TJigPicture{bitmap, {}});
 }
 
-bool TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
+TJigResult TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
 {
     // The play tick saves automatically: the status line it shows stays (a
     // cut for the file shapes empties it, as every cut does).
     const TBusyCursor busy(true, false);
     TJigPicture picture;
     QString reason;
-    if (!readStoredPicture(readPath, picture, reason)) {
-        mainWindow().showMessage(JigReadErrorMessage(readPath, reason));
-        return false;
-    }
+    if (!readStoredPicture(readPath, picture, reason))
+        return TJigResult::failure(JigReadErrorMessage(readPath, reason));
     JigPlayRecord.BoardColour = JigConfig.BackColor;
     JigHeader.DeskWidth = uint16_t(std::clamp<int32_t>(JigConfig.DeskWidth, 0, UINT16_MAX));
     JigHeader.DeskHeight = uint16_t(std::clamp<int32_t>(JigConfig.DeskHeight, 0, UINT16_MAX));
-    if (!SwapFileShapes()) {
-        mainWindow().showMessage(writeErrorMessage(savePath));
-        return false;
-    }
-    // The live shapes come back whatever happens to the file.
-    struct TLiveShapesBack {
-        TJigsaw& Jigsaw;
-        ~TLiveShapesBack() { Jigsaw.SwapFileShapes(); }
-    } liveShapesBack{*this};
-    const bool saved = WriteFile(savePath, picture);
-    if (saved)
+    if (!MakeFileShapes())
+        return TJigResult::failure(writeErrorMessage(savePath));
+    TJigResult result = WriteFile(savePath, picture);
+    if (result)
         Modified = false;
-    return saved;
+    return result;
 }
 
 // ---------------------------------------------------------------------------
 // The shapes that files store
 
-bool TJigsaw::SwapFileShapes()
+TJigsaw::TShapeCache TJigsaw::LiveShapes() const
 {
-    if (FileShapesInHand || (!NeedFileShapes && ShapeCache.Shapes.size() == Pieces.size())) {
-        ExchangeShapes();
-        return true;
-    }
     TShapeCache live;
-    live.Mask = std::move(MaskSheetData);
+    live.Mask = MaskSheetData;
     live.MaskSize = JigHeader.MaskSize;
     live.CellWidth = JigHeader.CellWidth;
     live.CellHeight = JigHeader.CellHeight;
     live.SheetWidth = JigHeader.SheetWidth;
     live.SheetHeight = JigHeader.SheetHeight;
     live.Shapes.reserve(Pieces.size());
-    for (const auto& piece : Pieces)
-        live.Shapes.push_back(piece->GetShape());
-    ShapeCache = std::move(live);
-    MaskSheetData.clear();
-    FileShapesInHand = true;
-    // The board-scale cut from the seed; the generator is left where the cut leaves it.
+    for (const auto& piece : Pieces) {
+        TRect r = piece->GetShape();
+        if (piece->Angle == East || piece->Angle == West)
+            std::swap(r.Right, r.Bottom);
+        live.Shapes.push_back(r);
+    }
+    return live;
+}
+
+// The board-scale cut of the seed goes into a header and pieces of its own:
+// the pieces in play and the header in hand keep their shapes throughout.
+bool TJigsaw::MakeFileShapes()
+{
+    if (!NeedFileShapes && ShapeCache.Shapes.size() == Pieces.size() && !Pieces.empty())
+        return true;
+    // The generator is left where the cut leaves it.
     RandSeed = JigHeader.Seed;
+    TJigHeader fileHeader = JigHeader;
+    std::vector<std::unique_ptr<TFormPiece>> filePieces;
+    std::vector<uint8_t> mask;
     bool made = false;
     try {
-        made = Cut() && BuildMaskSheet();
+        filePieces.reserve(Pieces.size());
+        for (size_t k = 0; k < Pieces.size(); ++k) {
+            filePieces.push_back(std::make_unique<TFormPiece>());
+            filePieces.back()->Index = int32_t(k);
+        }
+        made = Cut() && BuildMaskSheet(fileHeader, filePieces, mask);
     } catch (const std::bad_alloc&) {
         made = false;
     }
     if (!made) {
-        ExchangeShapes();
-        ShapeCache = TShapeCache{};
         std::vector<uint8_t>().swap(CutMap);
+        std::vector<TPoint>().swap(SeedPoints);
+        ShapeCache = TShapeCache{};
         NeedFileShapes = true;
         return false;
     }
-    for (const auto& piece : Pieces)
-        if (piece->Angle == East || piece->Angle == West)
-            piece->SetShape(piece->SourceX, piece->SourceY, piece->Height, piece->Width);
+    TShapeCache file;
+    file.Mask = std::move(mask);
+    file.MaskSize = fileHeader.MaskSize;
+    file.CellWidth = fileHeader.CellWidth;
+    file.CellHeight = fileHeader.CellHeight;
+    file.SheetWidth = fileHeader.SheetWidth;
+    file.SheetHeight = fileHeader.SheetHeight;
+    for (const auto& piece : filePieces)
+        file.Shapes.push_back(piece->GetShape());
+    ShapeCache = std::move(file);
     return true;
-}
-
-// File rectangles sit upright in the cache and follow each piece's angle in
-// hand, so a piece turned between two saves is stored with its new angle.
-void TJigsaw::ExchangeShapes()
-{
-    TJigHeader& h = JigHeader;
-    std::swap(MaskSheetData, ShapeCache.Mask);
-    uint32_t maskSize = h.MaskSize;
-    uint16_t cellWidth = h.CellWidth;
-    uint16_t cellHeight = h.CellHeight;
-    uint16_t sheetWidth = h.SheetWidth;
-    uint16_t sheetHeight = h.SheetHeight;
-    h.MaskSize = std::exchange(ShapeCache.MaskSize, maskSize);
-    h.CellWidth = std::exchange(ShapeCache.CellWidth, cellWidth);
-    h.CellHeight = std::exchange(ShapeCache.CellHeight, cellHeight);
-    h.SheetWidth = std::exchange(ShapeCache.SheetWidth, sheetWidth);
-    h.SheetHeight = std::exchange(ShapeCache.SheetHeight, sheetHeight);
-    const size_t count = std::min(Pieces.size(), ShapeCache.Shapes.size());
-    for (size_t k = 0; k < count; ++k) {
-        TFormPiece& piece = *Pieces[k];
-        const bool sideways = piece.Angle == East || piece.Angle == West;
-        TRect inHand = piece.GetShape();
-        TRect cached = ShapeCache.Shapes[k];
-        if (sideways && FileShapesInHand)
-            std::swap(inHand.Right, inHand.Bottom);
-        else if (sideways)
-            std::swap(cached.Right, cached.Bottom);
-        piece.SetShape(cached.Left, cached.Top, cached.Right, cached.Bottom);
-        ShapeCache.Shapes[k] = inHand;
-    }
-    FileShapesInHand = !FileShapesInHand;
 }
 
 bool TJigsaw::BuildMaskSheet()
 {
+    return BuildMaskSheet(JigHeader, Pieces, MaskSheetData);
+}
+
+bool TJigsaw::BuildMaskSheet(TJigHeader& h, std::span<const std::unique_ptr<TFormPiece>> pieces,
+                             std::vector<uint8_t>& mask)
+{
     const TBusyCursor busy(true);
-    TJigHeader& h = JigHeader;
     const size_t mapBytes = size_t(h.BoardWidth) * h.BoardHeight;
     bool built = false;
-    if (mapBytes > 0 && CutMap.size() == mapBytes && Pieces.size() == h.PieceCount) {
+    if (mapBytes > 0 && CutMap.size() == mapBytes && pieces.size() == h.PieceCount) {
         std::vector<uint8_t> filled(CutMap);
-        const int32_t setBytes = ExtractPieces(filled);
+        const int32_t setBytes = ExtractPieces(filled, h, pieces);
         // Cells of pieces far larger than the grid's would overflow the sheet's 16-bit sizes.
         if (setBytes > 0 && JigSheetSizeFits(h.CellWidth, h.CellHeight, h.Cols, h.Rows)) {
             h.MaskSize = 2 * uint32_t(setBytes);
-            std::vector<uint8_t>().swap(MaskSheetData);
-            MaskSheetData.assign(h.MaskSize, 0xFF);
-            BuildMasks(CutMap, filled, MaskSheetData);
+            std::vector<uint8_t>().swap(mask);
+            mask.assign(h.MaskSize, 0xFF);
+            BuildMasks(CutMap, filled, mask, h, pieces);
             built = true;
         }
     }
     std::vector<uint8_t>().swap(CutMap);
     std::vector<TPoint>().swap(SeedPoints);
     return built;
-}
-
-// ---------------------------------------------------------------------------
-// Trays
-
-bool TJigsaw::SaveFileTrays(QIODevice& device)
-{
-    const std::vector<TTrayRecord> trays = SaveTrays();
-    return WriteJigBytes(device, trays.data(), qint64(trays.size() * sizeof(TTrayRecord)));
 }

@@ -6,17 +6,12 @@
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
+#include "engine/ParallelWork.h"
 #include "engine/PieceShape.h"
 #include "engine/PieceSheet.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -70,53 +65,6 @@ public:
 private:
     TJigsaw& FJigsaw;
 };
-
-// Runs work(worker, item) for the items 0 .. count - 1 on up to `threads`
-// threads, the calling thread being worker 0; after each item the calling
-// thread finishes, report(items done so far). The first exception of any
-// thread is raised here once all have stopped.
-void forEachItem(size_t count, size_t threads, const std::function<void(size_t, size_t)>& work,
-                 const std::function<void(size_t)>& report)
-{
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> done{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr error;
-    std::mutex errorLock;
-    auto run = [&](size_t worker) {
-        try {
-            for (size_t item = next++; item < count && !failed; item = next++) {
-                work(worker, item);
-                const size_t finished = ++done;
-                if (worker == 0)
-                    report(finished);
-            }
-        } catch (...) {
-            const std::lock_guard lock(errorLock);
-            if (!error)
-                error = std::current_exception();
-            failed = true;
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        try {
-            for (size_t t = 1; t < threads; ++t)
-                helpers.emplace_back(run, t);
-        } catch (const std::system_error&) {
-            // Fewer threads do the same work.
-        }
-        run(0);
-    }
-    if (error)
-        std::rethrow_exception(error);
-}
-
-size_t threadCountFor(int32_t wanted, size_t pieces)
-{
-    size_t threads = wanted > 0 ? size_t(wanted) : std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(pieces / minPiecesPerThread, 1, threads);
-}
 
 // Pieces given twice would be rendered by two threads at once.
 bool allDistinct(std::span<TFormPiece* const> list, size_t pieceCount)
@@ -207,7 +155,9 @@ void TJigsaw::ShapePieces(std::span<TFormPiece* const> list, bool recut)
     const bool whole = list.size() == Pieces.size() &&
                        std::equal(list.begin(), list.end(), Pieces.begin(),
                                   [](const TFormPiece* a, const auto& b) { return a == b.get(); });
-    const size_t threads = allDistinct(pieces, pieceCount) ? threadCountFor(ShapeThreads, pieces.size()) : 1;
+    const size_t threads = allDistinct(pieces, pieceCount)
+                               ? WorkThreadCount(ShapeThreads, pieces.size(), minPiecesPerThread)
+                               : 1;
     const int32_t width4 = ShapeScale * header.BoardWidth;
     const int32_t height4 = ShapeScale * header.BoardHeight;
     std::vector<std::unique_ptr<TShapeRenderer>> renderers;
@@ -224,7 +174,7 @@ void TJigsaw::ShapePieces(std::span<TFormPiece* const> list, bool recut)
         shapes.assign(count, {});
         for (size_t k = 0; k < count; ++k)
             MakeOutline(*pieces[first + k], outlines[k]);
-        forEachItem(
+        ForEachItem(
             count, threads,
             [&](size_t worker, size_t k) {
                 shapes[k] = RenderPieceShape(*renderers[worker], outlines[k], *pieces[first + k], recut);

@@ -72,11 +72,12 @@ TRgb rowColour(const TRgb& base, bool gradient, int32_t y, int32_t h)
 
 } // namespace
 
-void TMural::SetPicture(const TMyBitmap* picture, bool centre)
+void TMural::SetPicture(const QImage* picture, bool centre)
 {
-    Picture = picture;
-    GhostWidth = picture ? picture->Width : 0;
-    GhostHeight = picture ? picture->Height : 0;
+    // The ghost reads 32-bit rows; any other picture has no ghost.
+    Picture = picture && !picture->isNull() && picture->format() == QImage::Format_ARGB32 ? picture : nullptr;
+    GhostWidth = Picture ? Picture->width() : 0;
+    GhostHeight = Picture ? Picture->height() : 0;
     if (centre)
         SetPicturePos((BoardWidth() - GhostWidth) / 2, (BoardHeight() - GhostHeight) / 2);
 }
@@ -168,10 +169,10 @@ void TMural::RenderGhost(int32_t level)
 {
     const int32_t w = Image.Width;
     const int32_t h = Image.Height;
-    if (!Picture || Picture->PixelFormat != pf32bit || !Picture->Data() || w < 2 || h < 2)
+    if (!Picture || w < 2 || h < 2)
         return;
     const TRect area = IntersectRect(IntersectRect(PictureRect(), Image.GetClientRect()),
-                                     OffsetRect(Picture->GetClientRect(), GhostLeft, GhostTop));
+                                     Bounds(GhostLeft, GhostTop, Picture->width(), Picture->height()));
     if (area.isEmpty())
         return;
     static const std::array<int32_t, 256> washed = ghostTable();
@@ -181,7 +182,7 @@ void TMural::RenderGhost(int32_t level)
     for (int32_t y = area.Top; y < area.Bottom; ++y) {
         const TRgb c = rowColour(base, Gradient, y, h);
         auto* row = reinterpret_cast<uint32_t*>(Image.ScanLine(y));
-        const auto* pic = reinterpret_cast<const uint32_t*>(Picture->ScanLine(y - GhostTop));
+        const auto* pic = reinterpret_cast<const uint32_t*>(Picture->constScanLine(y - GhostTop));
         for (int32_t x = area.Left; x < area.Right; ++x) {
             const uint32_t p = pic[x - GhostLeft];
             row[x] = 0xFF000000u | mixByte(c.Red, washed[(p >> 16) & 0xFF], weight) << 16 |

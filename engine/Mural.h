@@ -21,7 +21,7 @@ public:
     // The rendered background, board-sized; the paint handler and every redraw copy from it.
     TMyBitmap Image;
     // The ghost picture (the board-size picture); not owned, kept alive by its owner.
-    const TMyBitmap* Picture = nullptr;
+    const QImage* Picture = nullptr;
     // Base colour, red in the low byte, then green, then blue.
     uint32_t Color = 0;
     int32_t GhostLeft = 0;
@@ -43,7 +43,7 @@ public:
 
     void SetColor(uint32_t color) { Color = color; }
     // Takes the ghost picture and its size; with centre, puts it in the middle of the board.
-    void SetPicture(const TMyBitmap* picture, bool centre);
+    void SetPicture(const QImage* picture, bool centre);
     // Places the ghost picture's top-left and stores its centre in the header.
     void SetPicturePos(int32_t x, int32_t y);
     // Sizes the background and puts the ghost picture back at its stored centre, in view.

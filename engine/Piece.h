@@ -12,6 +12,7 @@
 #include <vector>
 
 class QIODevice;
+struct TJigHeader;
 
 // A piece's orientation in clockwise quarter turns from upright.
 enum TAngle : uint8_t {
@@ -149,9 +150,9 @@ public:
     std::vector<std::unique_ptr<TFormPiece>> Pieces;
     // One flood-fill seed point per cell.
     std::vector<TPoint> SeedPoints;
-    // The picture at board size, as a toolkit image (Format_ARGB32) and as a buffer.
+    // The picture at board size (Format_ARGB32), held once: the sheet and the
+    // colour order read its rows in place.
     QImage Picture;
-    std::unique_ptr<TMyBitmap> PictureBits;
     // Two work buffers of one sheet cell.
     std::unique_ptr<TMyBitmap> CellBuffer[2];
 
@@ -166,6 +167,9 @@ public:
     bool AllJoined = false;
     // Depth of the wood side below a piece, in pixels.
     int32_t ShadowDepth = 0;
+    // Threads that render piece shapes and draw the sheet at once; 0 means
+    // one per core. Any number gives the same result.
+    int32_t ShapeThreads = 0;
 
     // The piece model. Lists are lists of pieces; rectangles are board rectangles.
     TFormPiece* Neighbour(const TFormPiece& piece, int32_t side) const;
@@ -208,17 +212,24 @@ public:
     // and sets each piece's rectangle, the cell and the sheet sizes; returns
     // the byte size of one mask set.
     int32_t ExtractPieces(std::span<uint8_t> map);
+    // The same into the given header and pieces (one per grid cell, in grid-index order).
+    int32_t ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
+                          std::span<const std::unique_ptr<TFormPiece>> pieces);
     // Clears the pieces' bits in the two mask sets of a buffer that starts
     // with every bit set: from the cut map, then from the filled copy.
     void BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
                     std::span<uint8_t> mask);
-    // Copies every piece's picture, turned to its angle, into its cell of
-    // PieceSheet; its alpha from the 1-bit mask; the wood sides.
+    void BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
+                    std::span<uint8_t> mask, const TJigHeader& header,
+                    std::span<const std::unique_ptr<TFormPiece>> pieces);
+    // Copies every piece's picture (from Picture), turned to its angle, into
+    // its cell of PieceSheet; its alpha from the 1-bit mask; the wood sides.
     void DrawSheet(std::span<const uint8_t> mask);
     // The wood side of every piece in the Wood outline mode, else none.
     void BuildShadows(std::span<const uint8_t> mask);
     // Average colour of each piece, then the colour chain into ColourOrder.
     void SortColours(const TMyBitmap& picture);
+    void SortColours(const QImage& picture);
     // The undo snapshot's section of piece states (TPieceUndoRec, grid order).
     int64_t PieceStatesSize() const;
     bool SavePieceStates(QIODevice& stream) const;

@@ -9,7 +9,9 @@
 #include "core/MyBitmaps.h"
 #include "core/SaveFiles.h"
 #include "core/UtilFiles.h"
+#include "engine/CutLayout.h"
 #include "engine/JigHeader.h"
+#include "engine/ParallelWork.h"
 #include "engine/Piece.h"
 
 #include <QDesktopServices>
@@ -36,6 +38,8 @@ constexpr int32_t labelMarginPercent = 20;
 // Colour averages sample one pixel in every fourth column of every fourth row.
 constexpr int32_t colourSampleStepPx = 4;
 constexpr int32_t pixelBytes = 4;
+// Each thread drawing the sheet takes at least this many rows of cells.
+constexpr size_t minCellRowsPerThread = 4;
 constexpr uint32_t alphaMask = 0xFF000000u;
 
 uint8_t cellLabel(int32_t index, int32_t cols)
@@ -49,14 +53,52 @@ bool isPixels32(const TMyBitmap& bitmap)
            bitmap.DataSize() >= size_t(bitmap.Width) * size_t(bitmap.Height) * pixelBytes;
 }
 
-const uint32_t* row32(const TMyBitmap& bitmap, int32_t y)
-{
-    return reinterpret_cast<const uint32_t*>(bitmap.ScanLine(y));
-}
-
 uint32_t* row32(TMyBitmap& bitmap, int32_t y)
 {
     return reinterpret_cast<uint32_t*>(bitmap.ScanLine(y));
+}
+
+// Rows of 32-bit B, G, R, A pixels that are only read, from a buffer or
+// straight from a toolkit picture, so the picture need not be copied to be
+// read. Empty when the pixels are not in that form.
+struct TSourceRows {
+    const uint8_t* Bits = nullptr;
+    size_t Stride = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    bool empty() const { return Bits == nullptr; }
+    const uint32_t* row(int32_t y) const
+    {
+        return reinterpret_cast<const uint32_t*>(Bits + size_t(y) * Stride);
+    }
+    TRect bounds() const { return {0, 0, Width, Height}; }
+};
+
+TSourceRows sourceRowsOf(const TMyBitmap& bitmap)
+{
+    if (!isPixels32(bitmap))
+        return {};
+    return {bitmap.Data(), size_t(bitmap.Width) * pixelBytes, bitmap.Width, bitmap.Height};
+}
+
+bool isBgraImage(const QImage& image)
+{
+    return image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
+}
+
+// The picture's own rows when they are B, G, R, A bytes; else those of
+// `converted`, which receives the picture in that form.
+TSourceRows sourceRowsOf(const QImage& picture, QImage& converted)
+{
+    const QImage* pixels = &picture;
+    if (!isBgraImage(picture)) {
+        converted = picture.convertToFormat(QImage::Format_ARGB32);
+        pixels = &converted;
+    }
+    if (pixels->isNull() || pixels->width() <= 0 || pixels->height() <= 0)
+        return {};
+    return {pixels->constBits(), size_t(pixels->bytesPerLine()), pixels->width(), pixels->height()};
 }
 
 // Bounds of one piece while its cell is filled: min and max x and y.
@@ -166,10 +208,9 @@ void takeInLabelPixels(std::span<const uint8_t> map, int32_t width, int32_t heig
 
 // Clears the bits of the piece's pixels whose map byte is its label, in the
 // set starting at setOffset (rows of rowBytes bytes).
-void writePieceMask(const TFormPiece& piece, std::span<const uint8_t> map, uint8_t label,
-                    std::span<uint8_t> mask, size_t setOffset, size_t setBytes)
+void writePieceMask(const TJigHeader& header, const TFormPiece& piece, std::span<const uint8_t> map,
+                    uint8_t label, std::span<uint8_t> mask, size_t setOffset, size_t setBytes)
 {
-    const TJigHeader& header = JigHeader;
     const int32_t mapWidth = header.BoardWidth;
     const int32_t mapHeight = header.BoardHeight;
     const size_t rowBytes = header.SheetWidth / 8u;
@@ -193,20 +234,6 @@ void writePieceMask(const TFormPiece& piece, std::span<const uint8_t> map, uint8
     }
 }
 
-// Copies the piece's picture rectangle, turned to its angle, into its cell.
-void drawPieceCell(const TFormPiece& piece, const TMyBitmap& picture, TMyBitmap& sheet)
-{
-    const bool sideways = piece.Angle == East || piece.Angle == West;
-    const int32_t w = sideways ? piece.Height : piece.Width;
-    const int32_t h = sideways ? piece.Width : piece.Height;
-    const TRect source = Bounds(piece.SourceX, piece.SourceY, w, h);
-    const TRect target = Bounds(piece.SheetX, piece.SheetY, piece.Width, piece.Height);
-    if (piece.Angle == North)
-        sheet.Blit(target, picture, source, bmCopy);
-    else
-        CopyRectRotated(picture, sheet, source, target, piece.Angle);
-}
-
 // Narrows [lo, hi) to the steps i for which c + a x i lies in 0 .. n - 1 (a is -1, 0 or 1).
 void clipSteps(int32_t c, int32_t a, int32_t n, int32_t& lo, int32_t& hi)
 {
@@ -222,6 +249,149 @@ void clipSteps(int32_t c, int32_t a, int32_t n, int32_t& lo, int32_t& hi)
     }
 }
 
+// The rotated copy of CopyRectRotated, with the target clipped to `clip`
+// (inside dst). Along a source row the target moves by one pixel along one
+// axis, so each row is clipped once and copied with a fixed pointer step.
+void copyRectRotated(const TSourceRows& src, TMyBitmap& dst, const TRect& s, const TRect& d, int32_t turns,
+                     const TRect& clip)
+{
+    if (turns < 1 || turns > 3 || src.empty() || !isPixels32(dst) || clip.isEmpty())
+        return;
+    const TRect from = IntersectRect(s, src.bounds());
+    const int32_t w = dst.Width;
+    uint32_t* target = row32(dst, 0);
+    for (int32_t sy = from.Top; sy < from.Bottom; ++sy) {
+        const int32_t j = sy - s.Top;
+        // Target of i = 0 and its step per i.
+        TPoint base;
+        TPoint step;
+        if (turns == 1) {
+            base = {d.Right - 1 - j, d.Top};
+            step = {0, 1};
+        } else if (turns == 2) {
+            base = {d.Right - 1, d.Bottom - 1 - j};
+            step = {-1, 0};
+        } else {
+            base = {d.Left + j, d.Bottom - 1};
+            step = {0, -1};
+        }
+        int32_t lo = from.Left - s.Left;
+        int32_t hi = from.Right - s.Left;
+        clipSteps(base.X - clip.Left, step.X, clip.width(), lo, hi);
+        clipSteps(base.Y - clip.Top, step.Y, clip.height(), lo, hi);
+        if (lo >= hi)
+            continue;
+        const uint32_t* in = src.row(sy) + s.Left + lo;
+        const ptrdiff_t delta = ptrdiff_t(step.X) + ptrdiff_t(step.Y) * w;
+        uint32_t* out =
+            target + (ptrdiff_t(base.Y) + ptrdiff_t(step.Y) * lo) * w + base.X + ptrdiff_t(step.X) * lo;
+        for (int32_t i = lo; i < hi; ++i, out += delta)
+            *out = *in++;
+    }
+}
+
+// The mask of the pieces as the sheet reads it: rows of SheetWidth bits, a
+// set bit transparent. A row the mask does not cover in full keeps its pixels.
+struct TSheetMask {
+    std::span<const uint8_t> Bits;
+    size_t RowBits = 0;
+    size_t RowBytes = 0;
+
+    const uint8_t* row(int32_t y) const
+    {
+        const size_t start = size_t(y) * RowBits / 8;
+        if (Bits.data() == nullptr || start + RowBytes > Bits.size())
+            return nullptr;
+        return Bits.data() + start;
+    }
+};
+
+// Pixels x0 .. x1 - 1 of a sheet row through the mask: transparent black where
+// the bit is set, else opaque with the row's colour, or black when keepColour
+// is off (the cell around the piece). Whole mask bytes at a time where they
+// are all set or all clear.
+void maskRun(uint32_t* row, const uint8_t* bits, int32_t x0, int32_t x1, bool keepColour)
+{
+    const uint32_t colourMask = keepColour ? 0xFFFFFFFFu : 0u;
+    int32_t x = x0;
+    while (x < x1) {
+        if (x % 8 == 0 && x + 8 <= x1) {
+            const uint8_t byte = bits[x / 8];
+            if (byte == 0xFF) {
+                std::fill_n(row + x, 8, 0u);
+                x += 8;
+                continue;
+            }
+            if (byte == 0) {
+                for (int32_t k = 0; k < 8; ++k)
+                    row[x + k] = (row[x + k] & colourMask) | alphaMask;
+                x += 8;
+                continue;
+            }
+        }
+        row[x] = (bits[x / 8] & (0x80u >> (x % 8))) ? 0u : (row[x] & colourMask) | alphaMask;
+        ++x;
+    }
+}
+
+// Copies the piece's picture rectangle, upright, clipped to the cell and the picture.
+void copyUpright(const TFormPiece& piece, const TSourceRows& picture, TMyBitmap& sheet, const TRect& cell)
+{
+    if (picture.empty())
+        return;
+    const int32_t dx = piece.SheetX - piece.SourceX;
+    const int32_t dy = piece.SheetY - piece.SourceY;
+    const TRect shown = IntersectRect(Bounds(piece.SheetX, piece.SheetY, piece.Width, piece.Height), cell);
+    const TRect area = IntersectRect(shown, OffsetRect(picture.bounds(), dx, dy));
+    if (area.isEmpty())
+        return;
+    for (int32_t y = area.Top; y < area.Bottom; ++y)
+        std::memcpy(row32(sheet, y) + area.Left, picture.row(y - dy) + (area.Left - dx),
+                    size_t(area.width()) * pixelBytes);
+}
+
+// One cell of the sheet, every pixel written once: the piece's picture turned
+// to its angle in the cell's top-left Width x Height pixels, black around it,
+// then the alpha from the mask. `piece` is null for a cell without a piece.
+void drawCell(const TFormPiece* piece, const TSourceRows& picture, TMyBitmap& sheet, const TRect& cell,
+              const TSheetMask& mask)
+{
+    TRect shown{cell.Left, cell.Top, cell.Left, cell.Top};
+    if (piece) {
+        const bool sideways = piece->Angle == East || piece->Angle == West;
+        const int32_t w = sideways ? piece->Height : piece->Width;
+        const int32_t h = sideways ? piece->Width : piece->Height;
+        const TRect source = Bounds(piece->SourceX, piece->SourceY, w, h);
+        const TRect target = Bounds(piece->SheetX, piece->SheetY, piece->Width, piece->Height);
+        shown = IntersectRect(target, cell);
+        if (shown.isEmpty())
+            shown = {cell.Left, cell.Top, cell.Left, cell.Top};
+        // Only a piece reaching out of the picture or its cell leaves pixels of
+        // its rectangle unwritten; those are black.
+        const bool whole =
+            !picture.empty() && shown == target && IntersectRect(source, picture.bounds()) == source;
+        if (!whole) {
+            for (int32_t y = shown.Top; y < shown.Bottom; ++y)
+                std::fill_n(row32(sheet, y) + shown.Left, shown.width(), 0u);
+        }
+        if (piece->Angle == North)
+            copyUpright(*piece, picture, sheet, cell);
+        else
+            copyRectRotated(picture, sheet, source, target, piece->Angle, cell);
+    }
+    for (int32_t y = cell.Top; y < cell.Bottom; ++y) {
+        uint32_t* row = row32(sheet, y);
+        const bool inPiece = y >= shown.Top && y < shown.Bottom;
+        const int32_t pieceRight = inPiece ? shown.Right : cell.Left;
+        if (const uint8_t* bits = mask.row(y)) {
+            maskRun(row, bits, cell.Left, pieceRight, true);
+            maskRun(row, bits, pieceRight, cell.Right, false);
+        } else {
+            std::fill(row + pieceRight, row + cell.Right, 0u);
+        }
+    }
+}
+
 struct TColour {
     int32_t B0 = 0;
     int32_t B1 = 0;
@@ -230,7 +400,7 @@ struct TColour {
 
 // The mean of the colour bytes of every fourth pixel of every fourth row of
 // the piece's rectangle, starting 4 pixels in.
-TColour averageColour(const TFormPiece& piece, const TMyBitmap& picture)
+TColour averageColour(const TFormPiece& piece, const TSourceRows& picture)
 {
     int64_t sum[3] = {};
     int64_t n = 0;
@@ -238,7 +408,7 @@ TColour averageColour(const TFormPiece& piece, const TMyBitmap& picture)
         const int32_t py = piece.SourceY + y;
         if (py < 0 || py >= picture.Height)
             continue;
-        const uint8_t* row = picture.ScanLine(py);
+        const auto* row = reinterpret_cast<const uint8_t*>(picture.row(py));
         for (int32_t x = colourSampleStepPx; x < piece.Width; x += colourSampleStepPx) {
             const int32_t px = piece.SourceX + x;
             if (px < 0 || px >= picture.Width)
@@ -276,44 +446,9 @@ void SquareSheetCells(TJigHeader& header)
     header.SheetHeight = static_cast<uint16_t>(int32_t(header.CellHeight) * header.Rows);
 }
 
-// Along a source row the target moves by one pixel along one axis, so each
-// row is clipped once and copied with a fixed pointer step.
 void CopyRectRotated(const TMyBitmap& src, TMyBitmap& dst, const TRect& s, const TRect& d, int32_t turns)
 {
-    if (turns < 1 || turns > 3 || !isPixels32(src) || !isPixels32(dst))
-        return;
-    const TRect from = IntersectRect(s, src.GetClientRect());
-    const int32_t w = dst.Width;
-    const int32_t h = dst.Height;
-    uint32_t* target = row32(dst, 0);
-    for (int32_t sy = from.Top; sy < from.Bottom; ++sy) {
-        const int32_t j = sy - s.Top;
-        // Target of i = 0 and its step per i.
-        TPoint base;
-        TPoint step;
-        if (turns == 1) {
-            base = {d.Right - 1 - j, d.Top};
-            step = {0, 1};
-        } else if (turns == 2) {
-            base = {d.Right - 1, d.Bottom - 1 - j};
-            step = {-1, 0};
-        } else {
-            base = {d.Left + j, d.Bottom - 1};
-            step = {0, -1};
-        }
-        int32_t lo = from.Left - s.Left;
-        int32_t hi = from.Right - s.Left;
-        clipSteps(base.X, step.X, w, lo, hi);
-        clipSteps(base.Y, step.Y, h, lo, hi);
-        if (lo >= hi)
-            continue;
-        const uint32_t* in = row32(src, sy) + s.Left + lo;
-        const ptrdiff_t delta = ptrdiff_t(step.X) + ptrdiff_t(step.Y) * w;
-        uint32_t* out =
-            target + (ptrdiff_t(base.Y) + ptrdiff_t(step.Y) * lo) * w + base.X + ptrdiff_t(step.X) * lo;
-        for (int32_t i = lo; i < hi; ++i, out += delta)
-            *out = *in++;
-    }
+    copyRectRotated(sourceRowsOf(src), dst, s, d, turns, dst.GetClientRect());
 }
 
 // ---------------------------------------------------------------------------
@@ -322,20 +457,25 @@ void CopyRectRotated(const TMyBitmap& src, TMyBitmap& dst, const TRect& s, const
 // Fills every cell from its seed point with its label, O(board area) in all.
 int32_t TPieces::ExtractPieces(std::span<uint8_t> map)
 {
+    return ExtractPieces(map, JigHeader, Pieces);
+}
+
+int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
+                               std::span<const std::unique_ptr<TFormPiece>> pieces)
+{
     // The progress goes on in BuildMasks.
     TBusyCursor busy(false, false);
-    TJigHeader& header = JigHeader;
     const int32_t width = header.BoardWidth;
     const int32_t height = header.BoardHeight;
     const int32_t cols = header.Cols;
-    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(Pieces.size()));
+    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(pieces.size()));
     header.CellWidth = 0;
     header.CellHeight = 0;
     if (cols < 1 || width < 1 || height < 1 || map.size() < size_t(width) * size_t(height))
         return 0;
     TLabelFill fill(map, width, height);
     for (int32_t k = 0; k < count; ++k) {
-        TFormPiece& piece = *Pieces[size_t(k)];
+        TFormPiece& piece = *pieces[size_t(k)];
         const uint8_t label = cellLabel(k, cols);
         TFillBounds bounds{width, height, 0, 0};
         if (size_t(k) < SeedPoints.size()) {
@@ -357,18 +497,24 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map)
 void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
                          std::span<uint8_t> mask)
 {
+    BuildMasks(cutMap, filledMap, mask, JigHeader, Pieces);
+}
+
+void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
+                         std::span<uint8_t> mask, const TJigHeader& header,
+                         std::span<const std::unique_ptr<TFormPiece>> pieces)
+{
     TBusyCursor busy(false);
-    const TJigHeader& header = JigHeader;
     const size_t mapBytes = size_t(header.BoardWidth) * size_t(header.BoardHeight);
     const int32_t cols = header.Cols;
-    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(Pieces.size()));
+    const int32_t count = std::min<int32_t>(header.PieceCount, int32_t(pieces.size()));
     if (cols < 1 || cutMap.size() < mapBytes || filledMap.size() < mapBytes)
         return;
     const size_t setBytes = size_t(header.SheetWidth / 8) * header.SheetHeight;
     for (int32_t pass = 0; pass < 2; ++pass) {
         const std::span<const uint8_t> map = pass == 0 ? cutMap : filledMap;
         for (int32_t i = 0; i < count; ++i) {
-            writePieceMask(*Pieces[size_t(i)], map, cellLabel(i, cols), mask, size_t(pass) * setBytes,
+            writePieceMask(header, *pieces[size_t(i)], map, cellLabel(i, cols), mask, size_t(pass) * setBytes,
                            setBytes);
             ShowProgress((pass + 1) * header.PieceCount + i + 1, 3 * header.PieceCount, extractingCaption);
         }
@@ -378,28 +524,58 @@ void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_
 // ---------------------------------------------------------------------------
 // The sheet
 
-// O(sheet area): one copy per piece, then the alpha and the wood sides.
+// O(sheet area), every pixel written once and cell by cell, so that each
+// cell is copied, blanked around its piece and given its alpha while it is
+// in the cache; the buffer is not cleared first. Then the wood sides.
 void TPieces::DrawSheet(std::span<const uint8_t> mask)
 {
     TBusyCursor busy(false);
     const TJigHeader& header = JigHeader;
     const int32_t cols = header.Cols;
     PieceSheet->SetSize(header.SheetWidth, header.SheetHeight);
-    PieceSheet->Clear();
     for (auto& work : CellBuffer)
         work->SetSize(header.CellWidth, header.CellHeight);
-    PictureBits->AssignFromBitmap(Picture);
-    if (cols < 1)
+    const int32_t cellW = header.CellWidth;
+    const int32_t cellH = header.CellHeight;
+    if (cols < 1 || cellW < 1 || cellH < 1) {
+        PieceSheet->Clear();
         return;
+    }
+    QImage converted;
+    const TSourceRows picture = sourceRowsOf(Picture, converted);
     const auto count = int32_t(Pieces.size());
     for (int32_t i = 0; i < count; ++i) {
         TFormPiece& piece = *Pieces[size_t(i)];
-        piece.SheetX = i % cols * header.CellWidth;
-        piece.SheetY = i / cols * header.CellHeight;
-        drawPieceCell(piece, *PictureBits, *PieceSheet);
-        ShowProgress(i, count - 1, drawingCaption);
+        piece.SheetX = i % cols * cellW;
+        piece.SheetY = i / cols * cellH;
     }
-    PieceSheet->MaskFrom1Bit(mask.data(), header.SheetWidth, mask.size());
+    TMyBitmap& sheet = *PieceSheet;
+    if (sheet.Data() == nullptr)
+        return;
+    const TSheetMask sheetMask{mask, size_t(header.SheetWidth), (size_t(sheet.Width) + 7) / 8};
+    const TRect whole = sheet.GetClientRect();
+    // Cells cover the sheet; those right of the grid or past the last piece
+    // have no piece. Rows of cells are drawn on all cores.
+    const int32_t cellCols = (sheet.Width + cellW - 1) / cellW;
+    const int32_t cellRows = (sheet.Height + cellH - 1) / cellH;
+    const auto drawCellRow = [&](size_t /*worker*/, size_t row) {
+        const auto cy = int32_t(row);
+        for (int32_t cx = 0; cx < cellCols; ++cx) {
+            const int32_t index = cy * cols + cx;
+            const bool hasPiece = cx < cols && index < count;
+            const TRect cell = IntersectRect(Bounds(cx * cellW, cy * cellH, cellW, cellH), whole);
+            drawCell(hasPiece ? Pieces[size_t(index)].get() : nullptr, picture, sheet, cell, sheetMask);
+        }
+    };
+    // The progress of the pieces drawn so far, one by one, as rows of cells finish.
+    int32_t reported = 0;
+    const auto report = [&](size_t rowsDone) {
+        for (const int32_t drawn = std::min(int32_t(rowsDone) * cols, count); reported < drawn; ++reported)
+            ShowProgress(reported, count - 1, drawingCaption);
+    };
+    ForEachItem(size_t(cellRows), WorkThreadCount(ShapeThreads, size_t(cellRows), minCellRowsPerThread),
+                drawCellRow, report);
+    report(size_t(cellRows));
     BuildShadows(mask);
 }
 
@@ -464,27 +640,28 @@ void TFormPiece::BuildShadow(int32_t depth, std::span<uint8_t> buffer)
     }
     const int32_t size = std::max(int32_t(stride) * JigHeader.CellHeight, minSpriteBufferBytes);
     PieceSprite->Compress(size, Width, rows, stride, buffer, ShadowSprite);
-    ShadowSprite.shrink_to_fit();
 }
 
 // ---------------------------------------------------------------------------
 // The colour chain
 
+namespace {
+
 // Each step takes the nearest remaining piece, scanning from two links on and
 // stopping at the first whose distance is within the threshold t, which
 // grows whenever a step finds none that close: far fewer than n^2 distance
 // tests on pictures of many similar pieces, O(n^2) at worst.
-void TPieces::SortColours(const TMyBitmap& picture)
+void sortColours(std::span<const std::unique_ptr<TFormPiece>> pieces, const TSourceRows& picture)
 {
     TBusyCursor busy(true);
-    const auto count = int32_t(Pieces.size());
-    if (count == 0 || !isPixels32(picture))
+    const auto count = int32_t(pieces.size());
+    if (count == 0 || picture.empty())
         return;
     std::vector<TColour> colour(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const TColour c = averageColour(*Pieces[size_t(i)], picture);
+        const TColour c = averageColour(*pieces[size_t(i)], picture);
         colour[size_t(i)] = c;
-        Pieces[size_t(i)]->ColourOrder = uint32_t(c.B2 + 256 * c.B1 + 65536 * c.B0);
+        pieces[size_t(i)]->ColourOrder = uint32_t(c.B2 + 256 * c.B1 + 65536 * c.B0);
     }
     std::vector<int32_t> next(static_cast<size_t>(count));
     std::vector<int32_t> prev(static_cast<size_t>(count));
@@ -495,7 +672,7 @@ void TPieces::SortColours(const TMyBitmap& picture)
     int32_t cur = 0;
     int32_t threshold = 0;
     for (int32_t order = 0;; ++order) {
-        Pieces[size_t(cur)]->ColourOrder = uint32_t(order);
+        pieces[size_t(cur)]->ColourOrder = uint32_t(order);
         const int32_t oldNext = next[size_t(cur)];
         if (oldNext == cur)
             break;
@@ -521,6 +698,19 @@ void TPieces::SortColours(const TMyBitmap& picture)
         // The pieces ordered so far, plus one.
         ShowProgress(order + 2, count, sortingCaption);
     }
+}
+
+} // namespace
+
+void TPieces::SortColours(const TMyBitmap& picture)
+{
+    sortColours(Pieces, sourceRowsOf(picture));
+}
+
+void TPieces::SortColours(const QImage& picture)
+{
+    QImage converted;
+    sortColours(Pieces, sourceRowsOf(picture, converted));
 }
 
 // ---------------------------------------------------------------------------

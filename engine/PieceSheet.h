@@ -39,15 +39,6 @@ void CopyRectRotated(const TMyBitmap& src, TMyBitmap& dst, const TRect& s, const
 
 struct TJigHeader;
 
-// The cut map's label of a cell, column and row counted from 1: ((row1 and 3)
-// x 4 + (col1 and 3)) or 16, so 16..31 and never the same for two neighbours.
-// The cut draws each cell's lines with it; the sheet builder fills the cell with it.
-inline constexpr uint8_t cutLabelBase = 16;
-constexpr uint8_t CutMapLabel(int32_t col1, int32_t row1)
-{
-    return static_cast<uint8_t>(((row1 & 3) * 4 + (col1 & 3)) | cutLabelBase);
-}
-
 // Makes the header's cells square (the smaller of CellWidth and CellHeight
 // takes the larger), rounds CellWidth up to a multiple of 8 and sets
 // SheetWidth := RoundUp16(CellWidth x Cols) and SheetHeight := CellHeight x Rows.

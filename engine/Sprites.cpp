@@ -28,13 +28,6 @@ void writeWord(uint8_t* p, uint32_t value)
     p[3] = uint8_t(value >> 24);
 }
 
-void appendWord(TSpriteData& buffer, uint32_t value)
-{
-    const size_t at = buffer.size();
-    buffer.resize(at + kWordBytes);
-    writeWord(buffer.data() + at, value);
-}
-
 // Row access of a 32-bit raster whose pixel data covers all its rows.
 struct TPixelRows {
     uint8_t* base = nullptr;
@@ -184,39 +177,55 @@ void TSprite::ClearOutline()
     Outline = false;
 }
 
-// O(w x h). The buffer grows with the coded bytes, so no row can overrun it.
-int32_t TSprite::Compress(int32_t size, int32_t w, int32_t h, int32_t stride, std::span<const uint8_t> source,
-                          TSpriteData& buffer) const
+// O(w x h). The rows are coded into a scratch buffer of this thread that is
+// large enough for any row, then handed over at their exact length: one
+// allocation of the final size for every sprite, and no copying of runs
+// through the vector's growth. `size` is not needed for that.
+int32_t TSprite::Compress(int32_t /*size*/, int32_t w, int32_t h, int32_t stride,
+                          std::span<const uint8_t> source, TSpriteData& buffer) const
 {
     buffer.clear();
     if (w <= 0 || h <= 0 || w > kMaxRunPixels || stride < w)
         return 0;
     if (size_t(h - 1) * size_t(stride) + size_t(w) > source.size())
         return 0;
-    buffer.reserve(size_t(std::max(size, 0)));
+    // A row record holds its header, at most one run header a pixel and one value a pixel.
+    const size_t rowBound = kWordBytes + size_t(w) * (kWordBytes + 1);
+    thread_local std::vector<uint8_t> scratch;
+    size_t used = 0;
     for (int32_t row = 0; row < h; ++row) {
+        if (scratch.size() - used < rowBound)
+            scratch.resize(std::max(scratch.size() * 2, used + rowBound));
         const uint8_t* src = source.data() + size_t(row) * size_t(stride);
-        const size_t recordStart = buffer.size();
-        appendWord(buffer, 0);
+        uint8_t* const record = scratch.data() + used;
+        uint8_t* out = record + kWordBytes;
         int32_t i = 0;
         while (i < w) {
             const bool opaque = src[i] != Key;
             int32_t j = i + 1;
-            while (j < w && (src[j] != Key) == opaque)
-                ++j;
-            appendWord(buffer, uint32_t(j - i) | uint32_t(opaque ? srOpaque : srTransparent) << 16);
-            if (opaque)
-                buffer.insert(buffer.end(), src + i, src + j);
+            if (opaque) {
+                while (j < w && src[j] != Key)
+                    ++j;
+            } else {
+                while (j < w && src[j] == Key)
+                    ++j;
+            }
+            writeWord(out, uint32_t(j - i) | uint32_t(opaque ? srOpaque : srTransparent) << 16);
+            out += kWordBytes;
+            if (opaque) {
+                std::memcpy(out, src + i, size_t(j - i));
+                out += j - i;
+            }
             i = j;
         }
-        const size_t length = buffer.size() - recordStart;
-        if (int64_t(length) > kMaxRecordBytes) {
-            buffer.clear();
+        const auto length = size_t(out - record);
+        if (int64_t(length) > kMaxRecordBytes)
             return 0;
-        }
-        writeWord(buffer.data() + recordStart, uint32_t(length));
+        writeWord(record, uint32_t(length));
+        used += length;
     }
-    return int32_t(buffer.size());
+    buffer.assign(scratch.data(), scratch.data() + used);
+    return int32_t(used);
 }
 
 // O(visible pixels + runs).

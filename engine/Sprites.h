@@ -60,10 +60,10 @@ public:
     void SetOutline(bool on, std::span<const uint8_t> mask, std::span<uint8_t> target, int32_t stride);
     void ClearOutline();
 
-    // Codes the w x h map (rows stride bytes apart) into buffer, which is
-    // reserved at `size` bytes and grows as needed; returns the coded length
-    // (the buffer's size). Returns 0 with an empty buffer when the map is
-    // empty, does not fit the source, or a row does not fit a 16-bit record.
+    // Codes the w x h map (rows stride bytes apart) into buffer, which ends
+    // up holding exactly the coded bytes (`size`, the caller's estimate, is
+    // not needed); returns the coded length (the buffer's size). Returns 0 with an empty buffer when the map
+    // is empty, does not fit the source, or a row does not fit a 16-bit record.
     int32_t Compress(int32_t size, int32_t w, int32_t h, int32_t stride, std::span<const uint8_t> source,
                      TSpriteData& buffer) const;
 

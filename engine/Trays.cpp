@@ -425,10 +425,17 @@ void TBoxes::CreateDefaultTrays()
 
 std::vector<TTrayRecord> TBoxes::SaveTrays()
 {
-    JigPlayRecord.TrayCount = uint16_t(std::min<size_t>(std::max<size_t>(Trays.size(), 1), UINT16_MAX));
+    std::vector<TTrayRecord> records = TrayRecords();
+    JigPlayRecord.TrayCount = uint16_t(records.size() + 1);
+    return records;
+}
+
+std::vector<TTrayRecord> TBoxes::TrayRecords() const
+{
+    const size_t count = std::min<size_t>(Trays.size(), maxTrayCount);
     std::vector<TTrayRecord> records;
-    records.reserve(JigPlayRecord.TrayCount - 1u);
-    for (size_t i = 1; i < size_t(JigPlayRecord.TrayCount); ++i) {
+    records.reserve(count);
+    for (size_t i = 1; i < count; ++i) {
         const TBox& tray = *Trays[i];
         TTrayRecord record;
         record.TrayNo = uint16_t(tray.TrayNo);

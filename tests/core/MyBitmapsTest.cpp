@@ -231,6 +231,52 @@ TEST(MyBitmapBlit, AlphaBlendFloorsTowardMinusInfinityForAllAlphas)
             << std::hex << "source " << sources[size_t(i)] << " dest " << dests[size_t(i)];
 }
 
+// Pieces are runs of fully transparent and fully opaque pixels with partial
+// alphas along their edges: the shortcuts for whole transparent or opaque
+// groups of pixels, the groups mixing them and every partial alpha must all
+// give the plain formula's result, whatever run lengths and offsets put them
+// at the start, the middle or the end of a group, and whichever width of
+// group the processor offers.
+TEST(MyBitmapBlit, AlphaBlendRunsOfEveryKindMatchThePlainFormula)
+{
+    const int32_t runLengths[] = {1, 3, 4, 5, 7, 8, 9, 16, 17};
+    for (const int32_t length : runLengths) {
+        std::vector<uint32_t> sources, dests;
+        uint32_t grain = 12345;
+        const auto next = [&grain] {
+            grain = grain * 1103515245u + 12345u;
+            return grain >> 8 & 0xFFFFFFu;
+        };
+        for (uint32_t a = 0; a < 256; ++a) {
+            const uint32_t alphas[] = {0, 255, a, (a & 1) ? 255u : 0u};
+            for (const uint32_t runAlpha : alphas)
+                for (int32_t k = 0; k < length; ++k) {
+                    const uint32_t alpha = runAlpha == 255 && (a % 5 == 0) && k % 3 == 1 ? 0 : runAlpha;
+                    sources.push_back(alpha << 24 | next());
+                    dests.push_back(uint32_t(k * 37 & 0xFF) << 24 | next());
+                }
+        }
+        const auto n = int32_t(sources.size());
+        TMyBitmap src, dst;
+        src.SetSize(n, 1);
+        dst.SetSize(n, 1);
+        for (int32_t i = 0; i < n; ++i) {
+            src.SetPixel(i, 0, sources[size_t(i)]);
+            dst.SetPixel(i, 0, dests[size_t(i)]);
+        }
+        // Transfers of every width from 1 to 31 pixels, so that groups of
+        // sixteen, eight and four pixels and single pixels all take turns.
+        for (int32_t x = 0, width = 1; x < n; x += width, width = width % 31 + 1) {
+            const int32_t right = std::min(x + width, n);
+            dst.Blit(Rect(x, 0, right, 1), src, Rect(x, 0, right, 1), bmAlphaBlend);
+        }
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(dst.GetPixel(i, 0), referenceBlend(dests[size_t(i)], sources[size_t(i)]))
+                << std::hex << "run length " << length << " source " << sources[size_t(i)] << " dest "
+                << dests[size_t(i)];
+    }
+}
+
 TEST(MyBitmapBlit, AlphaBlendOntoItselfGoesPixelByPixel)
 {
     // Destination one pixel ahead of the source in the same row: each pixel
@@ -788,6 +834,14 @@ TEST_F(MyBitmapBmp, RejectsBadFilesLeavingBufferAndPalette)
                                     }),
                                     twoColours, sixPixels)},
         {"short pixels", bmpFile({}, twoColours, sixPixels.left(5))},
+        {"image size 0 and no pixels", bmpFile(header([](BmpHeader& h) {
+                                                   h.width = 4096;
+                                                   h.height = 4096;
+                                                   h.imageSize = 0;
+                                               }),
+                                               twoColours, sixPixels)},
+        {"image size 0 and short pixels",
+         bmpFile(header([](BmpHeader& h) { h.imageSize = 0; }), twoColours, sixPixels.left(7))},
         {"short colour table", bmpFile({}, QByteArray(), QByteArray()) + "\x01\x02"},
         {"short header", bmpFile({}, twoColours, sixPixels).left(40)},
     };
@@ -804,6 +858,17 @@ TEST_F(MyBitmapBmp, RejectsBadFilesLeavingBufferAndPalette)
         EXPECT_EQ(pal.palPalEntry[0].peRed, 9) << c.what;
         EXPECT_EQ(pal.palPalEntry[1].peRed, 0) << c.what;
     }
+}
+
+// An image size of 0 stands for the rows the width and height give.
+TEST_F(MyBitmapBmp, ImageSizeZeroReadsTheComputedRows)
+{
+    TLogPalette pal;
+    TMyBitmap b;
+    BmpHeader h;
+    h.imageSize = 0;
+    ASSERT_TRUE(b.LoadFromBMP(write(bmpFile(h, twoColours, sixPixels)), pal));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b.ScanLine(1)), 3), QByteArray("\x01\x00\x01", 3));
 }
 
 TEST_F(MyBitmapBmp, MissingFileChangesNothing)

@@ -354,6 +354,33 @@ TEST_F(Cutting, FunPiecesTakeTheirShareOnEvenCells)
     }
 }
 
+// The cut reads the header it is given: with another jigsaw's header in hand
+// (other grid, fun share and style) it makes the same corners and fun pieces.
+TEST_F(Cutting, ARecordCutReadsTheHeaderItIsGiven)
+{
+    loadTemplates();
+    setHeader({"given", 800, 800, 100, 3, 6, 1, 10});
+    jigsaw.CreatePieceList();
+    TJigHeader given = JigHeader;
+    given.BoardWidth = static_cast<uint16_t>(given.BoardWidth * 4);
+    given.BoardHeight = static_cast<uint16_t>(given.BoardHeight * 4);
+
+    JigHeader = given;
+    jigsaw.Corners.clear();
+    RandSeed = given.Seed;
+    ASSERT_TRUE(jigsaw.CutCurrent(true, given));
+    const uint64_t inHand = cornerHash();
+    const uint32_t seedAfter = RandSeed;
+
+    setHeader({"other", 300, 200, 6, 9, 2, 3, 0});
+    jigsaw.Corners.clear();
+    RandSeed = given.Seed;
+    ASSERT_TRUE(jigsaw.CutCurrent(true, given));
+    EXPECT_EQ(cornerHash(), inHand);
+    EXPECT_EQ(RandSeed, seedAfter);
+    EXPECT_EQ(jigsaw.Corners.size(), size_t(given.Cols) + 1);
+}
+
 TEST_F(Cutting, NoTemplatesNoFunPieces)
 {
     setHeader({"no templates", 800, 800, 100, 3, 6, 1, 10});

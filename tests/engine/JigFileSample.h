@@ -127,6 +127,20 @@ inline Sample makeSample(bool savedGame = true)
     return s;
 }
 
+// Sets the width and height in the frame header of the first JPEG found from
+// the given position: the picture then claims that size without holding it.
+inline bool setJpegFrameSize(QByteArray& bytes, qsizetype from, int32_t width, int32_t height)
+{
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2), from);
+    if (sof < 0 || sof + 9 > bytes.size())
+        return false;
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return true;
+}
+
 // Writes the file the way the game does: placeholders first, the sections in
 // order, then the header and play record again with their positions.
 inline QByteArray writeSample(Sample s)

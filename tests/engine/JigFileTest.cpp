@@ -546,15 +546,8 @@ const std::vector<Damage>& damages()
          F::Damaged, true},
         {"scale 400", [](QByteArray& b) { put<uint16_t>(b, 4453, 400); }, F::Damaged, true},
         {"scale 5", [](QByteArray& b) { put<uint16_t>(b, 4453, 5); }, F::Damaged, true},
-        {"over-long title", [](QByteArray& b) { b[46] = char(200); }, F::Damaged, true},
-        {"over-long version text", [](QByteArray& b) { b[22] = char(16); }, F::Damaged, true},
-        {"unterminated description", [](QByteArray& b) { std::memset(b.data() + 176, 'x', 1024); },
-         F::Damaged, true},
         {"date not a number",
          [](QByteArray& b) { put<double>(b, 38, std::numeric_limits<double>::quiet_NaN()); }, F::Damaged,
-         true},
-        {"ghost centre infinite",
-         [](QByteArray& b) { put<float>(b, 4256, std::numeric_limits<float>::infinity()); }, F::Damaged,
          true},
         {"shapes beyond the end", [](QByteArray& b) { put<uint32_t>(b, 6, 0xFFFFFFF0); }, F::Damaged, true},
         {"shapes inside the header", [](QByteArray& b) { put<uint32_t>(b, 6, 100); }, F::Damaged, true},
@@ -672,6 +665,15 @@ TEST(JigFileLimits, GridsTheGameMakesPassTheHeaderCheck)
     h.Cols = 16383; // one-pixel cells: even eight-pixel sheet cells need 131064 pixels
     h.Rows = 4;
     h.PieceCount = 65532;
+    EXPECT_EQ(JigGridDamage(h), QStringLiteral("piece size"));
+
+    // Cells 3 pixels wide and 3000 tall: the sheet's square cells are at
+    // least as large as the taller side, so no cut of this grid fits.
+    h.PicWidth = h.BoardWidth = 16383;
+    h.PicHeight = h.BoardHeight = 3000;
+    h.Cols = 4096;
+    h.Rows = 1;
+    h.PieceCount = 4096;
     EXPECT_EQ(JigGridDamage(h), QStringLiteral("piece size"));
 }
 

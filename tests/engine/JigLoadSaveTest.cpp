@@ -10,6 +10,7 @@
 #include "engine/JigFileSample.h"
 #include "engine/JigFileWriter.h"
 #include "engine/JigHeader.h"
+#include "engine/JigLimits.h"
 #include "engine/JigPieceRecords.h"
 #include "engine/Jigsaw.h"
 
@@ -25,6 +26,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -122,7 +124,7 @@ protected:
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
 
     // A new jigsaw saved from create mode with the New dialog's filter.
-    bool makeJigsaw(const QString& file, int32_t filterIndex = 1, uint32_t style = 2)
+    TJigResult makeJigsaw(const QString& file, int32_t filterIndex = 1, uint32_t style = 2)
     {
         jigsaw.SetMode(jmCreate);
         jigsaw.Picture = gradient(pictureWidth, pictureHeight);
@@ -135,7 +137,7 @@ protected:
     }
 
     // The jigsaw opened for a new game at its own scale.
-    bool openNewGame(const QString& file, int32_t pieces = 0, int32_t style = 0)
+    TJigResult openNewGame(const QString& file, int32_t pieces = 0, int32_t style = 0)
     {
         jigsaw.FileDialogValues.ScaleOrig = true;
         jigsaw.SetMode(jmPlay);
@@ -151,7 +153,7 @@ protected:
         return true;
     }
 
-    bool resume(const QString& file)
+    TJigResult resume(const QString& file)
     {
         jigsaw.SetMode(jmPlay);
         return jigsaw.Load(file, false, 0, 0, 0, 0, -1);
@@ -445,6 +447,77 @@ TEST_F(LoadSave, SavingTwiceWritesTheSameShapesWithOneCut)
     }
 }
 
+// Whatever the save reports while it works (its progress), the pieces in play
+// keep their shapes and the header in hand its sizes: a repaint or a timer
+// at that moment sees the game as it is.
+TEST_F(LoadSave, SavingNeverChangesThePiecesInPlay)
+{
+    const QString jsm = path("live.jsm");
+    ASSERT_TRUE(startGame(jsm));
+    const LiveShapes shapes = liveShapes();
+    const TJigHeader header = JigHeader;
+    struct WatchingWindow : RecordingMainWindow {
+        std::function<void()> watch;
+        void setProgressPosition(int percent) override
+        {
+            RecordingMainWindow::setProgressPosition(percent);
+            watch();
+        }
+    } watcher;
+    int32_t looks = 0;
+    watcher.watch = [&] {
+        ++looks;
+        EXPECT_EQ(liveShapes(), shapes);
+        EXPECT_EQ(JigHeader.CellWidth, header.CellWidth);
+        EXPECT_EQ(JigHeader.SheetWidth, header.SheetWidth);
+        EXPECT_EQ(JigHeader.MaskSize, header.MaskSize);
+    };
+    const TJigResult saved = jigsaw.SaveGame(path("live.jss"), jsm);
+    ASSERT_TRUE(saved) << saved.message().toStdString();
+    EXPECT_GT(looks, 0) << "the save reported no progress to look at";
+    EXPECT_EQ(liveShapes(), shapes);
+}
+
+// A picture larger than a jigsaw file may hold is scaled down to fit before
+// the jigsaw is cut and written, so that it opens again; one that cannot fit
+// is refused with the reason before anything is written.
+TEST_F(LoadSave, APictureBeyondTheLimitsIsScaledDownAndTheJigsawReopens)
+{
+    const struct {
+        const char* name;
+        QSize picture;
+        QSize written; // empty: refused
+    } cases[] = {
+        {"one pixel wider than a board side", {maxBoardSidePixels + 1, 40}, {maxBoardSidePixels, 39}},
+        {"too thin to fit at all", {100000, 2}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("large.jsm");
+        QFile::remove(file);
+        jigsaw.SetMode(jmCreate);
+        jigsaw.Picture = gradient(c.picture.width(), c.picture.height());
+        RandSeed = madeSeed;
+        jigsaw.NewHeader(wantedPieces, 5, 0, 2);
+        JigHeader.PieceCount =
+            TJigsaw::GridForCount(JigHeader, wantedPieces, c.picture.width(), c.picture.height());
+        const TJigResult saved = jigsaw.SaveNewJigsaw(file, QStringLiteral("Large"), QString(), QString());
+        EXPECT_TRUE(window.messages.isEmpty());
+        if (c.written.isEmpty()) {
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(saved.message().contains(QStringLiteral("cannot be made into a jigsaw")))
+                << saved.message().toStdString();
+            EXPECT_FALSE(QFile::exists(file));
+            continue;
+        }
+        ASSERT_TRUE(saved) << saved.message().toStdString();
+        const TJigResult opened = openNewGame(file);
+        ASSERT_TRUE(opened) << opened.message().toStdString();
+        EXPECT_EQ(QSize(JigHeader.PicWidth, JigHeader.PicHeight), c.written);
+        EXPECT_EQ(jigsaw.Picture.size(), c.written);
+    }
+}
+
 // The file shapes kept between saves follow a piece turned in between.
 TEST_F(LoadSave, APieceTurnedBetweenSavesIsStoredWithItsNewAngle)
 {
@@ -589,7 +662,7 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.messages.clear();
-        bool saved = true;
+        TJigResult saved = TJigResult::success();
         if (c.limitBytes != 0) {
             const FileSizeLimit limit(c.limitBytes);
             ASSERT_TRUE(limit.active());
@@ -599,8 +672,9 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
         }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(jigsaw.Modified);
-        ASSERT_EQ(window.messages.size(), 1);
-        EXPECT_EQ(window.messages[0],
+        // Nothing is shown inside the work: the caller shows the result's message.
+        EXPECT_TRUE(window.messages.isEmpty());
+        EXPECT_EQ(saved.message(),
                   QStringLiteral("File %1 could not be written. The disk may be full, read-only or off-line.")
                       .arg(c.target));
         EXPECT_EQ(fileBytes(jss), oldFile);
@@ -623,9 +697,10 @@ TEST_F(LoadSave, AFailedNewJigsawShowsTheMessage)
         QFile blocker(path("file"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    EXPECT_FALSE(makeJigsaw(path("file/new.jsm")));
-    ASSERT_EQ(window.messages.size(), 1);
-    EXPECT_TRUE(window.messages[0].contains(QStringLiteral("could not be written")));
+    const TJigResult made = makeJigsaw(path("file/new.jsm"));
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(window.messages.isEmpty());
+    EXPECT_TRUE(made.message().contains(QStringLiteral("could not be written")));
 }
 
 // Each damage is reported with the file's name; the board is emptied, the
@@ -684,22 +759,23 @@ TEST_F(LoadSave, DamagedFilesAreReportedAndLeaveTheBoardSane)
         const TJigHeader before = JigHeader;
         window.messages.clear();
         jigsaw.SetMode(jmPlay);
-        EXPECT_FALSE(jigsaw.Load(file, c.newGame, 0, 0, 0, 0, -1));
-        ASSERT_EQ(window.messages.size(), 1);
-        EXPECT_TRUE(window.messages[0].startsWith(QStringLiteral("File %1 could not be loaded. ").arg(file)));
-        EXPECT_TRUE(window.messages[0].contains(QLatin1String(c.reason))) << window.messages[0].toStdString();
-        EXPECT_EQ(packed(jigsaw.Mode), jmChoose);
+        const TJigResult loaded = jigsaw.Load(file, c.newGame, 0, 0, 0, 0, -1);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(window.messages.isEmpty());
+        EXPECT_TRUE(loaded.message().startsWith(QStringLiteral("File %1 could not be loaded. ").arg(file)));
+        EXPECT_TRUE(loaded.message().contains(QLatin1String(c.reason))) << loaded.message().toStdString();
+        EXPECT_EQ(jigsaw.Mode, jmChoose);
         EXPECT_TRUE(jigsaw.Pieces.empty());
         EXPECT_TRUE(jigsaw.MaskSheetData.empty());
         EXPECT_TRUE(jigsaw.Picture.isNull());
         EXPECT_EQ(std::memcmp(&JigHeader, &before, sizeof before), 0);
     }
-    window.messages.clear();
     jigsaw.SetMode(jmPlay);
-    EXPECT_FALSE(jigsaw.Load(path("missing.jsm"), true, 0, 0, 0, 0, -1));
-    ASSERT_EQ(window.messages.size(), 1);
-    EXPECT_TRUE(window.messages[0].startsWith(
-        QStringLiteral("File %1 could not be read. ").arg(path("missing.jsm"))));
+    const TJigResult missing = jigsaw.Load(path("missing.jsm"), true, 0, 0, 0, 0, -1);
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(window.messages.isEmpty());
+    EXPECT_TRUE(
+        missing.message().startsWith(QStringLiteral("File %1 could not be read. ").arg(path("missing.jsm"))));
     // The board takes the next jigsaw as if nothing had happened.
     ASSERT_TRUE(openNewGame(jsm));
     EXPECT_EQ(jigsaw.Pieces.size(), size_t(wantedPieces));
@@ -717,10 +793,10 @@ TEST_F(LoadSave, AScaleBeyondTheBoardLimitIsRefused)
     ASSERT_TRUE(TJigsaw::WriteHeader(jsm, h));
     jigsaw.FileDialogValues.ScaleOrig = true;
     jigsaw.SetMode(jmPlay);
-    EXPECT_FALSE(jigsaw.Load(jsm, true, 0, 0, 200, 0, -1));
-    EXPECT_EQ(packed(jigsaw.Mode), jmChoose);
-    ASSERT_EQ(window.messages.size(), 1);
-    EXPECT_TRUE(window.messages[0].contains(QStringLiteral("could not be loaded")));
+    const TJigResult loaded = jigsaw.Load(jsm, true, 0, 0, 200, 0, -1);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(jigsaw.Mode, jmChoose);
+    EXPECT_TRUE(loaded.message().contains(QStringLiteral("could not be loaded")));
 }
 
 // ---------------------------------------------------------------------------

@@ -98,7 +98,7 @@ TEST_F(JigsawTest, CreatesItsBuffersAndClockAndFreesThemWhenDestroyed)
 {
     {
         TJigsaw jigsaw;
-        EXPECT_TRUE(jigsaw.PictureBits && jigsaw.CellBuffer[0] && jigsaw.CellBuffer[1]);
+        EXPECT_TRUE(jigsaw.CellBuffer[0] && jigsaw.CellBuffer[1]);
         EXPECT_TRUE(BoardBitmap && PieceSheet && HRTimer && PieceSprite && EdgeTexture);
         EXPECT_EQ(PieceSprite->Key, 0);
     }

@@ -28,12 +28,18 @@ void fill(TMyBitmap& raster, int32_t w, int32_t h, uint32_t pixel)
             raster.SetPixel(x, y, pixel);
 }
 
+void fill(QImage& picture, int32_t w, int32_t h, uint32_t pixel)
+{
+    picture = QImage(w, h, QImage::Format_ARGB32);
+    picture.fill(pixel);
+}
+
 class MuralTest : public ::testing::Test {
 protected:
     const TJigHeader savedHeader = JigHeader;
     const TJigConfig savedConfig = JigConfig;
     TMural mural;
-    TMyBitmap picture;
+    QImage picture;
 
     MuralTest() { mural.SetColor(baseColour); }
     ~MuralTest() override
@@ -161,9 +167,9 @@ TEST_F(MuralTest, GhostBlendFollowsTheStrengthAndNeverLeavesAByte)
 {
     // Picture bytes 0, 127 and 255 wash out to 83, 147 and 211.
     fill(picture, 3, 1, 0);
-    picture.SetPixel(0, 0, 0xFF000000u | 0u << 16 | 127u << 8 | 255u);
-    picture.SetPixel(1, 0, 0xFF000000u | 255u << 16 | 0u << 8 | 127u);
-    picture.SetPixel(2, 0, 0xFF000000u | 127u << 16 | 255u << 8 | 0u);
+    picture.setPixel(0, 0, 0xFF000000u | 0u << 16 | 127u << 8 | 255u);
+    picture.setPixel(1, 0, 0xFF000000u | 255u << 16 | 0u << 8 | 127u);
+    picture.setPixel(2, 0, 0xFF000000u | 127u << 16 | 255u << 8 | 0u);
     const auto wash = [](int32_t v) { return std::clamp(v - (v - 127) / 2 + 20, 0, 255); };
     mural.Resize(10, 4);
     mural.SetPicture(&picture, false);
@@ -178,7 +184,7 @@ TEST_F(MuralTest, GhostBlendFollowsTheStrengthAndNeverLeavesAByte)
         JigConfig.GhostLevel = c.level;
         mural.Render(true);
         for (int32_t x = 0; x < 3; ++x) {
-            const uint32_t p = picture.GetPixel(x, 0);
+            const uint32_t p = picture.pixel(x, 0);
             const uint32_t out = mural.Image.GetPixel(5 + x, 2);
             for (int b = 0; b < 3; ++b) {
                 const int32_t base = byteOf(basePixel, b);

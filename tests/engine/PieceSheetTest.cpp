@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <array>
+#include <cstring>
 #include <functional>
 
 using namespace shapetest;
@@ -272,6 +273,74 @@ TEST_F(SheetBuilding, TurnedPicturesLineUpWithTheirMasks)
             EXPECT_EQ(opaquePixels, uprightPixels) << c.name << " piece " << k;
         }
     }
+}
+
+namespace {
+
+// The sheet as the plain procedure makes it: a blank sheet, every piece
+// copied at its angle into its cell, then the alpha from the mask.
+void plainSheet(const TJigsaw& jigsaw, const std::vector<uint8_t>& mask, TMyBitmap& sheet)
+{
+    sheet.SetSize(JigHeader.SheetWidth, JigHeader.SheetHeight);
+    sheet.Clear();
+    TMyBitmap picture;
+    picture.AssignFromBitmap(jigsaw.Picture);
+    for (size_t k = 0; k < jigsaw.Pieces.size(); ++k) {
+        const TFormPiece& p = *jigsaw.Pieces[k];
+        const int32_t sheetX = int32_t(k) % JigHeader.Cols * JigHeader.CellWidth;
+        const int32_t sheetY = int32_t(k) / JigHeader.Cols * JigHeader.CellHeight;
+        const bool sideways = p.Angle == East || p.Angle == West;
+        const TRect source =
+            Bounds(p.SourceX, p.SourceY, sideways ? p.Height : p.Width, sideways ? p.Width : p.Height);
+        const TRect target = Bounds(sheetX, sheetY, p.Width, p.Height);
+        if (p.Angle == North)
+            sheet.Blit(target, picture, source, bmCopy);
+        else
+            CopyRectRotated(picture, sheet, source, target, p.Angle);
+    }
+    sheet.MaskFrom1Bit(mask.data(), JigHeader.SheetWidth, mask.size());
+}
+
+} // namespace
+
+// The sheet is written cell by cell, on several threads, without clearing
+// the buffer first: it must equal the plain procedure whatever the buffer
+// held before and on any number of threads. A mask short of the last rows
+// leaves those rows unmasked in both.
+TEST_F(SheetBuilding, SheetEqualsBlankCopyThenMaskOverAnyOldBufferOnAnyThreads)
+{
+    struct Case {
+        const JigsawCase& style;
+        int32_t width, height, pieces;
+    };
+    std::vector<Case> cases;
+    for (const JigsawCase& c : everyStyle)
+        cases.push_back({c, boardWidth, boardHeight, 12});
+    cases.push_back({everyStyle[5], 640, 480, 300});
+    for (const Case& c : cases) {
+        setHeader(c.style, c.width, c.height, c.pieces);
+        ASSERT_TRUE(shape({East, South, West, North, South})) << c.style.name;
+        jigsaw.Picture = positionPicture(c.width, c.height);
+        const std::vector<uint8_t> wholeMask = jigsaw.MaskSheetData;
+        const size_t rowBytes = JigHeader.SheetWidth / 8u;
+        const std::vector<uint8_t> shortMask(wholeMask.begin(),
+                                             wholeMask.end() - std::ptrdiff_t(3 * rowBytes));
+        for (const std::vector<uint8_t>* mask : {&wholeMask, &shortMask}) {
+            TMyBitmap expected;
+            plainSheet(jigsaw, *mask, expected);
+            for (const int32_t threads : {1, 4}) {
+                jigsaw.ShapeThreads = threads;
+                PieceSheet->SetSize(JigHeader.SheetWidth, JigHeader.SheetHeight);
+                std::memset(PieceSheet->Data(), 0xAB, PieceSheet->DataSize());
+                jigsaw.DrawSheet(*mask);
+                ASSERT_EQ(PieceSheet->DataSize(), expected.DataSize());
+                EXPECT_EQ(std::memcmp(PieceSheet->Data(), expected.Data(), expected.DataSize()), 0)
+                    << c.style.name << " " << c.pieces << " pieces on " << threads << " threads"
+                    << (mask == &shortMask ? " with a short mask" : "");
+            }
+        }
+    }
+    jigsaw.ShapeThreads = 0;
 }
 
 // Wood sides: texture rows below the lowest opaque pixel of each column and
