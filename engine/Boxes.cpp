@@ -3,6 +3,7 @@
 #include "engine/Boxes.h"
 
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
 
@@ -22,7 +23,7 @@ constexpr int32_t topEdgeAloneRows = 4;
 // leave the desk by the wrap margin.
 constexpr int32_t cascadeStepPixels = 20;
 constexpr int32_t cascadeWrapMarginPixels = 46;
-// Size of one frame of the close-button strip until a skin gives its own.
+// Size of one frame of the close-button strip without the skin's pictures.
 constexpr int32_t closeButtonSidePixels = 16;
 // The caption's place inside the title bar.
 constexpr int32_t captionTopPixels = 3;
@@ -253,33 +254,59 @@ bool TBox::IsFront() const
     return int64_t{ZOrder} == int64_t{JigPlayRecord.BoxZCounter} - 1;
 }
 
-// The plain frame: the tray's colour, a darker title bar with the close
-// button and the caption.
-void TBox::Draw(TMyBitmap& target, const TRect* clip, int32_t /*mode*/)
+void TBox::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
 {
-    if (IsBoard() || !Open || Hidden || target.IDMapState != 0)
+    if (IsBoard() || !Open || Hidden || target.IDMapState != 0 || target.PixelFormat != pf32bit)
         return;
     const TRect bounds = BoundsRect();
-    if (clip && IntersectRect(*clip, bounds).isEmpty())
+    const TRect visible = IntersectRect(bounds, target.GetClientRect());
+    const TRect area = clip ? IntersectRect(*clip, visible) : visible;
+    if (area.isEmpty())
         return;
+    if (area == visible) {
+        DrawFrame(target, 0, 0, uint8_t(mode));
+        return;
+    }
+    // Clipped: the frame is drawn over a copy of what lies under the box,
+    // and only the clipped part goes back.
+    static TMyBitmap scratch;
+    scratch.SetPixelFormat(pf32bit);
+    scratch.SetSize(Width, Height);
+    scratch.Blit(scratch.GetClientRect(), target, bounds, bmCopy);
+    DrawFrame(scratch, -Left, -Top, uint8_t(mode));
+    target.Blit(area, scratch, OffsetRect(area, -Left, -Top), bmCopy);
+}
+
+// The skin's tray picture as the frame with the close button's frame of its
+// strip and the caption; without the skin's pictures a plain frame.
+void TBox::DrawFrame(TMyBitmap& target, int32_t dx, int32_t dy, uint8_t mode) const
+{
+    const TRect close = OffsetRect(CloseButtonRect(), dx, dy);
+    const TRect caption = OffsetRect(CaptionRect(), dx, dy);
+    const bool gradient = !Owner || Owner->TrayOptions.Gradient;
+    if (GuiObj && GuiObj->Tray.Width > 0) {
+        GuiObj->DrawTray(target, Left + dx, Top + dy, Width, Height, Colour, gradient, mode, false);
+        if (GuiObj->MacMinimize.Width > 0)
+            TGui::DrawStripCell(close, CloseState, GuiObj->MacMinimize, target, bmAlphaBlend);
+        GuiObj->DrawText(target, caption, Caption(), bmAlphaBlend);
+        return;
+    }
     QImage image = sharedImage(target);
     if (image.isNull())
         return;
     QPainter canvas(&image);
-    if (clip)
-        canvas.setClipRect(clip->toQRect());
     const QColor colour = toolkitColour(Colour);
-    canvas.fillRect(bounds.toQRect(), colour);
-    canvas.fillRect(QRect(Left, Top, Width, boxTitlePixels), colour.darker(100 * 100 / titleShadePercent));
+    const QRect frame(Left + dx, Top + dy, Width, Height);
+    canvas.fillRect(frame, colour);
+    canvas.fillRect(QRect(frame.left(), frame.top(), Width, boxTitlePixels), colour.darker(100 * 100 / titleShadePercent));
     canvas.setPen(QColor::fromRgba(frameColour));
-    canvas.drawRect(QRect(Left, Top, Width - 1, Height - 1));
-    const TRect close = CloseButtonRect();
+    canvas.drawRect(frame.adjusted(0, 0, -1, -1));
     canvas.drawRect(QRect(close.Left, close.Top, close.width() - 1, close.height() - 1));
     canvas.drawLine(close.Left + 3, close.Top + 3, close.Right - 4, close.Bottom - 4);
     canvas.drawLine(close.Right - 4, close.Top + 3, close.Left + 3, close.Bottom - 4);
     canvas.setPen(QColor::fromRgba(captionColour));
-    canvas.drawText(CaptionRect().toQRect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                    canvas.fontMetrics().elidedText(Caption(), Qt::ElideRight, CaptionRect().width()));
+    canvas.drawText(caption.toQRect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                    canvas.fontMetrics().elidedText(Caption(), Qt::ElideRight, caption.width()));
 }
 
 void TBox::ToggleOpen()
@@ -392,8 +419,11 @@ TRect TBox::ButtonRect() const
 
 TRect TBox::CloseButtonRect() const
 {
-    const int32_t side = closeButtonSidePixels;
-    return Bounds(Left + boxSidePixels - 1, Top + 1 + (boxTitlePixels - side) / 2, side, side);
+    // One frame of the skin's close-button strip.
+    TPoint size{closeButtonSidePixels, closeButtonSidePixels};
+    if (GuiObj && GuiObj->MinimizeFrame.X > 0 && GuiObj->MinimizeFrame.Y > 0)
+        size = GuiObj->MinimizeFrame;
+    return Bounds(Left + boxSidePixels - 1, Top + 1 + (boxTitlePixels - size.Y) / 2, size.X, size.Y);
 }
 
 bool TBox::IsOverCloseButton(int32_t x, int32_t y) const

@@ -162,6 +162,8 @@ public:
     void SetName(const QString& s);
     // The button's down state and glyph follow the tray.
     void UpdateButton() const;
+    // The frame drawn with its bounds moved by (dx, dy).
+    void DrawFrame(TMyBitmap& target, int32_t dx, int32_t dy, uint8_t mode) const;
 
 protected:
     // A box of another kind, without the tray parts (no button, no place in

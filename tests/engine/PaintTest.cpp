@@ -4,6 +4,7 @@
 // piece-size command's cancel.
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -204,6 +205,43 @@ TEST_F(Paint, OpeningScreenAndPlayCopyTheBoardWithItsTrays)
     // A closed tray leaves the board bare once repainted.
     tray->ToggleOpen();
     EXPECT_EQ(paint().pixel(70, 70), boardPixel);
+}
+
+// With the skin's pictures: the nine-patch frame with the tray's colour,
+// the close button's frame, and nothing beyond the clip.
+TEST_F(Paint, SkinnedTrayDrawsWithinItsClip)
+{
+    GuiObj = std::make_unique<TGui>();
+    GuiObj->LoadImages();
+    ASSERT_GT(GuiObj->Tray.Width, 0);
+    JigHeader.PieceCount = 0;
+    jigsaw->InitBoard();
+    jigsaw->TrayOptions.MatchBoard = false;
+    jigsaw->TrayOptions.TrayColour = 0x00FF00;
+    jigsaw->TrayOptions.Gradient = false;
+    TBox* tray = jigsaw->AddTray(nullptr);
+    tray->SetBoundsRect(Bounds(20, 10, 120, 90));
+    EXPECT_EQ(tray->CloseButtonRect().width(), GuiObj->MinimizeFrame.X);
+    EXPECT_EQ(tray->CloseButtonRect().height(), GuiObj->MinimizeFrame.Y);
+    TMyBitmap& board = *BoardBitmap;
+    board.SetPixelFormat(pf32bit);
+    board.SetSize(boardW, boardH);
+    for (int32_t y = 0; y < boardH; ++y)
+        for (int32_t x = 0; x < boardW; ++x)
+            board.SetPixel(x, y, boardPixel);
+    const TRect clip = Rect(0, 0, 80, boardH);
+    jigsaw->DrawBox(tray, board, &clip, bmAlphaBlend);
+    EXPECT_EQ(board.GetPixel(60, 70), 0xFF00FF00u); // client area, inside the clip
+    EXPECT_EQ(board.GetPixel(100, 70), boardPixel); // client area, beyond the clip
+    EXPECT_EQ(board.GetPixel(100, 20), boardPixel);
+    int32_t titleChanged = 0;
+    for (int32_t x = 20; x < 80; ++x)
+        titleChanged += board.GetPixel(x, 20) != boardPixel;
+    EXPECT_GT(titleChanged, 50);
+    // Unclipped, the whole tray.
+    jigsaw->DrawBox(tray, board, nullptr, bmAlphaBlend);
+    EXPECT_EQ(board.GetPixel(100, 70), 0xFF00FF00u);
+    GuiObj.reset();
 }
 
 TEST_F(Paint, PictureWindowKeepsThePicturesAspect)
