@@ -220,7 +220,8 @@ TBox::TBox(int32_t trayNo, TBoxes* owner) : TrayNo(trayNo), Owner(owner)
     }
     Left = cascadePoint.X;
     Top = cascadePoint.Y;
-    cascadePoint = {cascade(cascadePoint.X, JigConfig.DeskWidth), cascade(cascadePoint.Y, JigConfig.DeskHeight)};
+    cascadePoint = {cascade(cascadePoint.X, JigConfig.DeskWidth),
+                    cascade(cascadePoint.Y, JigConfig.DeskHeight)};
     Colour = JigConfig.BackColor;
     if (trayNo != 0) {
         HasButton = true;
@@ -298,7 +299,8 @@ void TBox::DrawFrame(TMyBitmap& target, int32_t dx, int32_t dy, uint8_t mode) co
     const QColor colour = toolkitColour(Colour);
     const QRect frame(Left + dx, Top + dy, Width, Height);
     canvas.fillRect(frame, colour);
-    canvas.fillRect(QRect(frame.left(), frame.top(), Width, boxTitlePixels), colour.darker(100 * 100 / titleShadePercent));
+    canvas.fillRect(QRect(frame.left(), frame.top(), Width, boxTitlePixels),
+                    colour.darker(100 * 100 / titleShadePercent));
     canvas.setPen(QColor::fromRgba(frameColour));
     canvas.drawRect(frame.adjusted(0, 0, -1, -1));
     canvas.drawRect(QRect(close.Left, close.Top, close.width() - 1, close.height() - 1));
@@ -434,12 +436,15 @@ bool TBox::IsOverCloseButton(int32_t x, int32_t y) const
 TRect TBox::CaptionRect() const
 {
     const int32_t left = Kind == bkJigsaw ? Left + boxSidePixels : CloseButtonRect().Right + 1;
-    return Rect(left, Top + captionTopPixels, Left + Width - captionRightMarginPixels, Top + captionBottomPixels);
+    return Rect(left, Top + captionTopPixels, Left + Width - captionRightMarginPixels,
+                Top + captionBottomPixels);
 }
 
 QString TBox::Caption() const
 {
-    return QStringLiteral("Tray %1%2").arg(TrayNo).arg(Name.isEmpty() ? QString() : QStringLiteral(": ") + Name);
+    return QStringLiteral("Tray %1%2")
+        .arg(TrayNo)
+        .arg(Name.isEmpty() ? QString() : QStringLiteral(": ") + Name);
 }
 
 TFormPiece* TBox::GetPiece(int32_t i) const

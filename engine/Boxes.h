@@ -190,15 +190,15 @@ void KeepRectOnDesk(TRect& r, const TRect& desk);
 // Preferences that the trays follow, with the dialog's defaults; the
 // preferences dialog keeps them up to date.
 struct TTrayOptions {
-    bool Gradient = true;         // "Gradient color"
-    bool MatchBoard = true;       // "Same as main board"
+    bool Gradient = true;           // "Gradient color"
+    bool MatchBoard = true;         // "Same as main board"
     uint32_t TrayColour = 0xFFFFFF; // "Set default tray color..."
-    bool Exploding = true;        // "Exploding"
-    int32_t InitialTrays = 1;     // "Initial trays", 0..99
-    bool InitialHidden = false;   // "Hidden"
-    bool ScaleBoard = true;       // "To size of board"
-    bool ScaleTray = false;       // "To size of tray"
-    bool BandEnclose = false;     // "Must enclose"
+    bool Exploding = true;          // "Exploding"
+    int32_t InitialTrays = 1;       // "Initial trays", 0..99
+    bool InitialHidden = false;     // "Hidden"
+    bool ScaleBoard = true;         // "To size of board"
+    bool ScaleTray = false;         // "To size of tray"
+    bool BandEnclose = false;       // "Must enclose"
     // "Includes chunks" (else "Omits chunks"): the band takes chunks when
     // this choice equals whether the action key is held.
     bool BandIncludeChunks = true;

@@ -444,6 +444,22 @@ public:
     // message says so and the scale goes back to 100; false then.
     bool PieceSizeCommand(const std::function<bool()>& showDialog, const std::function<void(int32_t)>& rescale);
     static const QString PieceSizeMemoryMessage;
+
+    // The information panel's heading: four lines, each with its font size.
+    struct TInfoHeading {
+        std::array<QString, 4> Lines;
+        std::array<int32_t, 4> Sizes{};
+    };
+    // What the heading says of a jigsaw (none: nothing selected); a saved
+    // game tells its progress, else the start settings' piece count and
+    // difficulty caption.
+    static TInfoHeading InfoHeadingFor(const TJigHeader* header, bool savedGame, int32_t startPieces,
+                                       const QString& difficultyCaption);
+    // Line i of a heading raster of that width: (0, 22 i, width, 22).
+    static TRect InfoLineRect(int32_t i, int32_t width);
+    // Clears the heading raster and draws the lines, white with a black
+    // shadow, each centred on its line with an ellipsis.
+    static void PaintInfoHeading(TMyBitmap& heading, const TInfoHeading& text);
     // --- end of painting per mode ---
 
     // --- Board drawing (JigsawBoard.cpp) ---

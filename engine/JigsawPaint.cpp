@@ -36,8 +36,8 @@ TRect TJigsaw::PictureRect() const
     if (FileDialogValues.OriginalItem)
         return Bounds(0, 0, Picture.width(), Picture.height());
     const QSize board = mainWindow().controlSize(BoardControlName);
-    const TPoint size =
-        FitSize(Picture.width(), Picture.height(), board.width(), board.height(), FileDialogValues.StretchItem);
+    const TPoint size = FitSize(Picture.width(), Picture.height(), board.width(), board.height(),
+                                FileDialogValues.StretchItem);
     return Bounds(0, 0, size.X, size.Y);
 }
 
@@ -47,7 +47,8 @@ void TJigsaw::PaintBackground(QPainter& canvas, const TRect& r) const
         Mural->DrawToCanvas(canvas, r);
 }
 
-void TJigsaw::DrawCutLines(TMyBitmap& preview, std::span<const uint8_t> map, int32_t w, int32_t h, TPoint origin)
+void TJigsaw::DrawCutLines(TMyBitmap& preview, std::span<const uint8_t> map, int32_t w, int32_t h,
+                           TPoint origin)
 {
     if (w <= 0 || h <= 0 || map.size() < size_t(w) * size_t(h))
         return;
@@ -173,12 +174,12 @@ void TJigsaw::PaintZoomWindow(QPainter& canvas, const QSize& client, const QStri
     if (!ReadPictureFromFile(path, JigHeader, ZoomPicture, false) || ZoomPicture.isNull())
         return;
     if (stretch) {
-        const TRect r =
-            FitRectCentered(ZoomPicture.width(), ZoomPicture.height(), client.width(), client.height(), zoomFillPercent);
+        const TRect r = FitRectCentered(ZoomPicture.width(), ZoomPicture.height(), client.width(),
+                                        client.height(), zoomFillPercent);
         canvas.drawImage(r.toQRect(), ZoomPicture);
     } else {
-        canvas.drawImage((client.width() - ZoomPicture.width()) / 2, (client.height() - ZoomPicture.height()) / 2,
-                         ZoomPicture);
+        canvas.drawImage((client.width() - ZoomPicture.width()) / 2,
+                         (client.height() - ZoomPicture.height()) / 2, ZoomPicture);
     }
 }
 
@@ -235,7 +236,8 @@ void TJigsaw::SetShapeOptions(int32_t irregularity, int32_t style, int32_t funAm
     JigHeader.FunAmount = uint16_t(std::clamp(funAmount, 0, int32_t(UINT16_MAX)));
 }
 
-bool TJigsaw::PieceSizeCommand(const std::function<bool()>& showDialog, const std::function<void(int32_t)>& rescale)
+bool TJigsaw::PieceSizeCommand(const std::function<bool()>& showDialog,
+                               const std::function<void(int32_t)>& rescale)
 {
     const TJigHeader& h = JigHeader;
     const int32_t scale = h.Scale;
@@ -245,7 +247,8 @@ bool TJigsaw::PieceSizeCommand(const std::function<bool()>& showDialog, const st
     // The undo step of the shape change is added here once undo exists.
     if (showDialog())
         return true;
-    if (scale == h.Scale && irregularity == h.Irregularity && style == int32_t(h.Style) && funAmount == h.FunAmount)
+    if (scale == h.Scale && irregularity == h.Irregularity && style == int32_t(h.Style) &&
+        funAmount == h.FunAmount)
         return true;
     SetShapeOptions(irregularity, style, funAmount);
     try {

@@ -115,11 +115,20 @@ void TJigsaw::TrayColorCommand(int32_t item, uint32_t customColour)
     if (!tray || tray->IsBoard())
         return;
     switch (item) {
-    case 0: tray->Colour = customColour; break;
-    case 1: tray->Colour = ContrastColor(false); break;
-    case 2: tray->Colour = ContrastColor(true); break;
-    case 3: tray->Colour = BoardColor(); break;
-    default: return;
+    case 0:
+        tray->Colour = customColour;
+        break;
+    case 1:
+        tray->Colour = ContrastColor(false);
+        break;
+    case 2:
+        tray->Colour = ContrastColor(true);
+        break;
+    case 3:
+        tray->Colour = BoardColor();
+        break;
+    default:
+        return;
     }
     RepaintBoxArea(tray->BoundsRect());
 }

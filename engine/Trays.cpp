@@ -166,16 +166,35 @@ std::vector<TBox*> TBoxes::TraysForCommand(int32_t tag) const
         const bool used = !tray->Pieces.empty();
         bool taken = false;
         switch (tag) {
-        case 0: taken = !tray->Open; break;
-        case 1: taken = !tray->Open && used; break;
-        case 2: taken = !tray->Open && !used; break;
-        case 3: taken = tray->Open; break;
-        case 4: taken = tray->Open && used; break;
-        case 5: taken = tray->Open && !used; break;
-        case 6: taken = true; break;
-        case 7: taken = used; break;
-        case 8: taken = !used; break;
-        default: break;
+        case 0:
+            taken = !tray->Open;
+            break;
+        case 1:
+            taken = !tray->Open && used;
+            break;
+        case 2:
+            taken = !tray->Open && !used;
+            break;
+        case 3:
+            taken = tray->Open;
+            break;
+        case 4:
+            taken = tray->Open && used;
+            break;
+        case 5:
+            taken = tray->Open && !used;
+            break;
+        case 6:
+            taken = true;
+            break;
+        case 7:
+            taken = used;
+            break;
+        case 8:
+            taken = !used;
+            break;
+        default:
+            break;
         }
         if (taken)
             list.push_back(tray);
@@ -468,7 +487,8 @@ void TBoxes::LoadTrays(std::span<const TTrayRecord> records)
             continue;
         Trays.push_back(MakeTray(record.TrayNo));
         TBox* tray = Trays.back().get();
-        tray->SetBoundsRect(Bounds(record.Left, record.Top, std::max<int32_t>(record.Width, boxMinWidthPixels),
+        tray->SetBoundsRect(Bounds(record.Left, record.Top,
+                                   std::max<int32_t>(record.Width, boxMinWidthPixels),
                                    std::max<int32_t>(record.Height, boxMinHeightPixels)));
         tray->ZOrder = record.ZOrder;
         tray->Colour = uint32_t(record.Colour);
@@ -503,8 +523,10 @@ void TBoxes::LoadTrays(std::span<const TTrayRecord> records)
 
 int64_t TBoxes::SaveSize() const
 {
-    const int64_t trays = (int64_t(Trays.size()) + snapshotTrayStep - 1) / snapshotTrayStep * snapshotTrayStep;
-    return int64_t(Pieces.size()) * int64_t(sizeof(TPieceUndoRec)) + snapshotRecordsBytes + trayRecordSizeBytes * trays;
+    const int64_t trays =
+        (int64_t(Trays.size()) + snapshotTrayStep - 1) / snapshotTrayStep * snapshotTrayStep;
+    return int64_t(Pieces.size()) * int64_t(sizeof(TPieceUndoRec)) + snapshotRecordsBytes +
+           trayRecordSizeBytes * trays;
 }
 
 bool TBoxes::SaveState(QIODevice& stream)

@@ -9,11 +9,15 @@
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 
+#include <QDate>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -103,19 +107,20 @@ TEST(CutLines, EachLinePixelCastsOneShadowPixel)
         std::vector<const char*> map;
         std::vector<uint32_t> expected;
     } const cases[] = {
-        {"inside: right and up", {"....", ".#..", "...."},
-         {0, 0, 0, 0, 0, line, shade, 0, 0, 0, 0, 0}},
-        {"top row: right and down", {".#..", "....", "...."},
+        {"inside: right and up", {"....", ".#..", "...."}, {0, 0, 0, 0, 0, line, shade, 0, 0, 0, 0, 0}},
+        {"top row: right and down",
+         {".#..", "....", "...."},
          {0, line, shade, 0, 0, shade, 0, 0, 0, 0, 0, 0}},
-        {"right edge casts left", {"....", "...#", "...."},
-         {0, 0, 0, 0, 0, 0, shade, line, 0, 0, 0, 0}},
-        {"right edge of the top row: down only", {"...#", "....", "...."},
+        {"right edge casts left", {"....", "...#", "...."}, {0, 0, 0, 0, 0, 0, shade, line, 0, 0, 0, 0}},
+        {"right edge of the top row: down only",
+         {"...#", "....", "...."},
          {0, 0, 0, line, 0, 0, 0, shade, 0, 0, 0, 0}},
-        {"bottom row casts up", {"....", "....", ".#.."},
-         {0, 0, 0, 0, 0, shade, 0, 0, 0, line, shade, 0}},
-        {"bottom-left corner: right only", {"....", "....", "#..."},
+        {"bottom row casts up", {"....", "....", ".#.."}, {0, 0, 0, 0, 0, shade, 0, 0, 0, line, shade, 0}},
+        {"bottom-left corner: right only",
+         {"....", "....", "#..."},
          {0, 0, 0, 0, 0, 0, 0, 0, line, shade, 0, 0}},
-        {"a later line covers an earlier shadow", {"##..", "....", "...."},
+        {"a later line covers an earlier shadow",
+         {"##..", "....", "...."},
          {line, line, shade, 0, shade, shade, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -199,9 +204,9 @@ TEST_F(Paint, OpeningScreenAndPlayCopyTheBoardWithItsTrays)
     tray->SetBoundsRect(Bounds(20, 10, 120, 90));
     jigsaw->SetBoardSize(boardW, boardH);
     const QImage shown = paint();
-    EXPECT_EQ(shown.pixel(70, 70), 0xFF00FF00u);                // the tray's client area
-    EXPECT_EQ(qGreen(shown.pixel(120, 20)) < 0xFF, true);       // a darker title bar
-    EXPECT_EQ(shown.pixel(150, 110), boardPixel);               // the board around it
+    EXPECT_EQ(shown.pixel(70, 70), 0xFF00FF00u);          // the tray's client area
+    EXPECT_EQ(qGreen(shown.pixel(120, 20)) < 0xFF, true); // a darker title bar
+    EXPECT_EQ(shown.pixel(150, 110), boardPixel);         // the board around it
     // A closed tray leaves the board bare once repainted.
     tray->ToggleOpen();
     EXPECT_EQ(paint().pixel(70, 70), boardPixel);
@@ -337,6 +342,85 @@ TEST_F(Paint, PieceSizeCancelPutsTheShapeBackAndMemoryFailureFallsBackTo100)
     ASSERT_EQ(window.messages.size(), 1);
     EXPECT_TRUE(window.messages[0].contains(QStringLiteral("closing other programs")));
     EXPECT_FALSE(window.messages[0].contains(QStringLiteral("colors")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InfoPanel, HeadingTellsProgressOrStartSettings)
+{
+    TJigHeader h;
+    h.Title.assign(QStringLiteral("Harbour"));
+    h.Creator.assign(QStringLiteral("Ada"));
+    h.PieceCount = 120;
+    h.SolvedCount = 30;
+    struct Case {
+        uint32_t seconds;
+        const char* played;
+    } const cases[] = {
+        {90, "Played for 2 minutes"},  // round(1.5) = 2
+        {150, "Played for 2 minutes"}, // round(2.5) = 2, ties to even
+        {30, "Played for 0 minutes"},  // round(0.5) = 0
+        {60, "Played for 1 minute"},
+    };
+    for (const Case& c : cases) {
+        h.SecondsPlayed = c.seconds;
+        const auto heading = TJigsaw::InfoHeadingFor(&h, true, 0, QString());
+        EXPECT_EQ(heading.Lines[0], QStringLiteral("Harbour"));
+        EXPECT_EQ(heading.Lines[1], QStringLiteral("Created by Ada"));
+        EXPECT_EQ(heading.Lines[2], QStringLiteral("Solved 30 out of 120 pieces"));
+        EXPECT_EQ(heading.Lines[3], QString::fromLatin1(c.played));
+        EXPECT_EQ(heading.Sizes[0], 18);
+        EXPECT_EQ(heading.Sizes[3], 15);
+    }
+    h.Created = 45000.75;
+    const auto fresh = TJigsaw::InfoHeadingFor(&h, false, 96, QStringLiteral("Hard"));
+    EXPECT_EQ(fresh.Lines[2], QStringLiteral("96 pieces Hard"));
+    EXPECT_EQ(
+        fresh.Lines[3],
+        QStringLiteral("Created on %1").arg(QLocale().toString(QDate(2023, 3, 15), QLocale::ShortFormat)));
+    const auto none = TJigsaw::InfoHeadingFor(nullptr, false, 0, QString());
+    EXPECT_TRUE(none.Lines[0].isEmpty());
+    EXPECT_EQ(none.Lines[1], QStringLiteral("Please click on a jigsaw to select it..."));
+    EXPECT_EQ(none.Sizes[1], 18);
+    EXPECT_EQ(none.Lines[2], QStringLiteral("Or double-click a jigsaw to play it."));
+    EXPECT_EQ(TJigsaw::InfoLineRect(2, 300), Bounds(0, 44, 300, 22));
+}
+
+TEST(InfoPanel, HeadingLinesAreDrawnWhiteOnTheirLines)
+{
+    TMyBitmap heading;
+    heading.SetPixelFormat(pf32bit);
+    heading.SetSize(300, 90);
+    TJigsaw::TInfoHeading text;
+    text.Lines[0] = QStringLiteral("Harbour");
+    text.Sizes[0] = 18;
+    text.Lines[2] = QStringLiteral("Solved 3 out of 12 pieces");
+    text.Sizes[2] = 15;
+    TJigsaw::PaintInfoHeading(heading, text);
+    const auto whiteIn = [&](int32_t top, int32_t bottom) {
+        int32_t n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = 0; x < heading.Width; ++x)
+                n += (heading.GetPixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+        return n;
+    };
+    EXPECT_GT(whiteIn(0, 22), 20);
+    EXPECT_EQ(whiteIn(22, 44), 0); // line 1 is empty
+    EXPECT_GT(whiteIn(44, 66), 20);
+    EXPECT_EQ(whiteIn(70, 90), 0);
+    // Centred: the title's white spans the middle and stays clear of the sides.
+    int32_t first = 300, last = -1;
+    for (int32_t y = 0; y < 22; ++y)
+        for (int32_t x = 0; x < 300; ++x)
+            if ((heading.GetPixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    EXPECT_LT(first, 150);
+    EXPECT_GT(last, 150);
+    EXPECT_LE(std::abs((first + last) / 2 - 150), 6);
 }
 
 } // namespace

@@ -97,16 +97,16 @@ TEST(CropBox, EdgeZonesGiveTheirCursors)
         TBoxCursor cursor;
         uint32_t edges;
     } const cases[] = {
-        {100, 5, bcArrow, 0},                          // the title bar stays free for moving
-        {100, 3, bcSizeNS, edgeTop},                   // the top edge's own 4 rows
-        {5, 5, bcSizeAll, edgeTop | edgeLeft},         // a corner
-        {100, 145, bcSizeNS, edgeBottom},              // last 8 rows
+        {100, 5, bcArrow, 0},                  // the title bar stays free for moving
+        {100, 3, bcSizeNS, edgeTop},           // the top edge's own 4 rows
+        {5, 5, bcSizeAll, edgeTop | edgeLeft}, // a corner
+        {100, 145, bcSizeNS, edgeBottom},      // last 8 rows
         {100, 141, bcArrow, 0},
         {195, 70, bcSizeWE, edgeRight},
-        {8, 70, bcSizeWE, edgeLeft},                   // first 9 columns
+        {8, 70, bcSizeWE, edgeLeft}, // first 9 columns
         {9, 70, bcArrow, 0},
         {195, 148, bcSizeAll, edgeBottom | edgeRight},
-        {-1, 70, bcArrow, 0},                          // outside
+        {-1, 70, bcArrow, 0}, // outside
     };
     TCropBox box;
     box.SetBoundsRect(Bounds(50, 40, 200, 150));
@@ -125,10 +125,10 @@ TEST(CropBox, ResizingStopsAtTheLeastSizeAndStaysInBounds)
     box.EdgeCursor(201, 300); // left edge
     box.ApplyResize(900, 300, bounds);
     EXPECT_EQ(box.BoundsRect(), Rect(400, 200, 500, 400)); // 100 wide
-    box.EdgeCursor(450, 201); // top edge
+    box.EdgeCursor(450, 201);                              // top edge
     box.ApplyResize(450, 700, bounds);
     EXPECT_EQ(box.BoundsRect(), Rect(400, 325, 500, 400)); // 75 high
-    box.EdgeCursor(499, 399); // bottom-right corner
+    box.EdgeCursor(499, 399);                              // bottom-right corner
     const TRect dirty = box.ApplyResize(5000, 5000, bounds);
     EXPECT_EQ(box.BoundsRect(), Rect(400, 325, 1000, 800));
     EXPECT_EQ(dirty, Rect(400, 325, 1000, 800));
@@ -151,10 +151,10 @@ TEST(CropBox, FitIntoShiftsAndRaisesToTheLeastSize)
     struct Case {
         TRect in, out;
     } const cases[] = {
-        {Rect(0, 0, 120, 90), Rect(10, 10, 130, 100)},         // shifted in
-        {Rect(350, 280, 450, 355), Rect(310, 235, 410, 310)},  // shifted back
-        {Rect(50, 50, 60, 55), Rect(50, 50, 150, 125)},        // raised to 100 x 75
-        {Rect(-100, -100, 600, 600), Rect(10, 10, 410, 310)},  // larger than the bounds
+        {Rect(0, 0, 120, 90), Rect(10, 10, 130, 100)},        // shifted in
+        {Rect(350, 280, 450, 355), Rect(310, 235, 410, 310)}, // shifted back
+        {Rect(50, 50, 60, 55), Rect(50, 50, 150, 125)},       // raised to 100 x 75
+        {Rect(-100, -100, 600, 600), Rect(10, 10, 410, 310)}, // larger than the bounds
     };
     for (const Case& c : cases) {
         TCropBox box;
@@ -430,8 +430,8 @@ TEST_F(Trays, LoadingGroupsPiecesAndMendsStrangeRecords)
         return r;
     };
     const std::vector<TTrayRecord> records{record(7, -30, 300, 200, 5, "Edges"),
-                                           record(0, 10, 300, 200, 6, "board"), // never a second board
-                                           record(2, 40, 50, 20, 3, "small"),   // raised to 100 x 75
+                                           record(0, 10, 300, 200, 6, "board"),  // never a second board
+                                           record(2, 40, 50, 20, 3, "small"),    // raised to 100 x 75
                                            record(7, 90, 300, 200, 4, "again")}; // a number names one tray
     const uint16_t boxes[12] = {7, 7, 2, 0, 9, 7, 0, 0, 2, 0, 0, 7};
     for (size_t k = 0; k < 12; ++k) {
@@ -451,12 +451,14 @@ TEST_F(Trays, LoadingGroupsPiecesAndMendsStrangeRecords)
     EXPECT_EQ(jigsaw->Board()->PieceCount(), 6); // tray 9 does not exist
     EXPECT_EQ(jigsaw->Pieces[4]->Box, 0);
     EXPECT_EQ(JigPlayRecord.BoxZCounter, 9u);
-    EXPECT_EQ(std::count_if(jigsaw->Trays.begin(), jigsaw->Trays.end(), [](const auto& b) { return b->IsBoard(); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(jigsaw->Trays.begin(), jigsaw->Trays.end(), [](const auto& b) { return b->IsBoard(); }),
+        1);
     // Stored positions are placed in the tray's client area (the middle of the picture).
     const TRect client = edges->ClientRect();
     EXPECT_EQ(jigsaw->Pieces[0]->X,
-              client.Left + int32_t(std::nearbyint((200.0 - client.Left) * client.width() / JigHeader.PicWidth)));
+              client.Left +
+                  int32_t(std::nearbyint((200.0 - client.Left) * client.width() / JigHeader.PicWidth)));
     EXPECT_EQ(window.controls[TrayButtonName(7)].glyph, QStringLiteral("BoxFullImg"));
     EXPECT_EQ(window.controls[TrayButtonName(7)].hint, QStringLiteral("Edges|"));
 }
@@ -494,7 +496,8 @@ TEST_F(Trays, SavedGameTraysRoundTripByteForByte)
         out.write(JigFileSample::writeSample(sample));
     }
     jigsaw->SetMode(jmPlay);
-    ASSERT_TRUE(jigsaw->Load(jss, false, 0, 0, 0, 0, -1)) << window.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(jigsaw->Load(jss, false, 0, 0, 0, 0, -1))
+        << window.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(jigsaw->TrayByNumber(1)->Left, -30);
     EXPECT_EQ(jigsaw->TrayByNumber(2)->Caption(), QStringLiteral("Tray 2: Edges"));
