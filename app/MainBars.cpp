@@ -7,6 +7,7 @@
 #include "app/MyPanel.h"
 #include "engine/Jigsaw.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -14,8 +15,30 @@
 #include <QSlider>
 
 #include <array>
+#include <functional>
 
 namespace {
+
+// Calls back when the watched widget changes size.
+class TResizeWatcher : public QObject {
+public:
+    TResizeWatcher(QWidget* watched, std::function<void()> resized)
+        : QObject(watched), FResized(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            FResized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FResized;
+};
 
 // Heights of the bars and the status line.
 constexpr int SpeedBarHeightPixels = 41;
@@ -274,6 +297,26 @@ void TMainForm::CreateBoxBar(QWidget* client)
     BoxBar->hide();
     makeButtons(BoxBar, BoxBarButtons);
     setTrayBarGlyphs(BoxBar);
+    // The arrows scroll the tray buttons; a new bar size lays them out again.
+    const auto scroll = [this](const char* name, bool forward) {
+        connect(qobject_cast<QToolButton*>(Control(QString::fromLatin1(name))), &QToolButton::clicked, this,
+                [forward] {
+                    if (!JigsawObj)
+                        return;
+                    if (forward)
+                        JigsawObj->ScrollTrayButtonsForward();
+                    else
+                        JigsawObj->ScrollTrayButtonsBack();
+                });
+    };
+    scroll("SpeedBoxLeft", false);
+    scroll("SpeedBoxUp", false);
+    scroll("SpeedBoxRight", true);
+    scroll("SpeedBoxDown", true);
+    new TResizeWatcher(BoxBar, [] {
+        if (JigsawObj && JigsawObj->Board())
+            JigsawObj->LayoutTrayButtons(true);
+    });
 }
 
 void TMainForm::CreateCtrlPanel(QWidget* client)
@@ -360,8 +403,8 @@ void TMainForm::createTrayButton(int trayNo)
     auto* model = qobject_cast<QToolButton*>(Control(QStringLiteral("BoxBtn")));
     if (!model || !BoxBar)
         return;
-    QToolButton* button = MakeSpeedButton(BoxBar, TrayButtonName(trayNo), model->geometry(),
-                                          TrayButtonGroup + trayNo);
+    QToolButton* button =
+        MakeSpeedButton(BoxBar, TrayButtonName(trayNo), model->geometry(), TrayButtonGroup + trayNo);
     button->setFont(model->font());
     button->setIcon(model->icon());
     button->setToolButtonStyle(model->toolButtonStyle());
