@@ -193,6 +193,15 @@ public:
     void updateGhostButtons() override { UpdateGhostButtons(GhostLevel); }
     void showMessage(const QString& text) override;
     bool developerMode() const override { return DeveloperMode; }
+    // Tray bar and control geometry (MainBars.cpp).
+    QRect controlBounds(const QString& name) const override;
+    void setControlBounds(const QString& name, const QRect& bounds) override;
+    QRect controlRectOnBoard(const QString& name) const override;
+    void setHint(const QString& name, const QString& hint) override;
+    void setGlyph(const QString& name, const QString& imageName) override;
+    void createTrayButton(int trayNo) override;
+    void freeTrayButton(int trayNo) override;
+    void popupMenu(const QString& name, const QPoint& boardPoint) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,15 +5,40 @@
 #include "app/Main.h"
 #include "app/MyButton.h"
 #include "app/MyPanel.h"
+#include "engine/Jigsaw.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QSlider>
 
 #include <array>
+#include <functional>
 
 namespace {
+
+// Calls back when the watched widget changes size.
+class TResizeWatcher : public QObject {
+public:
+    TResizeWatcher(QWidget* watched, std::function<void()> resized)
+        : QObject(watched), FResized(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            FResized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FResized;
+};
 
 // Heights of the bars and the status line.
 constexpr int SpeedBarHeightPixels = 41;
@@ -272,6 +297,26 @@ void TMainForm::CreateBoxBar(QWidget* client)
     BoxBar->hide();
     makeButtons(BoxBar, BoxBarButtons);
     setTrayBarGlyphs(BoxBar);
+    // The arrows scroll the tray buttons; a new bar size lays them out again.
+    const auto scroll = [this](const char* name, bool forward) {
+        connect(qobject_cast<QToolButton*>(Control(QString::fromLatin1(name))), &QToolButton::clicked, this,
+                [forward] {
+                    if (!JigsawObj)
+                        return;
+                    if (forward)
+                        JigsawObj->ScrollTrayButtonsForward();
+                    else
+                        JigsawObj->ScrollTrayButtonsBack();
+                });
+    };
+    scroll("SpeedBoxLeft", false);
+    scroll("SpeedBoxUp", false);
+    scroll("SpeedBoxRight", true);
+    scroll("SpeedBoxDown", true);
+    new TResizeWatcher(BoxBar, [] {
+        if (JigsawObj && JigsawObj->Board())
+            JigsawObj->LayoutTrayButtons(true);
+    });
 }
 
 void TMainForm::CreateCtrlPanel(QWidget* client)
@@ -311,4 +356,93 @@ void TMainForm::CreateSpeedBar(QWidget* client)
     SpeedBar->hide();
     makeButtons(SpeedBar, SpeedBarButtons);
     setToolBarGlyphs(SpeedBar);
+}
+
+// ---------------------------------------------------------------------------
+// The tray bar's buttons and the geometry the tray list lays them out with
+
+QRect TMainForm::controlBounds(const QString& name) const
+{
+    const QWidget* control = Control(name);
+    return control ? control->geometry() : QRect();
+}
+
+void TMainForm::setControlBounds(const QString& name, const QRect& bounds)
+{
+    if (QWidget* control = Control(name))
+        control->setGeometry(bounds);
+}
+
+QRect TMainForm::controlRectOnBoard(const QString& name) const
+{
+    const QWidget* control = Control(name);
+    if (!control || !PaintBox1)
+        return {};
+    return QRect(control->mapTo(this, QPoint(0, 0)) - PaintBox1->mapTo(this, QPoint(0, 0)), control->size());
+}
+
+void TMainForm::setHint(const QString& name, const QString& hint)
+{
+    if (QWidget* control = Control(name))
+        SetHint(control, hint);
+}
+
+void TMainForm::setGlyph(const QString& name, const QString& imageName)
+{
+    auto* button = qobject_cast<QToolButton*>(Control(name));
+    const auto* image = qobject_cast<const QLabel*>(Control(imageName));
+    if (button && image)
+        button->setIcon(image->pixmap());
+}
+
+// A copy of the model button "BoxBtn": its bounds, font, glyph and layout,
+// captioned with the tray number; a click opens or closes the tray, a right
+// press pops up the tray menu.
+void TMainForm::createTrayButton(int trayNo)
+{
+    auto* model = qobject_cast<QToolButton*>(Control(QStringLiteral("BoxBtn")));
+    if (!model || !BoxBar)
+        return;
+    QToolButton* button =
+        MakeSpeedButton(BoxBar, TrayButtonName(trayNo), model->geometry(), TrayButtonGroup + trayNo);
+    button->setFont(model->font());
+    button->setIcon(model->icon());
+    button->setToolButtonStyle(model->toolButtonStyle());
+    button->setAutoRaise(model->autoRaise());
+    button->setText(QString::number(trayNo));
+    button->setChecked(true);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QToolButton::clicked, this, [trayNo] {
+        if (!JigsawObj)
+            return;
+        TBox* tray = JigsawObj->TrayByNumber(trayNo);
+        if (tray && !tray->IsBoard())
+            tray->ToggleOpen();
+    });
+    connect(button, &QWidget::customContextMenuRequested, this, [trayNo](const QPoint& at) {
+        if (!JigsawObj)
+            return;
+        TBox* tray = JigsawObj->TrayByNumber(trayNo);
+        if (tray && !tray->IsBoard())
+            tray->ButtonMouseDown(mbRight, at.x(), at.y());
+    });
+    button->show();
+}
+
+void TMainForm::freeTrayButton(int trayNo)
+{
+    // Deleted later: the button may be the one whose signal is being handled.
+    const QString name = TrayButtonName(trayNo);
+    if (QWidget* button = Control(name)) {
+        components.remove(name);
+        button->hide();
+        button->setObjectName(QString());
+        button->deleteLater();
+    }
+}
+
+void TMainForm::popupMenu(const QString& name, const QPoint& boardPoint)
+{
+    if (QMenu* menu = Menu(name); menu && PaintBox1)
+        menu->popup(PaintBox1->mapToGlobal(boardPoint));
 }

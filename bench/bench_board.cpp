@@ -122,7 +122,7 @@ static void BM_RedrawRect200(benchmark::State& state)
     for (int32_t i = 0; i < samples; ++i) {
         const TRect r = Bounds((i * 397) % (boardWidthPx - redrawSidePx),
                                (i * 211) % (boardHeightPx - redrawSidePx), redrawSidePx, redrawSidePx);
-        for (const TFormPiece* p : jigsaw.BoardList)
+        for (const TFormPiece* p : jigsaw.Board()->Pieces)
             touching += IntersectRect(p->BoardRect(), r).isEmpty() ? 0 : 1;
     }
     state.counters["touching"] = touching / samples;

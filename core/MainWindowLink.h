@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -50,6 +51,45 @@ public:
     // Enables the ghost-strength buttons as the window's ghost level and the
     // ghost button allow.
     virtual void updateGhostButtons() = 0;
+    // Bounds of a control in its parent's coordinates, and moving it there.
+    virtual QRect controlBounds(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return {};
+    }
+    virtual void setControlBounds(const QString& name, const QRect& bounds)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(bounds);
+    }
+    // Bounds of a control in the board paint box's coordinates.
+    virtual QRect controlRectOnBoard(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return {};
+    }
+    // The long part of a control's hint (shown in the status line) after "|".
+    virtual void setHint(const QString& name, const QString& hint)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(hint);
+    }
+    // Shows one of the window's hidden glyph pictures (e.g. "BoxFullImg") on a button.
+    virtual void setGlyph(const QString& name, const QString& imageName)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(imageName);
+    }
+    // A tray's button in the tray bar, made from the model button "BoxBtn"
+    // (caption the tray number, down while the tray is open), and freeing it.
+    virtual void createTrayButton(int trayNo) { Q_UNUSED(trayNo); }
+    virtual void freeTrayButton(int trayNo) { Q_UNUSED(trayNo); }
+    // Pops a menu up at a point of the board paint box.
+    virtual void popupMenu(const QString& name, const QPoint& boardPoint)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(boardPoint);
+    }
     // A message box with an OK button.
     virtual void showMessage(const QString& text) = 0;
     // The developer mode, switched on by a setting at start-up (the main

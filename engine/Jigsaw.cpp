@@ -31,9 +31,10 @@ TJigsaw::TJigsaw()
         CellBuffer[0] = std::make_unique<TMyBitmap>();
         BoardBitmap = std::make_unique<TMyBitmap>();
         CellBuffer[1] = std::make_unique<TMyBitmap>();
-        // The rubber band, the crop box and the control-panel box follow the
-        // clock, then the cheat queue; the board paint box's colour is the window's.
+        // The rubber band follows the clock, then the cheat queue; the board
+        // paint box's colour is the window's.
         HRTimer = std::make_unique<THRTimer>(hrTimerResolutionMs);
+        CtrlBox = std::make_unique<TCtrlBox>();
         SetMode(jmChoose);
         MainWindowLink& window = mainWindow();
         window.setEnabled(QStringLiteral("RotateRight"), JigConfig.Rotation);
@@ -60,8 +61,9 @@ void TJigsaw::FreeOwnedObjects()
     BoardBitmap.reset();
     CellBuffer[1].reset();
     ZoomPicture = QImage();
-    // The rubber band, the crop box and the control-panel box go before the
-    // clock; the library and the cheat queue after it.
+    // The rubber band and the control-panel box go before the clock; the
+    // library and the cheat queue after it.
+    CtrlBox.reset();
     HRTimer.reset();
 }
 
@@ -69,10 +71,9 @@ void TJigsaw::Clear()
 {
     freeBuffer(CutMap);
     freeBuffer(MaskSheetData);
-    // The board's and the drag set's lists point at the pieces.
-    BoardList.clear();
+    // The drag set's list points at the pieces.
     DragList.clear();
-    FreePieces();
+    FreeTrays();
     freeBuffer(SeedPoints);
     freeBuffer(Corners);
     // It pointed into the corner grid.

@@ -6,9 +6,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <span>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -330,9 +334,6 @@ private:
         std::vector<TRect> Shapes; // GetShape() of every piece, upright
     };
     TShapeCache ShapeCache;
-    // The tray records of the saved game in hand, as read, written back until
-    // the tray list keeps the trays itself.
-    QByteArray FileTrayRecords;
     // The description stored in a version-2 file, whose header in hand shows
     // a photo credit instead; files written from it keep the stored one.
     QByteArray CreditHiddenDescription;
@@ -352,18 +353,124 @@ private:
     // --- end of loading and saving ---
 
 public:
+    // --- Tray commands (JigsawTrays.cpp) ---
+    // The tray the menus act on (a right click on a tray or its button) and
+    // the tray of the command under way.
+    TBoxRef CurrentTray;
+    TBoxRef ActionTray;
+    // Asks whether a tray holding pieces may be deleted; withAll offers "All".
+    // The window asks at the command boundary, before anything changes.
+    using TTrayAsker = std::function<TTrayDeleteAnswer(const TBox& tray, bool withAll)>;
+    // The question asked before a tray holding pieces is deleted.
+    static QString TrayDeleteQuestion(const TBox& tray);
+
+    // A new tray drawn on the board; returns it.
+    TBox* NewTray();
+    // Deletes the current tray; a tray holding pieces only when ask answers
+    // Yes (or All), its pieces staying where they lie, on the board.
+    void DeleteCurrentTray(const TTrayAsker& ask);
+    // Deletes the listed trays, last first. Every question is asked before
+    // the first tray goes; Cancel stops asking, and only trays already
+    // answered are deleted.
+    void DeleteTrays(std::vector<TBox*> list, const TTrayAsker& ask);
+    // The Trays menu: show and hide (tags 0..5), delete (6..8).
+    void TraysMenuCommand(int32_t tag, const TTrayAsker& ask);
+    void SetCurrentTray(TBox* tray);
+    void TrayToBack();
+    void RenameTray(const QString& name);
+    QString TrayName() const;
+    // The Tray Color submenu: 0 the custom colour chosen, 1 matching the
+    // picture, 2 contrasting, 3 the board colour.
+    void TrayColorCommand(int32_t item, uint32_t customColour);
+    uint32_t ContrastColor(bool invert) const;
+    uint32_t BoardColor() const { return JigPlayRecord.BoardColour; }
+    // The current tray's pieces onto the board where they lie, then the tray closes.
+    void DropTrayContents();
+
+    void TrayButtonMenu(TBox* tray, TPoint boardPoint) override;
+    void AfterBoxFreed() override;
+    // --- end of tray commands ---
+
+    // --- Painting per mode and picture windows (JigsawPaint.cpp) ---
+    // Preview colours of create mode (pixel values).
+    static constexpr uint32_t CutLineColour = 0xFFFFFF00;
+    static constexpr uint32_t CutShadowColour = 0xFF785014;
+    // The crop rectangle of create mode, on the board, and the picture's
+    // rectangle that bounds it (set by painting).
+    TCropBox CropBox;
+    TRect CropBounds{};
+    // The opening screen's information panel as a box.
+    std::unique_ptr<TCtrlBox> CtrlBox;
+
+    // Create mode: (0, 0, w, h), the picture's own size with "Original size",
+    // else fitted (or stretched) into the board control.
+    TRect PictureRect() const;
+    // The rendered background over the board control.
+    void PaintBackground(QPainter& canvas, const TRect& r) const;
+    // Create mode: the picture with the preview's cut lines, cut again first
+    // when the size or crop changed.
+    void PaintCreate(QPainter& canvas, const TRect& r);
+    // The cut lines of a w x h cut map onto the preview at origin, each with
+    // one shadow pixel beside it.
+    static void DrawCutLines(TMyBitmap& preview, std::span<const uint8_t> map, int32_t w, int32_t h,
+                             TPoint origin);
+    // Play: follows the ghost picture and outline settings changed since the
+    // last paint (render again, remake the shapes).
+    void SyncPlaySettings();
+    // The source picture stretched over a window's client area.
+    void PaintPictureWindow(QPainter& canvas, const QSize& client) const;
+    // The picture window's new bounds for a resize to keep the picture's
+    // aspect, or none (outside play, or the size is the one set last).
+    struct TPictureWindowFrame {
+        QRect Window;       // the window's bounds on the screen
+        QRect Client;       // the client area's bounds on the screen
+        QPoint Pointer;     // the mouse pointer on the screen
+    };
+    std::optional<QRect> ResizePictureWindow(const TPictureWindowFrame& frame) const;
+    // The jigsaw's full picture read from its file into ZoomPicture and drawn
+    // (stretched into the client area with stretch, else centred unscaled).
+    void PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch);
+    // Replaces the source picture by the file's (ExceptPicture when it cannot be read).
+    void LoadSourcePicture(const QString& fileName);
+    // Turns the source picture a quarter turn clockwise.
+    void RotateSourcePicture();
+    QImage& SourcePicture() { return Picture; }
+    void StartCrop();
+    void CancelCrop();
+    void SetShapeOptions(int32_t irregularity, int32_t style, int32_t funAmount);
+    // The board side of the piece-size command: the dialog (showDialog, true
+    // for OK) applies its changes itself; on Cancel the remembered shape and
+    // scale come back through rescale. When rescaling runs out of memory the
+    // message says so and the scale goes back to 100; false then.
+    bool PieceSizeCommand(const std::function<bool()>& showDialog, const std::function<void(int32_t)>& rescale);
+    static const QString PieceSizeMemoryMessage;
+
+    // The information panel's heading: four lines, each with its font size.
+    struct TInfoHeading {
+        std::array<QString, 4> Lines;
+        std::array<int32_t, 4> Sizes{};
+    };
+    // What the heading says of a jigsaw (none: nothing selected); a saved
+    // game tells its progress, else the start settings' piece count and
+    // difficulty caption.
+    static TInfoHeading InfoHeadingFor(const TJigHeader* header, bool savedGame, int32_t startPieces,
+                                       const QString& difficultyCaption);
+    // Line i of a heading raster of that width: (0, 22 i, width, 22).
+    static TRect InfoLineRect(int32_t i, int32_t width);
+    // Clears the heading raster and draws the lines, white with a black
+    // shadow, each centred on its line with an ellipsis.
+    static void PaintInfoHeading(TMyBitmap& heading, const TInfoHeading& text);
+    // --- end of painting per mode ---
+
     // --- Board drawing (JigsawBoard.cpp) ---
-    // The pieces lying on the board in drawing order (by chunk), until the
-    // board's box keeps its own list.
-    TPieceList BoardList;
-    // Lists the board's pieces again, sorted by chunk. O(n log n).
+    // Sorts the board box's pieces into drawing order (by chunk). O(n log n).
     void ListBoardPieces();
     // Lays the board out for the board control's size: the background with
     // the ghost picture in play, the pieces, the back buffer; invalidates the control.
     void SetBoardSize(int32_t w, int32_t h);
     // Paints rectangle r of the board control: the opening screen and play
-    // copy BoardBitmap, create mode the background.
-    void Paint(QPainter& canvas, const TRect& r) const;
+    // copy BoardBitmap, create mode the picture with the preview's cut lines.
+    void Paint(QPainter& canvas, const TRect& r);
     int32_t DragStep(int32_t defaultLift) const override;
 
 protected:

@@ -21,11 +21,8 @@ constexpr int32_t openingScreenLiftPx = 10;
 
 void TJigsaw::ListBoardPieces()
 {
-    BoardList.clear();
-    for (const auto& piece : Pieces)
-        if (piece->Box == 0)
-            BoardList.push_back(piece.get());
-    SortPieceList(BoardList, psChunk);
+    if (Board())
+        Board()->SortPieces(psChunk);
 }
 
 // The desk size stays what it was at start-up; only the board follows the control.
@@ -45,19 +42,23 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
     if (IsPlaying()) {
         const TBusyCursor busy(true, false);
         ListBoardPieces();
-        PlaceHomePieces(BoardList, Mural->GhostLeft, Mural->GhostTop, BoardBitmap->GetClientRect());
+        if (Board())
+            PlaceHomePieces(Board()->Pieces, Mural->GhostLeft, Mural->GhostTop, BoardBitmap->GetClientRect());
         DrawBoardContents(BoardBitmap->GetClientRect());
     }
     SyncBackBuffer();
     mainWindow().invalidateRect(BoardControlName, BoardBitmap->GetClientRect().toQRect());
 }
 
-void TJigsaw::Paint(QPainter& canvas, const TRect& r) const
+void TJigsaw::Paint(QPainter& canvas, const TRect& r)
 {
-    if (IsCreating())
-        Mural->DrawToCanvas(canvas, r);
-    else
-        BoardBitmap->DrawTo(canvas, r);
+    if (IsCreating()) {
+        PaintCreate(canvas, r);
+        return;
+    }
+    if (IsPlaying())
+        SyncPlaySettings();
+    BoardBitmap->DrawTo(canvas, r);
 }
 
 int32_t TJigsaw::DragStep(int32_t defaultLift) const
@@ -70,9 +71,10 @@ int32_t TJigsaw::DragStep(int32_t defaultLift) const
     return TMove::DragStep(lift);
 }
 
-// The library's boxes and the trays are drawn here once they exist.
+// The board's pieces and the trays with theirs; the library's boxes are
+// drawn here once they exist.
 void TJigsaw::DrawBoardContents(const TRect& clip)
 {
     if (IsPlaying())
-        DrawPieceList(BoardList, *BoardBitmap, &clip);
+        DrawAllBoxes(*BoardBitmap, &clip);
 }

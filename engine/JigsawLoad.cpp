@@ -215,7 +215,6 @@ TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, 
     Clear();
     freePictures(*this);
     ShapeCache = TShapeCache{};
-    FileTrayRecords.clear();
     CreditHiddenDescription.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -324,7 +323,6 @@ TJigResult TJigsaw::AbandonLoad(const QString& message, const TJigHeader& header
     Clear();
     ShapeCache = TShapeCache{};
     NeedFileShapes = false;
-    FileTrayRecords.clear();
     CreditHiddenDescription.clear();
     freePictures(*this);
     JigHeader = header;
@@ -364,10 +362,7 @@ int32_t TJigsaw::DefaultScale(int32_t scale) const
 void TJigsaw::ResetCornersAndBoard()
 {
     ResetCorners();
-    // The board box rebuilds the piece list with the corners once the tray
-    // list exists; until then the list is made here.
-    if (Pieces.size() != JigHeader.PieceCount)
-        CreatePieceList();
+    InitBoard();
 }
 
 bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
@@ -375,19 +370,15 @@ bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
     std::vector<TTrayRecord> trays;
     if (!reader.readTrays(JigHeader, JigPlayRecord, trays))
         return false;
-    FileTrayRecords = QByteArray(reinterpret_cast<const char*>(trays.data()),
-                                 qsizetype(trays.size() * sizeof(TTrayRecord)));
+    LoadTrays(trays);
     return true;
 }
 
 void TJigsaw::ClampPlayFields()
 {
     std::vector<uint16_t> trays;
-    for (qsizetype at = 0; at + trayRecordSizeBytes <= FileTrayRecords.size(); at += trayRecordSizeBytes) {
-        TTrayRecord tray;
-        std::memcpy(&tray, FileTrayRecords.constData() + at, sizeof tray);
-        trays.push_back(tray.TrayNo);
-    }
+    for (const auto& box : Trays)
+        trays.push_back(uint16_t(box->TrayNo));
     std::sort(trays.begin(), trays.end());
     uint32_t highestChunk = 0;
     for (const auto& piece : Pieces) {
@@ -399,16 +390,17 @@ void TJigsaw::ClampPlayFields()
 }
 
 // New game: chunk ids from 1 and the pieces scattered over the desk. Saved
-// game: the pieces on the board placed from their stored positions. The
-// desk stands for the board box until the boxes exist.
+// game: the pieces on the board placed from their stored positions (those
+// of trays were placed with their trays). A new game gets the default trays.
 void TJigsaw::AfterLoad(bool newGame)
 {
-    const TRect desk = Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
+    const TRect desk = Board() ? Board()->ClientRect() : Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
     const TPieceList all = AllPieces();
     if (newGame) {
         JigHeader.NextChunkId = 1;
         ScatterPieces(all, desk);
         AllJoined = false;
+        CreateDefaultTrays();
         return;
     }
     for (TFormPiece* piece : all)

@@ -101,6 +101,7 @@ void TJigsaw::LeavePlay(TJigsawMode mode)
         window.setVisible(bar, false);
         window.parkControl(bar);
     }
+    CloseAllTrays();
     setEnabled({"PieceSize", "ArrangeAtEdge", "ArrangeInGrid", "Disarrange", "SpeedSave", "SpeedSize",
                 "SpeedEdge", "SpeedGrid", "SpeedHint", "SpeedZoom", "SpeedColor", "SpeedGhost"},
                false);

@@ -275,7 +275,8 @@ TJigFileSnapshot TJigsaw::FileSnapshot(const QString& path, const TJigPicture& p
             s.Positions.push_back(record);
             s.Boxes.push_back(uint16_t(piece->Box));
         }
-        s.Trays = FileTrayRecords;
+        const std::vector<TTrayRecord> trays = TrayRecords();
+        s.Trays = QByteArray(reinterpret_cast<const char*>(trays.data()), qsizetype(trays.size() * sizeof(TTrayRecord)));
     }
     s.PictureImage = picture.Image;
     s.PictureJpeg = picture.Jpeg;

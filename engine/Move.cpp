@@ -48,6 +48,13 @@ TMove::TMove()
 
 TMove::~TMove() = default;
 
+void TMove::AfterBoxFreed()
+{
+    DragState = dsIdle;
+    HitBox.Relink(*this);
+    PressBox.Relink(*this);
+}
+
 void TMove::DrawBoardContents(const TRect& /*clip*/) {}
 
 void TMove::RedrawRect(const TRect& r)

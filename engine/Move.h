@@ -38,6 +38,34 @@ public:
 
     TDragState DragState = dsIdle;
 
+    // --- Box references of the mouse state machine ---
+    // A box under the pointer or pressed. A tray is remembered by its number
+    // too: once any box is freed the reference is looked up again by that
+    // number (the board when the tray went), so it never holds a freed box.
+    class TBoxRef {
+    public:
+        TBoxRef& operator=(TBox* box)
+        {
+            FBox = box;
+            FTrayNo = box && box->Kind == bkTray ? box->TrayNo : -1;
+            return *this;
+        }
+        operator TBox*() const { return FBox; }
+        TBox* operator->() const { return FBox; }
+        // Looks a tray up again in the tray list; other boxes are dropped.
+        void Relink(const TBoxes& boxes) { FBox = FTrayNo >= 0 ? boxes.TrayByNumber(FTrayNo) : nullptr; }
+
+    private:
+        TBox* FBox = nullptr;
+        int32_t FTrayNo = -1;
+    };
+    TBoxRef HitBox;
+    TBoxRef PressBox;
+
+    // The drag ends and the box references are looked up again.
+    void AfterBoxFreed() override;
+    void RepaintBoxArea(const TRect& r) override { RepaintRect(r); }
+
     // --- Repaint and drag image (Move.cpp) ---
     // The dragged pieces, the board rectangle of their image and its top-left at the pick-up.
     TPieceList DragList;

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t pictureW = 480;
@@ -52,6 +54,8 @@ protected:
         const QString file = folder.filePath(QStringLiteral("bands.jsm"));
         ASSERT_TRUE(jigsaw.SaveNewJigsaw(file, QStringLiteral("Bands"), QString(), QString()));
         jigsaw.FileDialogValues.ScaleOrig = true;
+        // No tray covers the scattered pieces.
+        jigsaw.TrayOptions.InitialTrays = 0;
         jigsaw.SetMode(jmPlay);
         ASSERT_TRUE(jigsaw.Load(file, true, 0, 0, unscaledPercent, 1, -1));
         form->FormResize();
@@ -72,12 +76,24 @@ TEST_F(BoardPaint, OpenedJigsawShowsItsPiecesWhereTheyLie)
     if (const QByteArray shot = qgetenv("TESSELLORA_TEST_SHOT"); !shot.isEmpty())
         form->grab().save(QString::fromLocal8Bit(shot));
 
-    // The top piece of the board shows its picture in its middle.
-    const TFormPiece& top = *JigsawObj->BoardList.back();
-    const int32_t cx = top.Width / 2;
-    const int32_t cy = top.Height / 2;
-    EXPECT_EQ(shown.pixel(top.X + cx, top.Y + cy) & 0xFFFFFFu,
-              PieceSheet->GetPixel(top.SheetX + cx, top.SheetY + cy) & 0xFFFFFFu);
+    // A piece lying on top shows its picture in its middle (the desk can be
+    // taller than the board once the bars show, so it is one inside the board).
+    const TPieceList& list = JigsawObj->Board()->Pieces;
+    const TFormPiece* top = nullptr;
+    for (size_t i = list.size(); i-- > 0 && !top;) {
+        const TFormPiece& p = *list[i];
+        const QPoint middle(p.X + p.Width / 2, p.Y + p.Height / 2);
+        const bool covered = std::any_of(list.begin() + std::ptrdiff_t(i) + 1, list.end(), [&](const TFormPiece* q) {
+            return q->BoardRect().contains(middle.x(), middle.y());
+        });
+        if (shown.rect().contains(middle) && !covered)
+            top = &p;
+    }
+    ASSERT_NE(top, nullptr);
+    const int32_t cx = top->Width / 2;
+    const int32_t cy = top->Height / 2;
+    EXPECT_EQ(shown.pixel(top->X + cx, top->Y + cy) & 0xFFFFFFu,
+              PieceSheet->GetPixel(top->SheetX + cx, top->SheetY + cy) & 0xFFFFFFu);
     // Every pixel is what the off-screen board holds.
     int32_t differing = 0;
     for (int32_t y = 0; y < shown.height(); ++y)

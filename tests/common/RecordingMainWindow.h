@@ -16,6 +16,9 @@ public:
         int tag = 0;
         bool parked = false;
         QSize size;
+        QRect bounds;
+        QString hint;
+        QString glyph;
     };
 
     RecordingMainWindow() { setMainWindow(this); }
@@ -97,4 +100,26 @@ public:
         calls << QStringLiteral("message %1").arg(text);
     }
     bool developerMode() const override { return developer; }
+    QRect controlBounds(const QString& name) const override { return controls.value(name).bounds; }
+    void setControlBounds(const QString& name, const QRect& bounds) override { controls[name].bounds = bounds; }
+    QRect controlRectOnBoard(const QString& name) const override { return controls.value(name).bounds; }
+    void setHint(const QString& name, const QString& hint) override { controls[name].hint = hint; }
+    void setGlyph(const QString& name, const QString& imageName) override { controls[name].glyph = imageName; }
+    void createTrayButton(int trayNo) override
+    {
+        trayButtons << trayNo;
+        calls << QStringLiteral("createTrayButton %1").arg(trayNo);
+    }
+    void freeTrayButton(int trayNo) override
+    {
+        trayButtons.removeOne(trayNo);
+        controls.remove(QStringLiteral("BoxBtn%1").arg(trayNo));
+        calls << QStringLiteral("freeTrayButton %1").arg(trayNo);
+    }
+    void popupMenu(const QString& name, const QPoint& boardPoint) override
+    {
+        calls << QStringLiteral("popup %1 %2,%3").arg(name).arg(boardPoint.x()).arg(boardPoint.y());
+    }
+    // The tray buttons that exist, by tray number.
+    QList<int> trayButtons;
 };

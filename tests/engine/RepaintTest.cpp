@@ -59,6 +59,8 @@ protected:
         PieceSprite->SetBlend(true);
         setHeader(everyStyle[0]);
         ASSERT_TRUE(shape());
+        // Every piece on the board, no trays.
+        jigsaw.InitBoard();
         jigsaw.Picture = QImage(boardWidth, boardHeight, QImage::Format_ARGB32);
         for (int32_t y = 0; y < boardHeight; ++y)
             for (int32_t x = 0; x < boardWidth; ++x)
@@ -113,7 +115,7 @@ TEST_F(RepaintTest, BoardShowsBackgroundGhostAndPiecesAndTheBackBufferMatches)
 {
     EXPECT_FALSE(firstDifference(board(), *DirtyBackBuffer, board().GetClientRect()).has_value());
     // Every piece's opaque middle shows its picture, as it lies on top of its chunk.
-    const TFormPiece& top = *jigsaw.BoardList.back();
+    const TFormPiece& top = *jigsaw.Board()->Pieces.back();
     const int32_t cx = top.Width / 2;
     const int32_t cy = top.Height / 2;
     ASSERT_NE(PieceSheet->GetPixel(top.SheetX + cx, top.SheetY + cy) >> 24, 0u);
@@ -142,7 +144,7 @@ TEST_F(RepaintTest, BoardShowsBackgroundGhostAndPiecesAndTheBackBufferMatches)
         }
     EXPECT_GT(plain, 0);
     EXPECT_GT(ghostly, 0);
-    EXPECT_EQ(jigsaw.BoardList.size(), jigsaw.Pieces.size());
+    EXPECT_EQ(jigsaw.Board()->Pieces.size(), jigsaw.Pieces.size());
 }
 
 // Emptying the board object forgets the pieces the lists pointed at; a board
@@ -150,7 +152,7 @@ TEST_F(RepaintTest, BoardShowsBackgroundGhostAndPiecesAndTheBackBufferMatches)
 TEST_F(RepaintTest, EmptiedOrSizelessBoardRedrawsSafely)
 {
     jigsaw.Clear();
-    EXPECT_TRUE(jigsaw.BoardList.empty());
+    EXPECT_EQ(jigsaw.Board(), nullptr);
     EXPECT_TRUE(jigsaw.DragList.empty());
     fill(board(), marker);
     jigsaw.RedrawRect(board().GetClientRect());

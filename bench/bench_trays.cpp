@@ -1,0 +1,78 @@
+// Opening a saved game with many trays: making 50 trays from their records
+// and placing each of 10,000 pieces in its box from its stored position,
+// beyond reading the file (target: under 20 ms).
+#include "core/Config.h"
+#include "engine/JigHeader.h"
+#include "engine/Jigsaw.h"
+
+#include "QtBenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t trayCount = 50;
+constexpr int32_t columns = 125;
+constexpr int32_t rows = 80; // 10,000 pieces
+constexpr int32_t deskWidthPx = 1600;
+constexpr int32_t deskHeightPx = 1000;
+
+std::vector<TTrayRecord> trayRecords()
+{
+    std::vector<TTrayRecord> records;
+    for (int32_t n = 1; n <= trayCount; ++n) {
+        TTrayRecord r;
+        r.TrayNo = uint16_t(n);
+        r.Left = int16_t(n * 20);
+        r.Top = int16_t(n * 10);
+        r.Width = 300;
+        r.Height = 200;
+        r.ZOrder = n;
+        r.Colour = 0x808080;
+        r.Open = 1;
+        r.Name.assign(QStringLiteral("Tray %1").arg(n));
+        records.push_back(r);
+    }
+    return records;
+}
+
+} // namespace
+
+static void BM_LoadTrays(benchmark::State& state)
+{
+    JigConfig.DeskWidth = deskWidthPx;
+    JigConfig.DeskHeight = deskHeightPx;
+    JigHeader = TJigHeader{};
+    JigHeader.Cols = columns;
+    JigHeader.Rows = rows;
+    JigHeader.PieceCount = uint16_t(columns * rows);
+    JigHeader.PicWidth = 3000;
+    JigHeader.PicHeight = 2000;
+    auto jigsaw = std::make_unique<TJigsaw>();
+    const std::vector<TTrayRecord> records = trayRecords();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh board each time: every piece on it, naming its box.
+        jigsaw->Clear();
+        jigsaw->InitBoard();
+        for (const auto& piece : jigsaw->Pieces) {
+            piece->Box = piece->Index % (trayCount + 1);
+            piece->StoredX = piece->Index % columns * 24.0;
+            piece->StoredY = piece->Index / columns * 25.0;
+        }
+        state.ResumeTiming();
+        jigsaw->LoadTrays(records);
+        benchmark::DoNotOptimize(jigsaw->Board()->Pieces.data());
+    }
+    state.counters["pieces"] = double(jigsaw->Pieces.size());
+    state.counters["trays"] = double(jigsaw->Trays.size() - 1);
+}
+BENCHMARK(BM_LoadTrays)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

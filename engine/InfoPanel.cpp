@@ -1,0 +1,79 @@
+// The heading of the opening screen's information panel: what it says of the
+// selected jigsaw and how it is drawn.
+#include "engine/JigHeader.h"
+#include "engine/Jigsaw.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t infoLineHeightPx = 22;
+constexpr int32_t titleFontPx = 18;
+constexpr int32_t lineFontPx = 15;
+constexpr int32_t shadowRadiusPx = 3;
+constexpr uint32_t textColour = 0xFFFFFFFF;
+constexpr uint32_t shadowColour = 0xFF000000;
+constexpr int32_t secondsPerMinute = 60;
+
+// The day a date of the header counts from.
+QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
+
+} // namespace
+
+TJigsaw::TInfoHeading TJigsaw::InfoHeadingFor(const TJigHeader* header, bool savedGame, int32_t startPieces,
+                                              const QString& difficultyCaption)
+{
+    TInfoHeading heading;
+    if (!header) {
+        heading.Lines[1] = QStringLiteral("Please click on a jigsaw to select it...");
+        heading.Sizes[1] = titleFontPx;
+        heading.Lines[2] = QStringLiteral("Or double-click a jigsaw to play it.");
+        heading.Sizes[2] = lineFontPx;
+        return heading;
+    }
+    const TJigHeader& h = *header;
+    heading.Lines[0] = h.Title.toQString();
+    heading.Sizes[0] = titleFontPx;
+    heading.Lines[1] = QStringLiteral("Created by %1").arg(h.Creator.toQString());
+    heading.Sizes[1] = lineFontPx;
+    heading.Sizes[2] = lineFontPx;
+    heading.Sizes[3] = lineFontPx;
+    if (savedGame) {
+        // Minutes rounded to nearest, ties to even.
+        const auto minutes = int64_t(std::nearbyint(double(h.SecondsPlayed) / secondsPerMinute));
+        heading.Lines[2] = QStringLiteral("Solved %1 out of %2 pieces").arg(h.SolvedCount).arg(h.PieceCount);
+        heading.Lines[3] = QStringLiteral("Played for %1 %2")
+                               .arg(minutes)
+                               .arg(minutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes"));
+    } else {
+        heading.Lines[2] = QStringLiteral("%1 pieces %2").arg(startPieces).arg(difficultyCaption);
+        const double days = std::isfinite(h.Created) ? std::floor(h.Created) : 0.0;
+        const QDate created = dayZero().addDays(qint64(days));
+        heading.Lines[3] =
+            QStringLiteral("Created on %1").arg(QLocale().toString(created, QLocale::ShortFormat));
+    }
+    return heading;
+}
+
+TRect TJigsaw::InfoLineRect(int32_t i, int32_t width)
+{
+    return Bounds(0, infoLineHeightPx * i, width, infoLineHeightPx);
+}
+
+void TJigsaw::PaintInfoHeading(TMyBitmap& heading, const TInfoHeading& text)
+{
+    heading.Clear();
+    for (size_t i = 0; i < text.Lines.size(); ++i) {
+        if (text.Lines[i].isEmpty())
+            continue;
+        heading.DrawTextAA(InfoLineRect(int32_t(i), heading.Width), text.Lines[i], text.Sizes[i],
+                           shadowRadiusPx, 1, 1, textColour, shadowColour,
+                           dtCenter | dtSingleLine | dtVCenter | dtEndEllipsis | dtNoPrefix, bmAlphaBlend);
+    }
+}
