@@ -100,7 +100,7 @@ void TGenerateDlg::FormCreate()
     ui->GenStats->setFont(statsFont);
     InstallSpeedOver(this);
     ui->HelpBtn->setText(QString());
-    ui->HelpBtn->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    ui->HelpBtn->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     SetHelpContext(this, helpContextGenerate);
     SetHelpContext(ui->OKBtn, helpContextGenerateSave);
 

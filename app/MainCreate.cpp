@@ -10,6 +10,7 @@
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
 #include "engine/JigHeader.h"
+#include "engine/JigLimits.h"
 #include "engine/Jigsaw.h"
 
 #include <QAction>
@@ -204,8 +205,12 @@ void TMainForm::UpdateLibraryAfterSave(const QString& path, bool replaced)
     AddToMru(path, JigHeader.Title.toQString());
     if (MessageDlg(QStringLiteral("Would you like to open this jigsaw now?"), QMessageBox::Question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        if (JigsawObj)
-            OpenJigsawCommand(*JigsawObj, path, true, 0, 0, 100, 0, -1);
+        // The board is laid out again for the pieces of the jigsaw opened.
+        if (JigsawObj) {
+            JigsawObj->SetMode(jmPlay);
+            if (OpenJigsawCommand(*JigsawObj, path, true, 0, 0, unscaledPercent, 0, -1))
+                FormResize();
+        }
     }
     invalidateRect(QStringLiteral("PaintBox1"), QRect());
 }
