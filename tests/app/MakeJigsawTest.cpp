@@ -381,3 +381,34 @@ TEST_F(MakeJigsaw, SavesOutsideTheLibraryFolderAreRefused)
     EXPECT_FALSE(QFileInfo::exists(library + QStringLiteral("/Sub/Harbour.jsm")));
     NewDlg->reject();
 }
+
+TEST_F(MakeJigsaw, TheNewJigsawCanBeOpenedForPlayAtOnce)
+{
+    startCreating();
+    const int pieces = JigHeader.PieceCount;
+    answer = QMessageBox::Yes;
+    QTimer::singleShot(0, [this] { QTest::mouseClick(info<QPushButton>("OKBtn"), Qt::LeftButton); });
+    QTest::mouseClick(gen<QPushButton>("OKBtn"), Qt::LeftButton);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Would you like to open this jigsaw now?")));
+    EXPECT_TRUE(JigsawObj->IsPlaying());
+    EXPECT_EQ(JigHeader.PieceCount, pieces);
+    EXPECT_EQ(JigsawObj->AllPieces().size(), size_t(pieces));
+}
+
+TEST_F(MakeJigsaw, AShorterTableOnlyResetsTheIndexAtTheNextBarChange)
+{
+    startCreating();
+    auto* num = gen<QScrollBar>("NumScrollBar");
+    num->setValue(40);
+    const uint16_t requested = JigHeader.RequestedPieces;
+    const uint32_t seed = JigHeader.Seed;
+    // A small picture: the bar's range shrinks under its position.
+    GenerateDlg->BuildPieceCounts(100, 100);
+    EXPECT_EQ(GenerateDlg->CountIndex, 0);
+    EXPECT_EQ(JigHeader.RequestedPieces, requested);
+    EXPECT_EQ(JigHeader.Seed, seed);
+    // The next change acts again (and the preview's picture gives its table back).
+    const int32_t third = GenerateDlg->PieceCounts[2];
+    num->setValue(2);
+    EXPECT_EQ(JigHeader.RequestedPieces, third);
+}
