@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/UtilFiles.h"
 #include "engine/JigHeader.h"
+#include "engine/JigLimits.h"
 #include "engine/Jigsaw.h"
 
 #include <QDir>
@@ -411,4 +412,33 @@ TEST_F(MakeJigsaw, AShorterTableOnlyResetsTheIndexAtTheNextBarChange)
     const int32_t third = GenerateDlg->PieceCounts[2];
     num->setValue(2);
     EXPECT_EQ(JigHeader.RequestedPieces, third);
+}
+
+TEST(PreviewSize, FollowsThePictureOptions)
+{
+    const QSize picture(2000, 1000);
+    const QSize huge(40000, 20000);
+    const QSize board(1000, 800);
+    const QSize hugeFitted = JigFitPictureSize(huge);
+    ASSERT_FALSE(hugeFitted.isEmpty());
+    ASSERT_LT(hugeFitted.width(), huge.width());
+    const struct {
+        const char* what;
+        QSize source;
+        bool original, stretch, crop;
+        QRect cropBox;
+        QSize size;
+    } cases[] = {
+        {"original size", picture, true, false, false, {}, {2000, 1000}},
+        {"fit to window", picture, false, false, false, {}, {1000, 500}},
+        {"stretch to window", picture, false, true, false, {}, {1000, 800}},
+        {"cropped", picture, true, false, true, QRect(100, 100, 300, 200), {300, 200}},
+        {"crop box unset", picture, true, false, true, {}, {2000, 1000}},
+        {"beyond a jigsaw's limits", huge, true, false, false, {}, hugeFitted},
+        {"no picture", QSize(), true, false, false, {}, QSize()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TGenerateDlg::PreviewSize(c.source, board, c.original, c.stretch, c.crop, c.cropBox),
+                  c.size)
+            << c.what;
 }
