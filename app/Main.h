@@ -41,6 +41,11 @@ struct TWindowPlacement {
 // Check items and radio items of the menus check themselves when chosen
 // (their handler sees the new state); radio items of one group uncheck the
 // others.
+class TMainForm;
+// The dialogs made at start-up after the main window, in their order; the
+// main window owns them.
+void CreateStartupForms(TMainForm* mainForm);
+
 class TMainForm : public QMainWindow, public MainWindowLink {
     Q_OBJECT
 public:
@@ -151,6 +156,21 @@ public:
     // ghost button is enabled and the level can still move its way.
     void UpdateGhostButtons(int level);
     void FileExit();
+
+    // --- Making a jigsaw from a picture (MainCreate.cpp).
+    // Create mode with the picture file (none: the picture in hand) and a
+    // proposed title; the Make-a-Jigsaw window beside the board.
+    void CreateJigsaw(const QString& file, const QString& title);
+    void NewBtnClick();
+    void CreateImportItemClick();
+    void CreateWallpaperClick();
+    void CreateCaptureItemClick();
+    void CaptureTimerTimer();
+    // From create mode back to the opening screen.
+    void BackBtnClick();
+    // The library takes in a jigsaw just written: its saved game goes, the
+    // file joins the recent files and the player may open it at once.
+    void UpdateLibraryAfterSave(const QString& path, bool replaced);
 
     // --- Application hooks.
     void AppException(const QString& message);

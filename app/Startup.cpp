@@ -48,6 +48,7 @@ std::unique_ptr<TMainForm> StartProgram()
         Startup = std::make_unique<TStartup>();
         LocateResources();
         mainForm = std::make_unique<TMainForm>();
+        CreateStartupForms(mainForm.get());
         InstallStartupProbe(mainForm.get());
         mainForm->show();
     } catch (const std::exception& e) {
