@@ -568,7 +568,7 @@ bool TJigFolders::MoveNodeToFolder(TJigNode* node, TJigFolder* folder)
 
 void TJigFolders::SaveCurrentGame()
 {
-    if (LibraryOptions.DemoRunning)
+    if (LibraryOptions.DemoRunning && LibraryOptions.DemoRunning())
         return;
     if (JigsawObj && JigsawObj->IsPlaying() && JigsawObj->Modified && CurrentNode)
         CurrentNode->SaveGame();

@@ -60,7 +60,8 @@ struct TLibraryOptions {
     bool BoxMatchBG = true;     // folder windows take the board colour
     uint32_t BoardColour = 0;
     uint32_t TrayColour = 0xFFFFFF;
-    bool DemoRunning = false;
+    // True while the demonstration runs.
+    std::function<bool()> DemoRunning;
     // The skin's folder picture: three frames side by side (normal, drawn in
     // mode 1, hot); none until a skin is loaded.
     const TMyBitmap* FolderImage = nullptr;
