@@ -35,7 +35,8 @@ TJigFolder* FolderOfButton(const QString& name)
 
 void TMainForm::OpenLibrary()
 {
-    LibraryOptions.NodeSizerPos = SliderPosition(Control(QStringLiteral("NodeSizer")), LibraryOptions.NodeSizerPos);
+    LibraryOptions.NodeSizerPos =
+        SliderPosition(Control(QStringLiteral("NodeSizer")), LibraryOptions.NodeSizerPos);
     LibraryOptions.FolderSizerPos =
         SliderPosition(Control(QStringLiteral("FolderSizer")), LibraryOptions.FolderSizerPos);
     LibraryOptions.BoardColour = JigConfig.BackColor;
@@ -60,7 +61,8 @@ void TMainForm::createFolderButton(const QString& name, const QString& caption, 
     auto* model = qobject_cast<QToolButton*>(Control(QStringLiteral("BoxBtn")));
     if (!model || !BoxBar)
         return;
-    QToolButton* button = MakeSpeedButton(BoxBar, name, model->geometry(), FolderButtonGroupBase + groupIndex);
+    QToolButton* button =
+        MakeSpeedButton(BoxBar, name, model->geometry(), FolderButtonGroupBase + groupIndex);
     button->setFont(model->font());
     button->setIcon(model->icon());
     button->setToolButtonStyle(model->toolButtonStyle());

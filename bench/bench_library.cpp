@@ -69,7 +69,12 @@ void BM_BuildLibrary(benchmark::State& state)
     }
     state.SetComplexityN(jigsaws);
 }
-BENCHMARK(BM_BuildLibrary)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_BuildLibrary)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_SaveLayout(benchmark::State& state)
 {

@@ -72,6 +72,13 @@ int32_t CascadeStep(int32_t value, int32_t deskSize)
 
 } // namespace
 
+QString SavedGamePathOf(QString jigsawPath)
+{
+    if (jigsawPath.endsWith(jigsawExtension, Qt::CaseInsensitive))
+        jigsawPath.chop(jigsawExtension.size());
+    return jigsawPath + savedGameExtension;
+}
+
 QString DeleteFolderPrompt(const QString& folderName)
 {
     return QStringLiteral("You are about to delete the empty folder %1. This action cannot be undone.\n\n"
@@ -151,10 +158,7 @@ QString TJigNode::GetPath() const
 
 QString TJigNode::SavedGamePath() const
 {
-    QString path = GetPath();
-    if (path.endsWith(jigsawExtension, Qt::CaseInsensitive))
-        path.chop(jigsawExtension.size());
-    return path + savedGameExtension;
+    return SavedGamePathOf(GetPath());
 }
 
 bool TJigNode::HasSavedGame() const
@@ -401,9 +405,8 @@ void TJigFolders::SortItems()
 {
     if (Items.size() < 2)
         return;
-    std::stable_sort(Items.begin() + 1, Items.end(), [](const auto& a, const auto& b) {
-        return CompareLibraryNodes(*a, *b) < 0;
-    });
+    std::stable_sort(Items.begin() + 1, Items.end(),
+                     [](const auto& a, const auto& b) { return CompareLibraryNodes(*a, *b) < 0; });
 }
 
 void TJigFolders::DropThumbnails()
@@ -443,8 +446,8 @@ TJigNode* TJigFolders::BoxAt(int32_t x, int32_t y) const
     TJigNode* found = nullptr;
     for (size_t i = 1; i < Items.size(); ++i) {
         TJigNode* box = Items[i].get();
-        const bool holds = x >= box->Left && x < box->Left + box->Width && y >= box->Top &&
-                           y < box->Top + box->Height;
+        const bool holds =
+            x >= box->Left && x < box->Left + box->Width && y >= box->Top && y < box->Top + box->Height;
         if (!box->Open || !holds)
             continue;
         if (!found || box->ZOrder > found->ZOrder)
@@ -546,8 +549,8 @@ bool TJigFolders::MoveNodeToFolder(TJigNode* node, TJigFolder* folder)
     TJigFolder* from = node->Parent;
     if (!MoveJigsawFiles(node->GetPath(), folder->GetPath() + node->FileName))
         return false;
-    auto it = std::find_if(from->Nodes.begin(), from->Nodes.end(),
-                           [&](const auto& n) { return n.get() == node; });
+    auto it =
+        std::find_if(from->Nodes.begin(), from->Nodes.end(), [&](const auto& n) { return n.get() == node; });
     if (it == from->Nodes.end())
         return true;
     std::unique_ptr<TJigNode> moved = std::move(*it);
@@ -591,13 +594,8 @@ void TJigFolders::SelectFolder(TJigFolder* folder)
 
 bool MoveJigsawFiles(const QString& fromPath, const QString& toPath)
 {
-    const auto savedGameOf = [](QString path) {
-        if (path.endsWith(jigsawExtension, Qt::CaseInsensitive))
-            path.chop(jigsawExtension.size());
-        return path + savedGameExtension;
-    };
-    const QString fromGame = savedGameOf(fromPath);
-    const QString toGame = savedGameOf(toPath);
+    const QString fromGame = SavedGamePathOf(fromPath);
+    const QString toGame = SavedGamePathOf(toPath);
     const bool hasGame = QFileInfo::exists(fromGame);
     if (fromPath == toPath || QFileInfo::exists(toPath) || (hasGame && QFileInfo::exists(toGame)))
         return false;

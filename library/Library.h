@@ -300,6 +300,8 @@ void UpdateLibraryAfterSaving(const QString& path);
 // Frees the library (its layout saved).
 void FreeLibrary();
 
+// The saved game (".jss") beside a jigsaw file.
+QString SavedGamePathOf(QString jigsawPath);
 // Renames a jigsaw file and its saved game (".jss") from one path to another;
 // either both move or nothing does. False when the target exists or a rename failed.
 bool MoveJigsawFiles(const QString& fromPath, const QString& toPath);

@@ -42,19 +42,20 @@ TEST_F(LibraryTest, LayoutFilesRoundTrip)
     ASSERT_TRUE(library().SaveLayout());
 
     const QByteArray sep = QByteArray("\xC2\xA6");
-    const QByteArray expectedFolders =
-        QByteArray("M\xC3\xB6wen/") + sep + "1" + sep + "0.10000000" + sep + "0.85714286" + sep + "0.25000000" +
-        sep + "0.25000000" + sep + "400" + sep + "300" + sep + "77" + sep + "3" + sep + "0" + sep + "\n" +
-        "Boats/" + sep + "0" + sep + "0.18500000" + sep + "0.85714286" + sep + "0.02000000" + sep +
-        "0.27142857" + sep + "650" + sep + "450" + sep + QByteArray::number(boats->ZOrder) + sep + "5" + sep +
-        "1" + sep + "\n";
+    const QByteArray expectedFolders = QByteArray("M\xC3\xB6wen/") + sep + "1" + sep + "0.10000000" + sep +
+                                       "0.85714286" + sep + "0.25000000" + sep + "0.25000000" + sep + "400" +
+                                       sep + "300" + sep + "77" + sep + "3" + sep + "0" + sep + "\n" +
+                                       "Boats/" + sep + "0" + sep + "0.18500000" + sep + "0.85714286" + sep +
+                                       "0.02000000" + sep + "0.27142857" + sep + "650" + sep + "450" + sep +
+                                       QByteArray::number(boats->ZOrder) + sep + "5" + sep + "1" + sep + "\n";
     // Items keep the order the directory search gave: compare line sets.
     QList<QByteArray> lines = readFile(foldersIni()).split('\n');
     QList<QByteArray> expected = expectedFolders.split('\n');
     std::sort(lines.begin(), lines.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(readFile(nodesIni()), QByteArray("gull.jsm") + sep + "0.33300000" + sep + "0.10000000" + sep + "12\n");
+    EXPECT_EQ(readFile(nodesIni()),
+              QByteArray("gull.jsm") + sep + "0.33300000" + sep + "0.10000000" + sep + "12\n");
 
     const QByteArray savedFolders = readFile(foldersIni());
     const QByteArray savedNodes = readFile(nodesIni());
@@ -101,8 +102,18 @@ TEST_F(LibraryTest, DamagedLayoutLinesAreSkipped)
     LibraryOptions.NodeSizerPos = 4;
     const auto line = [](const QString& name, const QString& open, const QString& x, const QString& size,
                          int fields) {
-        QStringList f{name, open, x, QStringLiteral("0.5"), x, QStringLiteral("0.25"), QStringLiteral("300"),
-                      QStringLiteral("200"), QStringLiteral("9"), size, QStringLiteral("0"), QString()};
+        QStringList f{name,
+                      open,
+                      x,
+                      QStringLiteral("0.5"),
+                      x,
+                      QStringLiteral("0.25"),
+                      QStringLiteral("300"),
+                      QStringLiteral("200"),
+                      QStringLiteral("9"),
+                      size,
+                      QStringLiteral("0"),
+                      QString()};
         while (f.size() > fields)
             f.removeLast();
         while (f.size() < fields)
@@ -123,8 +134,8 @@ TEST_F(LibraryTest, DamagedLayoutLinesAreSkipped)
     };
     writeText(foldersIni(), folderLines.join(QLatin1Char('\n')).toUtf8());
     writeText(nodesIni(), (QStringLiteral("a.jsm") + bar + "0.3" + bar + "0.2" + bar + "4\r\n" +
-                           QStringLiteral("b.jsm") + bar + "0.3" + bar + "0.2\n" + QStringLiteral("../x.jsm") +
-                           bar + "0.1" + bar + "0.1" + bar + "1\n")
+                           QStringLiteral("b.jsm") + bar + "0.3" + bar + "0.2\n" +
+                           QStringLiteral("../x.jsm") + bar + "0.1" + bar + "0.1" + bar + "1\n")
                               .toUtf8());
     JigFolders = std::make_unique<TJigFolders>();
     library().MakeIconBitmap();
@@ -289,4 +300,35 @@ TEST_F(LibraryTest, FolderButtonsFillTheTrayBar)
     library().HideFolderButtons();
     for (TJigFolder* folder : folders)
         EXPECT_FALSE(window.isVisible(folder->ButtonName));
+}
+
+// Jigsaws of a folder window sit in a grid of its client area; the desk's
+// jigsaws lie freely.
+TEST_F(LibraryTest, GridCellsOfAFolderWindow)
+{
+    writeJigsaw(QStringLiteral("Birds/gull.jsm"), QStringLiteral("Gull"));
+    writeJigsaw(QStringLiteral("loose.jsm"), QStringLiteral("Loose"));
+    LibraryOptions.NodeSizerPos = 0; // 66 x 67, spacing 13
+    JigFolders = std::make_unique<TJigFolders>();
+    TJigFolder* birds = library().Folders().front();
+    birds->OpenFolder(false);
+    birds->SetPosition(100, 50);
+    TJigNode* gull = birds->Nodes.front().get();
+
+    struct Case {
+        bool scrollBar;
+        int32_t cell, left, top;
+    };
+    // Client area from (108, 74), 634 wide: 8 columns of 79; 7 with the scroll bar.
+    const Case cases[] = {{false, 0, 121, 87}, {false, 9, 200, 167}, {true, 9, 279, 167 - 30}};
+    for (const Case& c : cases) {
+        birds->ScrollBarVisible = c.scrollBar;
+        birds->ScrollPosition = 30;
+        gull->SetGridPosition(c.cell);
+        EXPECT_EQ((TPoint{gull->Left, gull->Top}), (TPoint{c.left, c.top})) << c.cell << c.scrollBar;
+    }
+    TJigNode* loose = library().Root()->Nodes.front().get();
+    loose->SetPosition(5, 6);
+    loose->SetGridPosition(3);
+    EXPECT_EQ((TPoint{loose->Left, loose->Top}), (TPoint{5, 6}));
 }

@@ -104,7 +104,8 @@ TEST_F(LibraryTest, OrdersJigsawsByTitleThenFileNameExceptImportedOnes)
     writeJigsaw(QStringLiteral("a1.jsm"), QStringLiteral("Apples"));
     writeJigsaw(QStringLiteral("C.jsm"), QStringLiteral("Mangoes"));
     for (const char* name : {"Imported jigsaws/b.jsm", "Imported jigsaws/a2.jsm", "Imported jigsaws/C.jsm"})
-        writeJigsaw(QString::fromUtf8(name), QStringLiteral("Title of %1").arg(QString::fromUtf8(name).size()));
+        writeJigsaw(QString::fromUtf8(name),
+                    QStringLiteral("Title of %1").arg(QString::fromUtf8(name).size()));
     QDir().mkpath(root() + QStringLiteral("aardvarks"));
     JigFolders = std::make_unique<TJigFolders>();
 
@@ -259,7 +260,8 @@ TEST_F(LibraryTest, MovingAJigsawTakesItsSavedGame)
     writeJigsaw(QStringLiteral("kite.jsm"), QStringLiteral("Kite"));
     writeBytes(QStringLiteral("kite.jss"), "kite game");
     writeBytes(QStringLiteral("Birds/kite.jss"), "stale");
-    EXPECT_FALSE(MoveJigsawFiles(root() + QStringLiteral("kite.jsm"), root() + QStringLiteral("Birds/kite.jsm")));
+    EXPECT_FALSE(
+        MoveJigsawFiles(root() + QStringLiteral("kite.jsm"), root() + QStringLiteral("Birds/kite.jsm")));
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("kite.jsm")));
     EXPECT_EQ(readFile(root() + QStringLiteral("Birds/kite.jss")), QByteArray("stale"));
 }
