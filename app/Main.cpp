@@ -18,6 +18,7 @@
 #include "core/Util.h"
 #include "engine/CustPiece.h"
 #include "engine/Jigsaw.h"
+#include "library/Library.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -305,6 +306,7 @@ void TMainForm::FormShow()
     Templates.Load();
     trace(QStringLiteral("load Templates"));
     FormResize();
+    OpenLibrary();
     CaptionDifficultyItems();
     ParkControl(LensPanel);
 
@@ -362,6 +364,7 @@ void TMainForm::FormClose()
     trace(QStringLiteral("stop Timer1"));
     BoardReady = false;
     try {
+        CloseLibrary();
         WriteConfig();
         if (isChecked(QStringLiteral("Music"))) {
             StopMusic();
@@ -380,6 +383,7 @@ void TMainForm::FormDestroy()
     // Freeing may still let events through (the online threads are joined
     // while events are processed): no handler may reach the freed board.
     BoardReady = false;
+    FreeLibrary();
     JigsawObj.reset();
     trace(QStringLiteral("free JigsawObj"));
     ConfigIni.reset();

@@ -130,6 +130,9 @@ public:
     void FormShow();
     void FormCloseQuery(bool& canClose);
     void FormClose();
+    // The library made at the first showing and freed at closing (MainLibrary.cpp).
+    void OpenLibrary();
+    void CloseLibrary();
     void FormDestroy();
     void FormResize();
     // The board control's paint handler.
@@ -221,6 +224,10 @@ public:
     void setGlyph(const QString& name, const QString& imageName) override;
     void createTrayButton(int trayNo) override;
     void freeTrayButton(int trayNo) override;
+    // The library's folder buttons (MainLibrary.cpp).
+    void createFolderButton(const QString& name, const QString& caption, int groupIndex) override;
+    void freeFolderButton(const QString& name) override;
+    void setCaption(const QString& name, const QString& caption) override;
     void popupMenu(const QString& name, const QPoint& boardPoint) override;
 
 protected:

@@ -84,6 +84,20 @@ public:
     // (caption the tray number, down while the tray is open), and freeing it.
     virtual void createTrayButton(int trayNo) { Q_UNUSED(trayNo); }
     virtual void freeTrayButton(int trayNo) { Q_UNUSED(trayNo); }
+    // A library folder's button in the tray bar, made from the model button
+    // "BoxBtn" (down, in its own group), and freeing it; its caption.
+    virtual void createFolderButton(const QString& name, const QString& caption, int groupIndex)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(caption);
+        Q_UNUSED(groupIndex);
+    }
+    virtual void freeFolderButton(const QString& name) { Q_UNUSED(name); }
+    virtual void setCaption(const QString& name, const QString& caption)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(caption);
+    }
     // Pops a menu up at a point of the board paint box.
     virtual void popupMenu(const QString& name, const QPoint& boardPoint)
     {

@@ -1,0 +1,310 @@
+#pragma once
+
+#include "engine/JigResult.h"
+
+// The jigsaw library of the opening screen: the jigsaw files of the library
+// root lie loose on the desk, and each sub-directory of the root is a folder
+// (an icon at the bottom of the desk and a window listing its jigsaws).
+// Only one level of folders is shown.
+
+#include "core/MyBitmaps.h"
+#include "engine/Boxes.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TJigFolder;
+class TJigFolders;
+
+// Base sizes of a thumbnail box, by a folder's NodeSizeIndex.
+inline constexpr std::array<int32_t, 11> NodeSizeTable{50, 60, 80, 100, 125, 150, 165, 180, 190, 200, 210};
+inline constexpr int32_t maxNodeSizeIndex = int32_t(NodeSizeTable.size()) - 1;
+// A new folder window's size.
+inline constexpr int32_t folderWidthPixels = 650;
+inline constexpr int32_t folderHeightPixels = 450;
+// Room for the name band under a folder icon, and the narrowest icon.
+inline constexpr int32_t iconNameBandPixels = 33;
+inline constexpr int32_t iconMinWidthPixels = 85;
+// Width of a folder window's scroll bar.
+inline constexpr int32_t folderScrollBarPixels = 24;
+// Step and start of the cascade of new folder windows, and the margin it keeps.
+inline constexpr int32_t cascadeStepPixels = 20;
+inline constexpr int32_t cascadeMarginPixels = 46;
+// The folder whose jigsaws are ordered by file name only.
+inline const char* const importedFolderName = "Imported jigsaws";
+// The marker file in the data folder that asks for a rebuild.
+inline const char* const installMarkerName = "InstJig.txt";
+// The layout files in the data folder.
+inline const char* const foldersLayoutName = "Folders.ini";
+inline const char* const nodesLayoutName = "Nodes.ini";
+// Separator of the fields of a layout line: the broken bar.
+inline constexpr char16_t layoutSeparator = u'\u00A6';
+
+// Texts of the folder commands.
+inline const char* const renameFailedText =
+    "The rename failed for some reason. Check that you have write access for this folder.";
+inline const char* const folderNotEmptyText =
+    "This folder contains some files, please remove them before trying to delete the folder.";
+inline const char* const deleteFailedText =
+    "The delete failed for some reason. Check that you have write access for this folder.";
+// The confirmation asked before an empty folder is deleted.
+QString DeleteFolderPrompt(const QString& folderName);
+
+// What the library reads of the main window's controls and preferences; the
+// main window keeps it up to date (tests set it directly).
+struct TLibraryOptions {
+    int32_t NodeSizerPos = 5;   // "Zoom jigsaw thumbnails", 0..10
+    int32_t FolderSizerPos = 6; // "Zoom folder icons", 2..10
+    bool BoxMatchBG = true;     // folder windows take the board colour
+    uint32_t BoardColour = 0;
+    uint32_t TrayColour = 0xFFFFFF;
+    // True while the demonstration runs.
+    std::function<bool()> DemoRunning;
+    // The skin's folder picture: three frames side by side (normal, drawn in
+    // mode 1, hot); none until a skin is loaded.
+    const TMyBitmap* FolderImage = nullptr;
+    // Told the new path of the open jigsaw once its game is first saved.
+    std::function<void(const QString&)> OpenJigsawPathChanged;
+};
+extern TLibraryOptions LibraryOptions;
+
+// Size of the skin's folder picture used when no skin is loaded.
+inline constexpr int32_t defaultFolderImageWidth = 240;
+inline constexpr int32_t defaultFolderImageHeight = 64;
+
+// The controls the tidy layout is asked for.
+enum class TTidySender : uint8_t {
+    TidyPrimaryItem, // "Tidy screen": everything
+    TidyNodeBtn,     // "Arrange jigsaw thumbnails"
+    TidyFolderBtn,   // "Arrange folder icons"
+};
+
+// One jigsaw file, drawn as a thumbnail; also the base of the folder boxes.
+class TJigNode : public TBox {
+public:
+    // A jigsaw of the folder; its title is read from the file's header.
+    TJigNode(TJigFolder* folder, const QString& fileName);
+    ~TJigNode() override;
+
+    // The box's own piece of its path: "name.jsm", "Name/" for a folder or
+    // its icon, the whole library root path with "/" for the root.
+    QString FileName;
+    std::unique_ptr<TMyBitmap> Thumbnail;
+    // Left and Top as fractions of the desk.
+    double RelX = 0;
+    double RelY = 0;
+    bool Placed = false;
+    QString Title;
+    TJigFolder* Parent = nullptr;
+    // A jigsaw: selected; a folder: the current one; an icon: hot.
+    bool Selected = false;
+
+    bool IsBoard() const override;
+    void BringToFront() override;
+    void MoveBy(int32_t dx, int32_t dy) override;
+    // Drawing belongs to the opening screen's painter; nothing yet.
+    void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
+
+    // The parents' FileNames, nearest last, then the own one.
+    QString GetPath() const;
+    QString SavedGamePath() const;
+    bool HasSavedGame() const;
+    // Saves the game in play as this jigsaw's saved game; false when it was
+    // not written (the reason was shown by the writer).
+    // Saves the game in play as this jigsaw's saved game; the caller shows a failure.
+    TJigResult SaveGame();
+    void FreeThumbnail() { Thumbnail.reset(); }
+
+    // Layout: "FileName¦RelX¦RelY¦ZOrder".
+    bool SetLayoutLine(const QString& line);
+    QString GetLayoutLine() const;
+    // Left and Top, with the fractions of the desk following.
+    void SetPosition(int32_t x, int32_t y);
+    // Cell i of the folder window's grid; nothing for the root's jigsaws.
+    void SetGridPosition(int32_t i);
+
+protected:
+    TJigNode(TBoxKind kind, TJigFolder* parent, const QString& fileName);
+};
+
+// The icon of a folder at the bottom of the desk.
+class TJigFolderIcon : public TJigNode {
+public:
+    TJigFolderIcon(TJigFolder* root, const QString& name);
+    void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
+
+    TJigFolder* Folder = nullptr;
+};
+
+// A folder window; the root (the desk itself) is one too.
+class TJigFolder : public TJigNode {
+public:
+    // The root when parent is none (name the library root path).
+    TJigFolder(TJigFolder* parent, const QString& name);
+    ~TJigFolder() override;
+
+    bool SortByFileName = false;
+    int32_t NodeWidth = 0;
+    int32_t NodeHeight = 0;
+    int32_t NodeSpacing = 0;
+    int32_t NodeSizeIndex = 0;
+    std::vector<std::unique_ptr<TJigNode>> Nodes;
+    TJigFolderIcon* Icon = nullptr;
+    // The scroll bar's state (the bar itself belongs to the painter).
+    bool ScrollBarVisible = false;
+    int32_t ScrollPosition = 0;
+    // The folder's button in the tray bar ("FolderBtn<group>").
+    QString ButtonName;
+
+    TRect ClientRect() const override;
+    void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
+    // The tray-bar button's click: closes an open folder, opens and selects
+    // a closed one.
+    void ToggleOpen() override;
+    // Opens the folder, loading its jigsaws once; a folder other than the
+    // root comes to the front and, when select, becomes the current folder.
+    void OpenFolder(bool select);
+    void OpenFolder() override { OpenFolder(true); }
+    void CloseFolder() override;
+    void MoveBy(int32_t dx, int32_t dy) override;
+
+    void SetNodeSize(int32_t index);
+    // The thumbnail size of the "Zoom jigsaw thumbnails" control, for every node.
+    void ApplyNodeSize();
+    // Reads the folder's jigsaws (headers only): when force, or when it has none.
+    void LoadNodes(bool force);
+    // The last node with exactly this file name; none when absent.
+    TJigNode* FindNodeByFileName(const QString& name) const;
+
+    // Layout: the 12 fields of a "Folders.ini" line.
+    bool SetLayoutLine(const QString& line);
+    QString GetLayoutLine() const;
+    // Renames the button's caption after the folder was renamed.
+    void UpdateButtonCaption() const;
+};
+
+// How deleting a folder ended.
+enum class TFolderDeleteResult : uint8_t { Deleted, NotEmpty, Failed };
+
+// The whole library.
+class TJigFolders {
+public:
+    // Builds the library from the library root: the root's jigsaws and one
+    // folder per sub-directory whose name does not begin with ".".
+    TJigFolders();
+    // Saves the layout, then frees the items from the last to the first.
+    ~TJigFolders();
+    TJigFolders(const TJigFolders&) = delete;
+    TJigFolders& operator=(const TJigFolders&) = delete;
+
+    int32_t VisibleButtons = 0;
+    int32_t FirstButton = 1;
+    TMyBitmap IconBitmap;
+    // Item 0 the root; then the folders' icons and windows.
+    std::vector<std::unique_ptr<TJigNode>> Items;
+    TJigNode* CurrentNode = nullptr;
+    TJigFolder* CurrentFolder = nullptr;
+    bool PanelChanged = true;
+
+    TJigFolder* Root() const;
+    int32_t FolderCount() const { return int32_t(Items.size()) / 2 + 1; }
+    // Every folder window other than the root, in item order.
+    std::vector<TJigFolder*> Folders() const;
+
+    // The first layout at start-up: icon frames, tidy layout, layout files.
+    void InitLayout();
+    // Items[1..] by CompareLibraryNodes; the root stays first.
+    void SortItems();
+    void DropThumbnails();
+    // Boxes moved back onto a resized desk.
+    void KeepOnDesk();
+    void Tidy(TTidySender sender);
+    TJigFolder* AddFolder(const QString& name);
+    // The folder a folder command at a board point acts on: an icon stands
+    // for its folder; none for the root or empty desk.
+    TJigFolder* FolderForCommand(int32_t x, int32_t y) const;
+    void OpenFolder(TJigFolder* folder);
+    // Gives the folder's directory the new name; false (nothing changed) when
+    // the name is not valid, already taken or the rename failed.
+    bool RenameFolder(TJigFolder* folder, const QString& newName);
+    // Removes an empty folder's directory and the folder; a folder holding
+    // anything (hidden files too) is refused.
+    TFolderDeleteResult DeleteFolder(TJigFolder* folder);
+    // Moves a jigsaw with its saved game into another folder (the root
+    // included); false when nothing moved.
+    bool MoveNodeToFolder(TJigNode* node, TJigFolder* folder);
+
+    // Both layout files, each replacing the old one whole; false when one
+    // could not be written.
+    bool SaveLayout() const;
+    void LoadLayout();
+
+    // The front-most open box at a point of the desk, else the root.
+    TJigNode* BoxAt(int32_t x, int32_t y) const;
+    TJigFolder* FindFolderByName(const QString& name) const;
+    TJigFolder* FindFolderForFile(const QString& path) const;
+
+    void LayoutFolderButtons();
+    void HideFolderButtons() const;
+    // The icon frames scaled by "Zoom folder icons", and the icons' sizes.
+    void MakeIconBitmap();
+    // Saves the game in play into the current jigsaw's saved game when it
+    // changed (not while the demonstration runs).
+    TJigResult SaveCurrentGame();
+    void SelectFolder(TJigFolder* folder);
+
+    // A folder that is being freed is no longer current.
+    void ForgetFolder(const TJigFolder* folder);
+
+private:
+    void TidyNodes();
+    void TidyIcons();
+    void LoadFolderLayout(const QString& path);
+    void LoadNodeLayout(const QString& path);
+    int32_t IconRowTop() const;
+};
+
+// The one library; made when the main window is first shown.
+extern std::unique_ptr<TJigFolders> JigFolders;
+// Z-order counter of library boxes.
+extern int32_t LibraryZCounter;
+// Where the next folder window other than the root is placed.
+extern TPoint FolderWindowCascade;
+inline constexpr TPoint folderWindowCascadeStart{20, 190};
+// Gives each folder button its own group number.
+extern int32_t FolderButtonGroupCounter;
+
+// List order of library boxes: jigsaws by title, then file name (both without
+// regard to case); folders, icons and jigsaws of a folder that sorts by file
+// name by file name alone. Negative, 0 or positive.
+int32_t CompareLibraryNodes(const TJigNode& a, const TJigNode& b);
+// Thumbnail box size for a base size: width, height and spacing.
+struct TNodeSize {
+    int32_t Width, Height, Spacing;
+};
+TNodeSize NodeSizeFor(int32_t index);
+// Percent of a started jigsaw's pieces that are solved; 0 for no pieces.
+int32_t SolvedPercent(int32_t solvedCount, int32_t pieceCount);
+
+// Makes the library the first time (start-up layout included).
+void CreateLibrary();
+// Rebuilds the library from the disk: the marker file is deleted, the layout
+// saved and read back unless noSave, the board repainted.
+void ReloadLibrary(bool noSave);
+// True while the marker file asking for a rebuild exists.
+bool InstallMarkerExists();
+// After a jigsaw was saved into the library at path: the layout saved, the
+// jigsaws of its folder read again, the layout applied again.
+void UpdateLibraryAfterSaving(const QString& path);
+// Frees the library (its layout saved).
+void FreeLibrary();
+
+// The saved game (".jss") beside a jigsaw file.
+QString SavedGamePathOf(QString jigsawPath);
+// Renames a jigsaw file and its saved game (".jss") from one path to another;
+// either both move or nothing does. False when the target exists or a rename failed.
+bool MoveJigsawFiles(const QString& fromPath, const QString& toPath);
