@@ -2,6 +2,8 @@
 
 #include "app/Controls.h"
 
+#include "core/OptionsStore.h"
+
 #include "online/MailBox.h"
 #include "online/WebUpdate.h"
 
@@ -31,9 +33,9 @@ void TMainOnlineNotices::setNotice(const QString& buttonName, bool visible, cons
 void CreateOnlineThreads(QWidget* form)
 {
     Notices = std::make_unique<TMainOnlineNotices>(form);
-    MailBoxThread = std::make_unique<TMailBox>(OnlineBaseAddress(QString(), MailBoxUrlVariable));
+    MailBoxThread = std::make_unique<TMailBox>(OptionsStore.MailboxAddress());
     MailBoxThread->SetNotices(Notices.get());
-    WebUpdate = std::make_unique<TWebUpdate>(OnlineBaseAddress(QString(), NewsUrlVariable));
+    WebUpdate = std::make_unique<TWebUpdate>(OptionsStore.NewsAddress());
     WebUpdate->SetNotices(Notices.get());
 }
 

@@ -23,14 +23,18 @@ QString key(const TSettingDef& def)
     return QString::fromLatin1(def.key);
 }
 
-// An http:// or https:// address ending in "/"; empty for anything else.
+// An http:// or https:// address without its trailing "/", so that the
+// protocol's paths (each beginning with "/") are appended as they stand;
+// empty for anything else.
 QString baseAddress(const QString& text)
 {
-    const QString address = text.trimmed();
+    QString address = text.trimmed();
     if (!address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) &&
         !address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         return QString();
-    return address.endsWith(QLatin1Char('/')) ? address : address + QLatin1Char('/');
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
 }
 
 QString addressSetting(const char* environmentName, const QString& stored, const TSettingDef& def)

@@ -53,9 +53,11 @@ public:
     // with an empty password field; where no secret store answers, the whole
     // identity scrambled in "MBoxIdent", and the status line says so once.
     void SetMailboxIdentity(const TMailBoxIdentity& identity);
-    // The base addresses of the mailbox and of the news file, ending in "/";
+    // The base addresses of the mailbox server and of the news file's web
+    // server, without a trailing "/" (the protocol paths begin with one);
     // TESSELLORA_MAILBOX_URL and TESSELLORA_NEWS_URL override them. Only
-    // http:// and https:// addresses are taken; another gives the default.
+    // http:// and https:// addresses are taken; another gives the default,
+    // https:// and the game's web host.
     QString MailboxAddress() const;
     QString NewsAddress() const;
 

@@ -71,11 +71,11 @@ QString defaultTextureFile()
 }
 QString defaultMailboxAddress()
 {
-    return QStringLiteral("https://%1/mailbox/").arg(QString::fromUtf8(BuildInfo::WebHost));
+    return QStringLiteral("https://%1").arg(QString::fromUtf8(BuildInfo::WebHost));
 }
 QString defaultNewsAddress()
 {
-    return QStringLiteral("https://%1/news/").arg(QString::fromUtf8(BuildInfo::WebHost));
+    return QStringLiteral("https://%1").arg(QString::fromUtf8(BuildInfo::WebHost));
 }
 
 constexpr TSettingDef flag(S id, const char* section, const char* key, bool byDefault)

@@ -1,8 +1,11 @@
 #include "common/RecordingMainWindow.h"
+#include "common/ScopedEnv.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
 #include "core/SecretStore.h"
 #include "core/SettingsTable.h"
+
+#include "BuildInfo.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -256,24 +259,30 @@ TEST_F(SettingsTest, DeveloperModeAndScramblerKeyComeFromSettings)
 TEST_F(SettingsTest, ServerAddressesAreSecureUnlessNamedOtherwise)
 {
     // The test environment points the servers at a closed local port; this
-    // test reads the settings' own values.
-    const QByteArray mailboxVariable = qgetenv("TESSELLORA_MAILBOX_URL");
-    const QByteArray newsVariable = qgetenv("TESSELLORA_NEWS_URL");
-    qunsetenv("TESSELLORA_MAILBOX_URL");
-    qunsetenv("TESSELLORA_NEWS_URL");
-    writeFile("");
-    EXPECT_TRUE(readStore().MailboxAddress().startsWith("https://"));
-    EXPECT_TRUE(readStore().NewsAddress().startsWith("https://"));
-    EXPECT_TRUE(readStore().MailboxAddress().endsWith("/"));
-
-    writeFile("[Options]\nMailboxAddress=ftp://elsewhere/\nNewsAddress=http://127.0.0.1:8080/news\n");
-    EXPECT_TRUE(readStore().MailboxAddress().startsWith("https://"));
-    EXPECT_EQ(readStore().NewsAddress(), "http://127.0.0.1:8080/news/");
-
-    qputenv("TESSELLORA_MAILBOX_URL", "http://127.0.0.1:9/box");
-    EXPECT_EQ(readStore().MailboxAddress(), "http://127.0.0.1:9/box/");
-    qputenv("TESSELLORA_MAILBOX_URL", mailboxVariable);
-    qputenv("TESSELLORA_NEWS_URL", newsVariable);
+    // test reads the settings' own values first.
+    const QString webHost = QStringLiteral("https://") + QString::fromUtf8(BuildInfo::WebHost);
+    struct Case {
+        const char* file;
+        const char* variable;
+        QString mailbox;
+        QString news;
+    };
+    const Case cases[] = {
+        {"", "", webHost, webHost},
+        {"[Options]\nMailboxAddress=ftp://elsewhere/\nNewsAddress=http://127.0.0.1:8080/news/\n", "", webHost,
+         "http://127.0.0.1:8080/news"},
+        {"[Options]\nMailboxAddress=mail.example.org\nNewsAddress=HTTPS://news.example.org//\n", "", webHost,
+         "HTTPS://news.example.org"},
+        {"[Options]\nMailboxAddress=https://mail.example.org\n", "http://127.0.0.1:9/box/", "http://127.0.0.1:9/box",
+         "http://127.0.0.1:9"},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv mailbox("TESSELLORA_MAILBOX_URL", c.variable);
+        const ScopedEnv news("TESSELLORA_NEWS_URL", *c.variable ? "http://127.0.0.1:9" : "");
+        writeFile(c.file);
+        EXPECT_EQ(readStore().MailboxAddress(), c.mailbox) << c.file;
+        EXPECT_EQ(readStore().NewsAddress(), c.news) << c.file;
+    }
 }
 
 TEST_F(SettingsTest, ThePasswordGoesToTheSecretStoreAndNeverToTheFile)
