@@ -362,6 +362,7 @@ void TMainForm::FormClose()
     trace(QStringLiteral("stop Timer1"));
     BoardReady = false;
     try {
+        StoreOnlineSettings();
         WriteConfig();
         if (isChecked(QStringLiteral("Music"))) {
             StopMusic();

@@ -4,6 +4,10 @@
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
+#include "core/SecretStore.h"
+#include "app/MainOnline.h"
+#include "online/MailBox.h"
+#include "online/WebUpdate.h"
 #include "core/Util.h"
 #include "engine/Jigsaw.h"
 
@@ -211,3 +215,64 @@ TEST_F(MainSettingsTest, RemovingARecentFileTakesItOffTheMenuAndTheFile)
 }
 
 #include "MainSettingsTest.moc"
+
+// The online threads take their schedules, counts, read marks and identity
+// from the settings before they start and give them back at closing; a new
+// identity is written at once, its password only to the secret store.
+TEST_F(MainSettingsTest, OnlineSettingsReachTheThreadsAndThePasswordNeverTheFile)
+{
+    TMemorySecretStore secrets;
+    setSecretStore(&secrets);
+    const TMailBoxIdentity ann{"ann", "Ann Lee", "ann@example.org", "pw-only-in-keyring"};
+    secrets.Passwords.insert("ann", ann.Password);
+    TMailBoxIdentity stored = ann;
+    stored.Password.clear();
+    const QByteArray config = "[History]\nChkDays=7\nChkIndex=1\nLastChk=46000\nIdsRead=1,2\n"
+                              "ChkDaysJBox=4\nChkIndexJBox=2\nLastChkJBox=45999\nNumJigsJBox=3\n"
+                              "[Options]\nLast send to=bob\nMBoxIdent=" +
+                              FormatIdentHex(stored).toLatin1() + "\n";
+    start(config);
+    ASSERT_TRUE(MailBoxThread && WebUpdate);
+    EXPECT_EQ(MailBoxThread->CheckDays, 4);
+    EXPECT_EQ(MailBoxThread->CheckMode, 2);
+    EXPECT_EQ(MailBoxThread->LastCheck, 45999);
+    EXPECT_EQ(MailBoxThread->Count, 3);
+    EXPECT_EQ(MailBoxThread->LastSendTo, "bob");
+    EXPECT_EQ(MailBoxThread->Identity(), ann);
+    {
+        QMutexLocker lock(&WebUpdate->DataLock);
+        EXPECT_EQ(WebUpdate->ChkDays, 7);
+        EXPECT_EQ(WebUpdate->ChkIndex, 1);
+        EXPECT_EQ(WebUpdate->LastChk, 46000);
+        EXPECT_EQ(WebUpdate->IdsRead, "1,2");
+    }
+
+    // A new identity goes to the file at once, without its password.
+    MailBoxThread->SetIdent("ann2", "Ann Lee", "ann@example.org", "new-secret-pw");
+    EXPECT_EQ(secrets.Passwords.value("ann2"), "new-secret-pw");
+    EXPECT_FALSE(secrets.Passwords.contains("ann"));
+    {
+        const TIniFile now(configPath());
+        const TMailBoxIdentity inFile = ParseIdentHex(now.ReadString("Options", "MBoxIdent", ""));
+        EXPECT_EQ(inFile.User, "ann2");
+        EXPECT_TRUE(inFile.Password.isEmpty());
+    }
+
+    MailBoxThread->Count = 5;
+    MailBoxThread->LastSendTo = "carol";
+    const TIniFile written = closeAndRead();
+    setSecretStore(nullptr);
+    EXPECT_EQ(written.ReadInteger("History", "NumJigsJBox", -9), 5);
+    EXPECT_EQ(written.ReadInteger("History", "ChkDaysJBox", -9), 4);
+    EXPECT_EQ(written.ReadInteger("History", "ChkDays", -9), 7);
+    EXPECT_EQ(written.ReadString("History", "IdsRead", ""), "1,2");
+    EXPECT_EQ(written.ReadString("Options", "Last send to", ""), "carol");
+    const TMailBoxIdentity inFile = ParseIdentHex(written.ReadString("Options", "MBoxIdent", ""));
+    EXPECT_EQ(inFile.User, "ann2");
+    EXPECT_TRUE(inFile.Password.isEmpty());
+    QFile file(configPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("new-secret-pw"));
+    EXPECT_FALSE(bytes.contains("pw-only-in-keyring"));
+}
