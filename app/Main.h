@@ -135,6 +135,11 @@ public:
     void CreateSkin();
     void FreeSkin();
     void ApplySkin();
+    // After reading the settings: the skin files and switches they name.
+    void LoadSkinFromSettings();
+    // The board background's texture, watermark and switches from the skin
+    // and the settings; at the board's making and at every skin reload.
+    void UpdateBoardBackground();
     void CheckAppearance();
     void KeepFormOnScreen(QWidget* form);
     // The placement of a first start: 90 % of the screen, 5 % from its left

@@ -3,6 +3,7 @@
 #include "core/SettingsTable.h"
 
 #include "BuildInfo.h"
+#include "core/Skin.h"
 #include "core/UtilFiles.h"
 
 #include <QGuiApplication>
@@ -49,25 +50,25 @@ int defaultSuppressTrails()
     return OnMacOS14OrLater() ? 1 : 0;
 }
 
-QString resourceFile(const char* name)
+QString resourceFile(const QString& name)
 {
     try {
-        return ProgramFolder() + QString::fromUtf8(name);
+        return ProgramFolder() + name;
     } catch (const std::exception&) {
         return QString();
     }
 }
 QString defaultSkinFile()
 {
-    return resourceFile("Skins/misty.jpg");
+    return resourceFile(TSkin::DefaultSkinFile);
 }
 QString defaultDarkSkinFile()
 {
-    return resourceFile("Skins/milky (dark).jpg");
+    return resourceFile(TSkin::DefaultDarkSkinFile);
 }
 QString defaultTextureFile()
 {
-    return resourceFile("Skins/Textures/cloth001.jpg");
+    return resourceFile(TSkin::DefaultTextureFile);
 }
 QString defaultMailboxAddress()
 {

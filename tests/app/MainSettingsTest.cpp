@@ -10,6 +10,9 @@
 #include "online/WebUpdate.h"
 #include "core/Util.h"
 #include "engine/Jigsaw.h"
+#include "engine/Mural.h"
+#include "core/Gui.h"
+#include "core/Skin.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -275,4 +278,41 @@ TEST_F(MainSettingsTest, OnlineSettingsReachTheThreadsAndThePasswordNeverTheFile
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.contains("new-secret-pw"));
     EXPECT_FALSE(bytes.contains("pw-only-in-keyring"));
+}
+
+// The skin files and switches of the settings reach the skin, and the board
+// background takes the skin's texture, the watermark and the switches before
+// it is first drawn.
+TEST_F(MainSettingsTest, TheSettingsChooseTheSkinAndTheBoardBackground)
+{
+    start({});
+    ASSERT_TRUE(Skin && GuiObj);
+    const TMural& mural = *JigsawObj->Mural;
+    EXPECT_TRUE(Skin->SkinEnabled());
+    EXPECT_EQ(Skin->SkinFile, OptionsStore.Text(TSetting::SkinFile));
+    EXPECT_EQ(mural.Texture, Skin->GetTexture());
+    EXPECT_NE(mural.Texture, nullptr);
+    EXPECT_EQ(mural.Watermark, &GuiObj->GetWatermark());
+    EXPECT_TRUE(mural.UseTexture);
+    EXPECT_TRUE(mural.Gradient);
+    EXPECT_TRUE(mural.ShowWatermark);
+    EXPECT_EQ(mural.Color, 0xAA9877u);
+    form.reset();
+
+    // Another skin file named by the settings (the dark one standing in), skins off, texture and gradient off.
+    const QString other = UserDataFolder() + QStringLiteral("other skin.jpg");
+    QFile::remove(other);
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + TSkin::DefaultDarkSkinFile, other));
+    start("[Advanced options]\nSkin file V5=" + other.toUtf8() +
+          "\nSkins Enabled=0\nTextures Enabled=0\nPriGradient=0\n[Options]\nBackgroundColor=255\n");
+    EXPECT_EQ(Skin->SkinFile, other);
+    EXPECT_FALSE(Skin->SkinEnabled());
+    EXPECT_EQ(Skin->GetColor(), Skin->DefaultColor);
+    EXPECT_FALSE(JigsawObj->Mural->UseTexture);
+    EXPECT_FALSE(JigsawObj->Mural->Gradient);
+    EXPECT_EQ(JigsawObj->Mural->Color, 255u);
+    // Without texture or gradient the board is the plain colour where the watermark is not.
+    const QImage board = form->PaintBox1->grab().toImage();
+    EXPECT_EQ(board.pixelColor(1, 1), QColor(255, 0, 0));
+    QFile::remove(other);
 }
