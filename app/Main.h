@@ -215,6 +215,9 @@ private:
     void CreateSpeedBar(QWidget* client);
     void CreateMenus();
     void ConnectHelpItems();
+    void ConnectBarItems();
+    // The View menu's Tool bar, Status bar and Tray bar commands.
+    void BarItemClick(const QAction* item, QWidget* bar);
     void ReplaceShortcutHints();
 
     void ApplyFullScreen(bool on);

@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QUrl>
 
@@ -315,4 +316,42 @@ TEST_F(MainSettingsTest, TheSettingsChooseTheSkinAndTheBoardBackground)
     const QImage board = form->PaintBox1->grab().toImage();
     EXPECT_EQ(board.pixelColor(1, 1), QColor(255, 0, 0));
     QFile::remove(other);
+}
+
+// The opening screen shows only the menu bar; play shows the bars whose View
+// items are checked; the View items switch them and their check marks are kept.
+TEST_F(MainSettingsTest, TheBarsFollowTheModeAndTheViewItems)
+{
+    start("[Options]\nToolbar=0\n");
+    QWidget* const bars[] = {form->SpeedBar, form->StatusLine, form->BoxBar};
+    const char* const items[] = {"Toolbar", "Statusbar", "Traybar"};
+    auto shown = [&] {
+        std::vector<bool> visible;
+        for (QWidget* bar : bars)
+            visible.push_back(bar->isVisibleTo(form.get()));
+        return visible;
+    };
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    EXPECT_EQ(shown(), std::vector<bool>({false, false, false}));
+    for (const char* item : items)
+        EXPECT_FALSE(action(item)->isEnabled()) << item;
+
+    JigsawObj->SetMode(jmPlay);
+    EXPECT_EQ(shown(), std::vector<bool>({false, true, true}));
+    EXPECT_GE(form->StatusLine->y(), 0);
+    action("Toolbar")->trigger();
+    action("Traybar")->trigger();
+    EXPECT_EQ(shown(), std::vector<bool>({true, true, false}));
+    EXPECT_GE(form->SpeedBar->y(), 0);
+    // A hidden bar is parked above the window.
+    EXPECT_LT(form->BoxBar->y(), 0);
+    // The board takes the room the bars leave.
+    EXPECT_EQ(form->PaintBox1->y(), form->SpeedBar->height());
+
+    JigsawObj->SetMode(jmChoose);
+    EXPECT_EQ(shown(), std::vector<bool>({false, false, false}));
+    const TIniFile written = closeAndRead();
+    EXPECT_EQ(written.ReadString("Options", "Toolbar", ""), "1");
+    EXPECT_EQ(written.ReadString("Options", "Statusbar", ""), "1");
+    EXPECT_EQ(written.ReadString("Options", "Traybar", ""), "0");
 }
