@@ -3,6 +3,7 @@
 // the file's mask sheet and the library thumbnail.
 #include "engine/Jigsaw.h"
 
+#include "core/SaveFiles.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/MyBitmaps.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -296,9 +296,10 @@ TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
         const TJigFileSnapshot snapshot = FileSnapshot(path, picture);
         if (const QString damage = JigWriteDamage(snapshot); !damage.isEmpty())
             return TJigResult::failure(limitsMessage(path, damage));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !WriteJigFileSections(file, snapshot, written, writtenPlay) ||
-            !file.commit())
+        const bool saved = WriteWholeFile(path, [&](QIODevice& device) {
+            return WriteJigFileSections(device, snapshot, written, writtenPlay);
+        });
+        if (!saved)
             return TJigResult::failure(writeErrorMessage(path));
     } catch (const std::exception&) {
         return TJigResult::failure(writeErrorMessage(path));

@@ -2,6 +2,7 @@
 // resumed piece for piece, the board-scale shapes that files store, saves
 // that fail without harming the file saved before, damaged files, and the
 // scale of a new game. Small jigsaws are cut, shaped and written for real.
+#include "common/FileSizeLimit.h"
 #include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
@@ -22,9 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -613,29 +612,6 @@ TEST_F(LoadSave, TraysTravelWithTheSavedGameAndTraysPosZeroMeansTheBoardOnly)
 // ---------------------------------------------------------------------------
 // Failures
 
-// A write that fails mid-file: the process may write only this many bytes a file.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        FActive = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    bool active() const { return FActive; }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-    bool FActive = false;
-};
 
 TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
 {
