@@ -16,11 +16,9 @@
 #include "engine/Piece.h"
 #include "engine/PieceSheet.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -148,13 +146,8 @@ QImage pictureThumbnail(const QImage& picture)
 // A JPEG section read whole, whose size the decoder accepts; it is written again unchanged.
 bool isUsableJpeg(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer, "jpeg");
-    const QSize size = reader.size();
-    return reader.canRead() && size.isValid() && JigBoardSizeFits(size.width(), size.height());
+    const QSize size = ReadPictureSize(bytes, "jpeg", jigPictureLimits);
+    return size.isValid() && JigBoardSizeFits(size.width(), size.height());
 }
 
 // The picture of the jigsaw in hand from a jigsaw file or saved game: the
