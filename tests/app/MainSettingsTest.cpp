@@ -1,3 +1,4 @@
+#include "common/UrlCatcher.h"
 #include "MainFormFixture.h"
 
 #include "app/Controls.h"
@@ -67,16 +68,6 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
-// Catches the help pages that would open in the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 
@@ -218,7 +209,6 @@ TEST_F(MainSettingsTest, RemovingARecentFileTakesItOffTheMenuAndTheFile)
     EXPECT_FALSE(written.ValueExists("History", "File2"));
 }
 
-#include "MainSettingsTest.moc"
 
 // The online threads take their schedules, counts, read marks and identity
 // from the settings before they start and give them back at closing; a new

@@ -2,6 +2,7 @@
 // resumed piece for piece, the board-scale shapes that files store, saves
 // that fail without harming the file saved before, damaged files, and the
 // scale of a new game. Small jigsaws are cut, shaped and written for real.
+#include "BoardFixture.h"
 #include "common/FileSizeLimit.h"
 #include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
@@ -34,8 +35,6 @@ constexpr int32_t pictureWidth = 160;
 constexpr int32_t pictureHeight = 120;
 constexpr int32_t wantedPieces = 12;
 constexpr uint32_t madeSeed = 4711;
-constexpr int32_t deskWidth = 800;
-constexpr int32_t deskHeight = 600;
 
 QImage gradient(int32_t w, int32_t h)
 {
@@ -92,32 +91,13 @@ struct LiveShapes {
     bool operator==(const LiveShapes&) const = default;
 };
 
-// A board object with a recording window, an 800 x 600 board control and
-// rotation on; every global it changes is put back.
-class LoadSave : public ::testing::Test {
+// A board object with rotation on.
+class LoadSave : public BoardFixture {
 protected:
-    RecordingMainWindow window;
-    const TJigHeader savedHeader = JigHeader;
-    const TJigPlayRecord savedPlay = JigPlayRecord;
-    const TJigConfig savedConfig = JigConfig;
-    const uint32_t savedSeed = RandSeed;
-    QTemporaryDir folder;
-    TJigsaw jigsaw;
-
     LoadSave()
     {
-        window.controls[QStringLiteral("PaintBox1")].size = QSize(deskWidth, deskHeight);
-        JigConfig.DeskWidth = deskWidth;
-        JigConfig.DeskHeight = deskHeight;
         JigConfig.Rotation = true;
         window.messages.clear();
-    }
-    ~LoadSave() override
-    {
-        JigHeader = savedHeader;
-        JigPlayRecord = savedPlay;
-        JigConfig = savedConfig;
-        RandSeed = savedSeed;
     }
 
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
