@@ -162,8 +162,7 @@ TMailBoxIdentity TOptionsStore::MailboxIdentity()
 
 void TOptionsStore::SetMailboxIdentity(const TMailBoxIdentity& identity)
 {
-    const TMailBoxIdentity previous =
-        ParseIdentHex(Text(TSetting::MBoxIdent));
+    const TMailBoxIdentity previous = ParseIdentHex(Text(TSetting::MBoxIdent));
     if (!previous.User.isEmpty() && previous.User != identity.User)
         secretStore().DeletePassword(previous.User);
     if (KeepPassword(identity)) {

@@ -63,5 +63,6 @@ bool SaveImageFile(const QImage& image, const QString& path, const char* format)
 {
     if (image.isNull())
         return false;
-    return WriteWholeFile(path, [&](QIODevice& device) { return QImageWriter(&device, format).write(image); });
+    return WriteWholeFile(path,
+                          [&](QIODevice& device) { return QImageWriter(&device, format).write(image); });
 }

@@ -22,8 +22,8 @@ enum class TFileAccess {
 };
 
 // Replaces the file with the bytes; on failure error (when given) says why.
-bool WriteWholeFile(const QString& path, const QByteArray& contents, TFileAccess access = TFileAccess::Default,
-                    QString* error = nullptr);
+bool WriteWholeFile(const QString& path, const QByteArray& contents,
+                    TFileAccess access = TFileAccess::Default, QString* error = nullptr);
 // The same with the contents that write puts into a memory device; false
 // when write returns false.
 bool WriteWholeFile(const QString& path, const std::function<bool(QIODevice&)>& write,

@@ -1,7 +1,7 @@
 #include "engine/CustPiece.h"
 
-#include "core/SaveFiles.h"
 #include "core/MainWindowLink.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 
 #include <QFile>

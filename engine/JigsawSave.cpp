@@ -3,10 +3,10 @@
 // the file's mask sheet and the library thumbnail.
 #include "engine/Jigsaw.h"
 
-#include "core/SaveFiles.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/MyBitmaps.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigFileWriter.h"

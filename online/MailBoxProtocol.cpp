@@ -41,7 +41,6 @@ QByteArray userAndPassword(const TMailBoxIdentity& identity)
     return "&JBUser=" + PercentEncode(identity.User) + "&JBPassword=" + PercentEncode(identity.Password);
 }
 
-
 } // namespace
 
 // ---------------------------------------------------------------------------

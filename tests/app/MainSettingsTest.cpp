@@ -1,19 +1,19 @@
-#include "common/UrlCatcher.h"
 #include "MainFormFixture.h"
+#include "common/UrlCatcher.h"
 
 #include "app/Controls.h"
+#include "app/MainOnline.h"
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
 #include "core/SecretStore.h"
-#include "app/MainOnline.h"
-#include "online/MailBox.h"
-#include "online/WebUpdate.h"
+#include "core/Skin.h"
 #include "core/Util.h"
 #include "engine/Jigsaw.h"
 #include "engine/Mural.h"
-#include "core/Gui.h"
-#include "core/Skin.h"
+#include "online/MailBox.h"
+#include "online/WebUpdate.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -67,7 +67,6 @@ protected:
 
     std::unique_ptr<TMainForm> form;
 };
-
 
 } // namespace
 
@@ -209,7 +208,6 @@ TEST_F(MainSettingsTest, RemovingARecentFileTakesItOffTheMenuAndTheFile)
     EXPECT_FALSE(written.ValueExists("History", "File2"));
 }
 
-
 // The online threads take their schedules, counts, read marks and identity
 // from the settings before they start and give them back at closing; a new
 // identity is written at once, its password only to the secret store.
@@ -290,7 +288,8 @@ TEST_F(MainSettingsTest, TheSettingsChooseTheSkinAndTheBoardBackground)
     EXPECT_EQ(mural.Color, 0xAA9877u);
     form.reset();
 
-    // Another skin file named by the settings (the dark one standing in), skins off, texture and gradient off.
+    // Another skin file named by the settings (the dark one standing in), skins off, texture and gradient
+    // off.
     const QString other = UserDataFolder() + QStringLiteral("other skin.jpg");
     QFile::remove(other);
     ASSERT_TRUE(QFile::copy(ProgramFolder() + TSkin::DefaultDarkSkinFile, other));

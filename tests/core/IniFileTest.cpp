@@ -1,5 +1,5 @@
-#include "common/FileSizeLimit.h"
 #include "core/IniFile.h"
+#include "common/FileSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -13,7 +13,8 @@ TEST(MailBoxIdentity, StoredFormIsTheScrambledIdentityStringInUpperCaseHexPairs)
     EXPECT_EQ(stored, stored.toUpper());
     EXPECT_EQ(stored.size(), Jo.IdentString().toUtf8().size() * 2);
     EXPECT_FALSE(stored.contains(QStringLiteral("jo")));
-    EXPECT_EQ(Jo.IdentString(), QString::fromUtf8("User:jo,Name:Jo Bloggs,Email:jo@x.org,Pass:s\xC3\xA9same"));
+    EXPECT_EQ(Jo.IdentString(),
+              QString::fromUtf8("User:jo,Name:Jo Bloggs,Email:jo@x.org,Pass:s\xC3\xA9same"));
 
     // The empty identity is stored as the scrambled empty identity string.
     const QString empty = FormatIdentHex(TMailBoxIdentity{});

@@ -1,5 +1,5 @@
-#include "common/FileSizeLimit.h"
 #include "core/SaveFiles.h"
+#include "common/FileSizeLimit.h"
 #include "core/UtilFiles.h"
 
 #include <QDir>
@@ -52,7 +52,10 @@ TEST(SaveFiles, AWriteCutShortByAFullDiskLeavesTheOldFile)
     const Case cases[] = {
         {"WriteWholeFile", [&] { return WriteWholeFile(target, big); }},
         {"WriteWholeFile by a writer",
-         [&] { return WriteWholeFile(target, [&](QIODevice& device) { return device.write(big) == big.size(); }); }},
+         [&] {
+             return WriteWholeFile(target,
+                                   [&](QIODevice& device) { return device.write(big) == big.size(); });
+         }},
         {"WriteTextLines", [&] { return WriteTextLines(target, QStringList(1000, QString(64, u'l'))); }},
         {"SaveImageFile", [&] { return SaveImageFile(picture, target, "PNG"); }},
         {"CopyFile",
@@ -73,7 +76,8 @@ TEST(SaveFiles, AWriteCutShortByAFullDiskLeavesTheOldFile)
             EXPECT_FALSE(c.write()) << c.writer;
         }
         EXPECT_EQ(fileBytes(target), old) << c.writer;
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << c.writer << ": no temporary file is left";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2)
+            << c.writer << ": no temporary file is left";
 
         EXPECT_TRUE(c.write()) << c.writer;
         EXPECT_GT(fileBytes(target).size(), 4096) << c.writer;

@@ -273,8 +273,8 @@ TEST_F(SettingsTest, ServerAddressesAreSecureUnlessNamedOtherwise)
          "http://127.0.0.1:8080/news"},
         {"[Options]\nMailboxAddress=mail.example.org\nNewsAddress=HTTPS://news.example.org//\n", "", webHost,
          "HTTPS://news.example.org"},
-        {"[Options]\nMailboxAddress=https://mail.example.org\n", "http://127.0.0.1:9/box/", "http://127.0.0.1:9/box",
-         "http://127.0.0.1:9"},
+        {"[Options]\nMailboxAddress=https://mail.example.org\n", "http://127.0.0.1:9/box/",
+         "http://127.0.0.1:9/box", "http://127.0.0.1:9"},
     };
     for (const Case& c : cases) {
         const ScopedEnv mailbox("TESSELLORA_MAILBOX_URL", c.variable);

@@ -1,5 +1,5 @@
-#include "common/UrlCatcher.h"
 #include "core/Util.h"
+#include "common/UrlCatcher.h"
 
 #include "common/RecordingMainWindow.h"
 
@@ -555,4 +555,3 @@ TEST(Scrambler, LengthsMustMatch)
     EXPECT_EQ(ScrambleString(QByteArray(), true), QByteArray());
     EXPECT_EQ(ScrambleString(ScrambleString("identity", true), false), QByteArray("identity"));
 }
-

@@ -24,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -591,7 +590,6 @@ TEST_F(LoadSave, TraysTravelWithTheSavedGameAndTraysPosZeroMeansTheBoardOnly)
 
 // ---------------------------------------------------------------------------
 // Failures
-
 
 TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
 {

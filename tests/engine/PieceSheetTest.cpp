@@ -1,9 +1,9 @@
 // The piece sheet: rectangles and mask sets from the cut map, every piece's
 // picture in its cell at its angle, the wood sides, the colour chain, the
 // undo records and the export of one piece.
-#include "common/UrlCatcher.h"
 #include "engine/PieceSheet.h"
 #include "common/PackedField.h"
+#include "common/UrlCatcher.h"
 
 #include "ShapedJigsaw.h"
 
@@ -565,4 +565,3 @@ TEST_F(SheetBuilding, ExportedPieceHasItsOutlineAlphaAndTheFolderIsShown)
         }
     EXPECT_EQ(wrong, 0);
 }
-

@@ -1,12 +1,11 @@
 #include "TestMailServer.h"
 
+#include "common/ScopedEnv.h"
+#include "core/OptionsStore.h"
 #include "online/HttpClient.h"
 #include "online/MailBox.h"
 #include "online/OnlineThread.h"
 #include "online/WebUpdate.h"
-#include "common/ScopedEnv.h"
-#include "core/OptionsStore.h"
-
 
 #include <QElapsedTimer>
 
@@ -127,5 +126,6 @@ TEST(OnlineAddresses, SettingsAddressesReachTheProtocolPaths)
     QStringList paths;
     for (const TTestMailServer::Request& request : server.requests())
         paths << request.Path;
-    EXPECT_EQ(paths, QStringList({QStringLiteral("/patches/version.txt"), QStringLiteral("/jigmail/mailbox.php")}));
+    EXPECT_EQ(paths,
+              QStringList({QStringLiteral("/patches/version.txt"), QStringLiteral("/jigmail/mailbox.php")}));
 }
