@@ -293,9 +293,11 @@ void TMainForm::FormShow()
     LensPanel->show();
     LensPanel->hide();
     ReadConfig();
+    LoadSkinFromSettings();
     JigConfig.Capture();
     trace(QStringLiteral("capture JigConfig"));
     JigsawObj = std::make_unique<TJigsaw>();
+    UpdateBoardBackground();
     // From here the board object paints the whole paint box.
     PaintBox1->Color = QColor();
     PaintBox1->OnPaint = [this](TPaintBox*, QPainter& canvas) { PaintBox1Paint(canvas); };
@@ -365,6 +367,7 @@ void TMainForm::FormClose()
     BoardReady = false;
     try {
         CloseLibrary();
+        StoreOnlineSettings();
         WriteConfig();
         if (isChecked(QStringLiteral("Music"))) {
             StopMusic();

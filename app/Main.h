@@ -143,6 +143,11 @@ public:
     void CreateSkin();
     void FreeSkin();
     void ApplySkin();
+    // After reading the settings: the skin files and switches they name.
+    void LoadSkinFromSettings();
+    // The board background's texture, watermark and switches from the skin
+    // and the settings; at the board's making and at every skin reload.
+    void UpdateBoardBackground();
     void CheckAppearance();
     void KeepFormOnScreen(QWidget* form);
     // The placement of a first start: 90 % of the screen, 5 % from its left
@@ -246,6 +251,9 @@ private:
     void CreateSpeedBar(QWidget* client);
     void CreateMenus();
     void ConnectHelpItems();
+    void ConnectBarItems();
+    // The View menu's Tool bar, Status bar and Tray bar commands.
+    void BarItemClick(const QAction* item, QWidget* bar);
     void ReplaceShortcutHints();
 
     void ApplyFullScreen(bool on);

@@ -400,6 +400,7 @@ void TMainForm::CreateMenus()
         index = buildItems(menu, popupRows, index + 1, 1);
     }
     ConnectHelpItems();
+    ConnectBarItems();
 }
 
 void TMainForm::ConnectHelpItems()
@@ -419,4 +420,23 @@ void TMainForm::ConnectHelpItems()
         connect(Action(QString::fromLatin1(help.item)), &QAction::triggered, this,
                 [context] { ShowHelpTopic(context); });
     }
+}
+
+void TMainForm::ConnectBarItems()
+{
+    // The View menu's bars: each shows exactly while its item is checked. The
+    // items are enabled only in play, so the opening screen keeps its bars hidden.
+    const std::pair<const char*, QWidget*> barItems[] = {
+        {"Toolbar", SpeedBar}, {"Statusbar", StatusLine}, {"Traybar", BoxBar}};
+    for (const auto& [item, bar] : barItems) {
+        QAction* action = Action(QString::fromLatin1(item));
+        connect(action, &QAction::triggered, this, [this, action, bar = bar] { BarItemClick(action, bar); });
+    }
+}
+
+void TMainForm::BarItemClick(const QAction* item, QWidget* bar)
+{
+    bar->setVisible(item->isChecked());
+    ApplyBarVisibility(bar);
+    FormResize();
 }

@@ -3,6 +3,7 @@
 #include "online/OnlineThread.h"
 
 class QWidget;
+class TIniFile;
 
 // The main window's side of the online services: the notice buttons the
 // threads show, and the threads' life cycle at the window's steps.
@@ -15,10 +16,18 @@ private:
     QWidget* Form;
 };
 
-// FormCreate: the mailbox and news objects, not yet started. Their base
-// addresses come from the environment or the game's web host until the
-// settings hand in their own.
+// FormCreate: the mailbox and news objects, not yet started, at the
+// settings' server addresses.
 void CreateOnlineThreads(QWidget* form);
+// ReadConfig, before the threads start: the schedules, counts, read marks
+// and identity from the settings store, and the identity store that keeps a
+// new identity through the settings (its password in the secret store) and
+// writes "MBoxIdent" to configIni at once.
+void ReadOnlineSettings(TIniFile& configIni);
+// FormClose, once the threads have stopped and before the settings are
+// written: the schedules, counts, read marks and last recipient back into
+// the settings store. The identity is already there.
+void StoreOnlineSettings();
 // FormShow: starts each thread that has not run yet.
 void StartOnlineThreads();
 // Every return to the opening screen: hides both notices and runs one more pass.

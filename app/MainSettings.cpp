@@ -4,6 +4,7 @@
 #include "app/Controls.h"
 #include "app/DialogUtil.h"
 #include "app/Main.h"
+#include "app/MainOnline.h"
 #include "app/MyPanel.h"
 #include "core/Config.h"
 #include "core/IniFile.h"
@@ -206,6 +207,8 @@ void TMainForm::ReadConfig()
     DeveloperMode = options.DeveloperModeOn();
     setVisible(QStringLiteral("FileSaveSaverItem"), DeveloperMode);
     setVisible(QStringLiteral("SavePiece"), DeveloperMode);
+
+    ReadOnlineSettings(*ConfigIni);
 }
 
 void TMainForm::StoreWindowSettings()

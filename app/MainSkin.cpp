@@ -3,9 +3,11 @@
 #include "app/Main.h"
 
 #include "core/Gui.h"
+#include "core/OptionsStore.h"
 #include "core/Skin.h"
 #include "core/UtilFiles.h"
 #include "engine/Jigsaw.h"
+#include "engine/Mural.h"
 
 #include <QPalette>
 
@@ -36,10 +38,40 @@ void TMainForm::CreateSkin()
     Skin = std::make_unique<TSkin>();
     Skin->PictureLoader = loadPictureOrNull;
     Skin->OnApply = [this] { ApplySkin(); };
-    // The supplied skin until the settings name other files.
+    // The supplied skin until the settings are read (the splash and the
+    // first layout wear it).
     const QString resources = ProgramFolder();
     Skin->Load(resources + TSkin::DefaultSkinFile, resources + TSkin::DefaultDarkSkinFile,
                resources + TSkin::DefaultTextureFile);
+}
+
+void TMainForm::LoadSkinFromSettings()
+{
+    if (!Skin)
+        return;
+    const TOptionsStore& options = OptionsStore;
+    const bool checked = options.Bool(TSetting::SkinsEnabled);
+    const QString skinFile = options.Text(TSetting::SkinFile);
+    const QString darkSkinFile = options.Text(TSetting::DarkSkinFile);
+    const QString textureFile = options.Text(TSetting::TextureFile);
+    // The supplied files are already loaded; reading them again would only
+    // slow the start.
+    if (checked == Skin->SkinChecked && skinFile == Skin->SkinFile && darkSkinFile == Skin->DarkSkinFile &&
+        textureFile == Skin->TextureFile)
+        return;
+    Skin->SkinChecked = checked;
+    Skin->Load(skinFile, darkSkinFile, textureFile);
+}
+
+void TMainForm::UpdateBoardBackground()
+{
+    if (!JigsawObj)
+        return;
+    TMural& mural = *JigsawObj->Mural;
+    mural.Gradient = OptionsStore.Bool(TSetting::PriGradient);
+    mural.UseTexture = OptionsStore.Bool(TSetting::TexturesEnabled);
+    mural.Texture = Skin ? Skin->GetTexture() : nullptr;
+    mural.Watermark = GuiObj ? &GuiObj->GetWatermark() : nullptr;
 }
 
 void TMainForm::FreeSkin()
@@ -63,6 +95,8 @@ void TMainForm::ApplySkin()
         bar->setPalette(colours);
         bar->update();
     }
+    // The texture and watermark may be new pictures; the board is drawn again with them.
+    UpdateBoardBackground();
     FormResize();
 }
 

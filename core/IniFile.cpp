@@ -1,7 +1,8 @@
 #include "core/IniFile.h"
 
+#include "core/SaveFiles.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -229,29 +230,9 @@ bool TIniFile::Changed()
 bool TIniFile::UpdateFile()
 {
     pendingWrite = false;
-    QSaveFile file(fileName);
-    // Unbuffered, so that a short write (a full disk) is seen here and not
-    // lost in a flush that commits a cut file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        lastError = file.errorString();
-        return false;
-    }
     // Owner only, before a byte is written: the file may hold the mailbox identity.
-    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        lastError = QStringLiteral("The file's permissions could not be set.");
-        file.cancelWriting();
+    if (!WriteWholeFile(fileName, Serialise(), TFileAccess::OwnerOnly, &lastError))
         return false;
-    }
-    const QByteArray bytes = Serialise();
-    if (file.write(bytes) != bytes.size()) {
-        lastError = QStringLiteral("The disk may be full.");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        lastError = file.errorString();
-        return false;
-    }
     lastError.clear();
     return true;
 }

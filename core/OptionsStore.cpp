@@ -8,7 +8,6 @@ TOptionsStore OptionsStore;
 
 namespace {
 
-constexpr char IdentDelimiter[] = ",";
 // The line the colour dialog's list always ends with; it has no "=" and is never written.
 constexpr char CustomColorsEnd[] = "123456";
 constexpr char PasswordFallbackNotice[] =
@@ -24,14 +23,18 @@ QString key(const TSettingDef& def)
     return QString::fromLatin1(def.key);
 }
 
-// An http:// or https:// address ending in "/"; empty for anything else.
+// An http:// or https:// address without its trailing "/", so that the
+// protocol's paths (each beginning with "/") are appended as they stand;
+// empty for anything else.
 QString baseAddress(const QString& text)
 {
-    const QString address = text.trimmed();
+    QString address = text.trimmed();
     if (!address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) &&
         !address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         return QString();
-    return address.endsWith(QLatin1Char('/')) ? address : address + QLatin1Char('/');
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
 }
 
 QString addressSetting(const char* environmentName, const QString& stored, const TSettingDef& def)
@@ -44,39 +47,6 @@ QString addressSetting(const char* environmentName, const QString& stored, const
 }
 
 } // namespace
-
-QString TMailboxIdentity::IdentString() const
-{
-    return QStringLiteral("User:%1,Name:%2,Email:%3,Pass:%4").arg(User, FullName, Email, Password);
-}
-
-TMailboxIdentity TMailboxIdentity::FromIdentString(const QString& text)
-{
-    const QString delimiter = QString::fromLatin1(IdentDelimiter);
-    TMailboxIdentity identity;
-    identity.User = FieldValue(QStringLiteral("User:"), delimiter, text);
-    identity.FullName = FieldValue(QStringLiteral("Name:"), delimiter, text);
-    identity.Email = FieldValue(QStringLiteral("Email:"), delimiter, text);
-    identity.Password = FieldValue(QStringLiteral("Pass:"), delimiter, text);
-    return identity;
-}
-
-QString EncodeIdentHex(const QString& identString)
-{
-    return QString::fromLatin1(ScrambleString(identString.toUtf8(), true).toHex().toUpper());
-}
-
-QString DecodeIdentHex(const QString& hex)
-{
-    QByteArray bytes;
-    bytes.reserve(hex.size() / 2);
-    for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
-        bool ok = false;
-        const uint value = hex.mid(i, 2).toUInt(&ok, 16);
-        bytes.append(ok ? static_cast<char>(value) : '?');
-    }
-    return QString::fromUtf8(ScrambleString(bytes, false));
-}
 
 TOptionsStore::TOptionsStore()
 {
@@ -158,25 +128,25 @@ void TOptionsStore::NoteFallback()
     mainWindow().setStatusText(QString::fromLatin1(PasswordFallbackNotice));
 }
 
-bool TOptionsStore::KeepPassword(const TMailboxIdentity& identity)
+bool TOptionsStore::KeepPassword(const TMailBoxIdentity& identity)
 {
-    if (identity.User.isEmpty() || identity.Password.isEmpty())
+    if (!identity.HasIdent() || identity.Password.isEmpty())
         return true;
     return secretStore().WritePassword(identity.User, identity.Password) == TSecretStore::TResult::Ok;
 }
 
-TMailboxIdentity TOptionsStore::MailboxIdentity()
+TMailBoxIdentity TOptionsStore::MailboxIdentity()
 {
     const QString& stored = Text(TSetting::MBoxIdent);
-    TMailboxIdentity identity = TMailboxIdentity::FromIdentString(DecodeIdentHex(stored));
-    if (identity.User.isEmpty())
+    TMailBoxIdentity identity = ParseIdentHex(stored);
+    if (!identity.HasIdent())
         return identity;
     if (!identity.Password.isEmpty()) {
         // A password kept in the file goes to the secret store once one answers.
-        TMailboxIdentity withoutPassword = identity;
+        TMailBoxIdentity withoutPassword = identity;
         withoutPassword.Password.clear();
         if (KeepPassword(identity))
-            SetText(TSetting::MBoxIdent, EncodeIdentHex(withoutPassword.IdentString()));
+            SetText(TSetting::MBoxIdent, FormatIdentHex(withoutPassword));
         else
             NoteFallback();
         return identity;
@@ -190,19 +160,18 @@ TMailboxIdentity TOptionsStore::MailboxIdentity()
     return identity;
 }
 
-void TOptionsStore::SetMailboxIdentity(const TMailboxIdentity& identity)
+void TOptionsStore::SetMailboxIdentity(const TMailBoxIdentity& identity)
 {
-    const TMailboxIdentity previous =
-        TMailboxIdentity::FromIdentString(DecodeIdentHex(Text(TSetting::MBoxIdent)));
+    const TMailBoxIdentity previous = ParseIdentHex(Text(TSetting::MBoxIdent));
     if (!previous.User.isEmpty() && previous.User != identity.User)
         secretStore().DeletePassword(previous.User);
     if (KeepPassword(identity)) {
-        TMailboxIdentity withoutPassword = identity;
+        TMailBoxIdentity withoutPassword = identity;
         withoutPassword.Password.clear();
-        SetText(TSetting::MBoxIdent, EncodeIdentHex(withoutPassword.IdentString()));
+        SetText(TSetting::MBoxIdent, FormatIdentHex(withoutPassword));
         return;
     }
-    SetText(TSetting::MBoxIdent, EncodeIdentHex(identity.IdentString()));
+    SetText(TSetting::MBoxIdent, FormatIdentHex(identity));
     NoteFallback();
 }
 

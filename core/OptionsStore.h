@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MailBoxIdentity.h"
 #include "core/RecentFiles.h"
 #include "core/SettingsTable.h"
 #include "core/Util.h"
@@ -11,27 +12,6 @@
 #include <cstdint>
 
 class TIniFile;
-
-// The player's mailbox identity.
-struct TMailboxIdentity {
-    QString User; // empty: there is no identity
-    QString FullName;
-    QString Email;
-    QString Password;
-
-    // "User:%s,Name:%s,Email:%s,Pass:%s".
-    QString IdentString() const;
-    // Each field is the text after its key up to the next ",".
-    static TMailboxIdentity FromIdentString(const QString& text);
-    bool operator==(const TMailboxIdentity&) const = default;
-};
-
-// The stored form of an identity string: scrambled, then each byte as two
-// upper-case hexadecimal digits.
-QString EncodeIdentHex(const QString& identString);
-// The identity string back: pairs of characters from the start (a trailing
-// odd one ignored), a pair that is no hexadecimal number giving "?".
-QString DecodeIdentHex(const QString& hex);
 
 // The values of every setting of "Config.ini" while the game runs. The
 // windows and dialogs take their states from it after reading and give them
@@ -68,14 +48,16 @@ public:
     // The mailbox identity, its password from the desktop's secret store.
     // A password found in the file (an older file, or a machine without a
     // secret store) is moved to the secret store when one answers.
-    TMailboxIdentity MailboxIdentity();
+    TMailBoxIdentity MailboxIdentity();
     // Keeps the identity: the password in the secret store and "MBoxIdent"
     // with an empty password field; where no secret store answers, the whole
     // identity scrambled in "MBoxIdent", and the status line says so once.
-    void SetMailboxIdentity(const TMailboxIdentity& identity);
-    // The base addresses of the mailbox and of the news file, ending in "/";
+    void SetMailboxIdentity(const TMailBoxIdentity& identity);
+    // The base addresses of the mailbox server and of the news file's web
+    // server, without a trailing "/" (the protocol paths begin with one);
     // TESSELLORA_MAILBOX_URL and TESSELLORA_NEWS_URL override them. Only
-    // http:// and https:// addresses are taken; another gives the default.
+    // http:// and https:// addresses are taken; another gives the default,
+    // https:// and the game's web host.
     QString MailboxAddress() const;
     QString NewsAddress() const;
 
@@ -89,7 +71,7 @@ public:
 private:
     static int index(TSetting id) { return static_cast<int>(id); }
     // The password moved to the secret store; false where none answered.
-    bool KeepPassword(const TMailboxIdentity& identity);
+    bool KeepPassword(const TMailBoxIdentity& identity);
     void NoteFallback();
 
     std::array<int, SettingCount> numbers{};

@@ -56,6 +56,17 @@ QString PictureTooLargeText(QSize size, const TPictureLimits& limits)
         .arg(locale.toString(limits.maxPixels / MillionPixels));
 }
 
+QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format, const TPictureLimits& limits)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(PictureAllocationMegabytes(limits));
+    return reader.canRead() ? reader.size() : QSize();
+}
+
 TDecodedPicture DecodePicture(QIODevice& device, const QByteArray& format, const TPictureLimits& limits,
                               TOrientation orientation)
 {

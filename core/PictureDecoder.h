@@ -48,6 +48,12 @@ int PictureAllocationMegabytes(const TPictureLimits& limits);
 // The game's message for a picture beyond the limits.
 QString PictureTooLargeText(QSize size, const TPictureLimits& limits);
 
+// The size the picture's header gives, read with the limits' allocation
+// limit and without decoding the pixels; invalid when the toolkit cannot
+// read the picture. The size is not checked against the limits.
+QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format = {},
+                      const TPictureLimits& limits = DefaultPictureLimits);
+
 // What to do with an orientation tag: turn the picture upright, or keep the
 // pixels as stored (a jigsaw file's picture, whose size its header gives).
 enum class TOrientation : uint8_t { Upright, AsStored };

@@ -3,6 +3,7 @@
 #include "core/SettingsTable.h"
 
 #include "BuildInfo.h"
+#include "core/Skin.h"
 #include "core/UtilFiles.h"
 
 #include <QGuiApplication>
@@ -49,33 +50,33 @@ int defaultSuppressTrails()
     return OnMacOS14OrLater() ? 1 : 0;
 }
 
-QString resourceFile(const char* name)
+QString resourceFile(const QString& name)
 {
     try {
-        return ProgramFolder() + QString::fromUtf8(name);
+        return ProgramFolder() + name;
     } catch (const std::exception&) {
         return QString();
     }
 }
 QString defaultSkinFile()
 {
-    return resourceFile("Skins/misty.jpg");
+    return resourceFile(TSkin::DefaultSkinFile);
 }
 QString defaultDarkSkinFile()
 {
-    return resourceFile("Skins/milky (dark).jpg");
+    return resourceFile(TSkin::DefaultDarkSkinFile);
 }
 QString defaultTextureFile()
 {
-    return resourceFile("Skins/Textures/cloth001.jpg");
+    return resourceFile(TSkin::DefaultTextureFile);
 }
 QString defaultMailboxAddress()
 {
-    return QStringLiteral("https://%1/mailbox/").arg(QString::fromUtf8(BuildInfo::WebHost));
+    return QStringLiteral("https://%1").arg(QString::fromUtf8(BuildInfo::WebHost));
 }
 QString defaultNewsAddress()
 {
-    return QStringLiteral("https://%1/news/").arg(QString::fromUtf8(BuildInfo::WebHost));
+    return QStringLiteral("https://%1").arg(QString::fromUtf8(BuildInfo::WebHost));
 }
 
 constexpr TSettingDef flag(S id, const char* section, const char* key, bool byDefault)

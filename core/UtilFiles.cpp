@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -141,8 +140,7 @@ bool CopyFile(const QString& source, const QString& destination)
     if (in.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Unable to read file \"%1\"").arg(source));
     // Written aside and renamed, so a failed copy leaves no half file behind.
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly) || out.write(contents) != contents.size() || !out.commit())
+    if (!WriteWholeFile(destination, contents))
         throw EFileError(QStringLiteral("Unable to write file \"%1\"").arg(destination));
     return true;
 }

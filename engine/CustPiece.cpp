@@ -1,6 +1,7 @@
 #include "engine/CustPiece.h"
 
 #include "core/MainWindowLink.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPolygon>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -388,12 +388,7 @@ TTemplates::~TTemplates()
 void TTemplates::WriteDisabled() const
 {
     // Written at the end of the run, where a failure has no one left to tell.
-    QSaveFile file(IniPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    for (const QString& name : Disabled)
-        file.write((name + u'\n').toUtf8());
-    file.commit();
+    WriteTextLines(IniPath, Disabled);
 }
 
 void TTemplates::Load()

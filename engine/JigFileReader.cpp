@@ -2,9 +2,7 @@
 
 #include "core/PictureDecoder.h"
 
-#include <QBuffer>
 #include <QIODevice>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -386,11 +384,7 @@ bool TJigFileReader::readPictureSize(const TJigHeader& header, bool thumbnailWan
     const char* format = nullptr;
     if (!readPictureSection(header, thumbnailWanted, bytes, &format))
         return false;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
-    QImageReader reader(&buffer, format);
-    const QSize stored = reader.size();
+    const QSize stored = ReadPictureSize(bytes, format, jigPictureLimits);
     if (!stored.isValid())
         return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
     if (bytes.size() < leastPictureBytes(bytes, format, stored))
@@ -402,7 +396,6 @@ bool TJigFileReader::readPictureSize(const TJigHeader& header, bool thumbnailWan
 bool DecodeJigPicture(const QByteArray& bytes, const char* format, QImage& image)
 {
     // The stored pixels are what was cut: an orientation tag does not turn them.
-    constexpr TPictureLimits jigPictureLimits{maxBoardSidePixels, maxBoardAreaPixels};
     TDecodedPicture decoded = DecodePictureBytes(bytes, format, jigPictureLimits, TOrientation::AsStored);
     if (!decoded.ok())
         return false;

@@ -2,9 +2,7 @@
 
 #include "engine/JigFileReader.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 
 bool WriteJigBytes(QIODevice& device, const void* data, qint64 n)
@@ -52,12 +50,7 @@ QSize JigSnapshotPictureSize(const TJigFileSnapshot& s)
 {
     if (s.PictureJpeg.isEmpty())
         return s.PictureImage.size();
-    QByteArray bytes = s.PictureJpeg;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer, "jpeg");
-    return reader.size();
+    return ReadPictureSize(s.PictureJpeg, "jpeg", jigPictureLimits);
 }
 
 QString JigWriteDamage(const TJigFileSnapshot& s)

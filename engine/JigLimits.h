@@ -4,6 +4,7 @@
 // writer keeps to and the reader checks, so that every file the game writes
 // opens again and no file makes the game do work out of proportion to it.
 
+#include "core/PictureDecoder.h"
 #include "engine/PieceShape.h"
 
 #include <QSize>
@@ -53,8 +54,8 @@ inline constexpr float maxGhostFraction = 1.5f;
 // --- Reading the picture ---
 // Pictures are read whole into memory before decoding.
 inline constexpr qint64 maxPictureSectionBytes = qint64{512} << 20;
-// The decoder's own allocation limit (QImageReader counts in megabytes).
-inline constexpr int maxDecodeAllocationMegabytes = 4 * (maxBoardAreaPixels >> 20);
+// The largest picture a jigsaw file's picture decodes to: the largest board.
+inline constexpr TPictureLimits jigPictureLimits{maxBoardSidePixels, maxBoardAreaPixels};
 
 // A board (or picture) of width x height pixels can be cut and shaped by the engine.
 constexpr bool JigBoardSizeFits(int32_t width, int32_t height)

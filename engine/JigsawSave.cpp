@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/MyBitmaps.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigFileWriter.h"
@@ -15,12 +16,9 @@
 #include "engine/Piece.h"
 #include "engine/PieceSheet.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -148,13 +146,8 @@ QImage pictureThumbnail(const QImage& picture)
 // A JPEG section read whole, whose size the decoder accepts; it is written again unchanged.
 bool isUsableJpeg(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer, "jpeg");
-    const QSize size = reader.size();
-    return reader.canRead() && size.isValid() && JigBoardSizeFits(size.width(), size.height());
+    const QSize size = ReadPictureSize(bytes, "jpeg", jigPictureLimits);
+    return size.isValid() && JigBoardSizeFits(size.width(), size.height());
 }
 
 // The picture of the jigsaw in hand from a jigsaw file or saved game: the
@@ -297,9 +290,10 @@ TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
         const TJigFileSnapshot snapshot = FileSnapshot(path, picture);
         if (const QString damage = JigWriteDamage(snapshot); !damage.isEmpty())
             return TJigResult::failure(limitsMessage(path, damage));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !WriteJigFileSections(file, snapshot, written, writtenPlay) ||
-            !file.commit())
+        const bool saved = WriteWholeFile(path, [&](QIODevice& device) {
+            return WriteJigFileSections(device, snapshot, written, writtenPlay);
+        });
+        if (!saved)
             return TJigResult::failure(writeErrorMessage(path));
     } catch (const std::exception&) {
         return TJigResult::failure(writeErrorMessage(path));

@@ -1,8 +1,9 @@
 #include "online/Buddies.h"
 
+#include "core/SaveFiles.h"
+
 #include <QCollator>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -55,12 +56,7 @@ void TBuddies::Load(const QString& path)
 
 bool TBuddies::Save(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString& line : Items)
-        file.write(line.toUtf8() + '\n');
-    return file.commit();
+    return WriteTextLines(path, Items);
 }
 
 bool TBuddies::AddBuddy(const QString& user, const QString& fullName)

@@ -43,14 +43,14 @@ public:
     // Longest reply to a form request or an upload.
     static constexpr int64_t MaxReplyBytes = 1024LL * 1024;
 
-    // baseAddress: see OnlineBaseAddress. Loads "Buddies.ini".
+    // baseAddress: the server's address without a trailing "/" (TOptionsStore). Loads "Buddies.ini".
     explicit TMailBox(const QString& baseAddress);
     // Stops and joins the thread, then writes "Buddies.ini".
     ~TMailBox() override;
 
     void SetIdentityStore(TMailBoxIdentityStore* store) { IdentityStore = store; }
     QString BaseAddress() const { return Base; }
-    // The settings reader's address (see OnlineBaseAddress); before Start only.
+    // Another server address (as above); before Start only.
     void SetBaseAddress(const QString& baseAddress) { Base = baseAddress; }
 
     // Identity.

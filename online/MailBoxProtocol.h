@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MailBoxIdentity.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,29 +13,6 @@
 // the form bodies of every request, the upload body, and the grammar of the
 // server's replies. Pure functions, shared by the mailbox thread and the
 // mailbox dialogs.
-
-// ---------------------------------------------------------------------------
-// Identity
-
-struct TMailBoxIdentity {
-    QString User; // empty: no identity
-    QString FullName;
-    QString Email;
-    QString Password;
-
-    bool operator==(const TMailBoxIdentity&) const = default;
-    bool HasIdent() const { return !User.isEmpty(); }
-    // "User:%s,Name:%s,Email:%s,Pass:%s".
-    QString IdentString() const;
-};
-
-// The identity as stored under "MBoxIdent": the identity string scrambled and
-// written as upper-case hexadecimal pairs. An empty identity gives the
-// scrambled empty identity string, not an empty text.
-QString FormatIdentHex(const TMailBoxIdentity& identity);
-// Reads a stored identity back: pairs of hexadecimal digits (a bad pair reads
-// as "?", an odd last character is ignored), unscrambled, then split at ",".
-TMailBoxIdentity ParseIdentHex(const QString& stored);
 
 // ---------------------------------------------------------------------------
 // Requests

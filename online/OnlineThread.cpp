@@ -2,8 +2,6 @@
 
 #include "core/Mmtimer.h"
 
-#include "BuildInfo.h"
-
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
@@ -15,20 +13,6 @@ namespace {
 constexpr int StopPollMs = 10;
 const QDate DayZero(1899, 12, 30);
 } // namespace
-
-QString OnlineBaseAddress(const QString& setting, const char* environmentName)
-{
-    QString address = qEnvironmentVariable(environmentName).trimmed();
-    if (address.isEmpty())
-        address = setting.trimmed();
-    if (address.isEmpty())
-        address = QString::fromUtf8(BuildInfo::WebHost);
-    if (!address.contains(QStringLiteral("://")))
-        address = QStringLiteral("https://") + address;
-    while (address.endsWith(u'/'))
-        address.chop(1);
-    return address;
-}
 
 int32_t TodayDayNumber()
 {

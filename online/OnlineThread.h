@@ -20,14 +20,6 @@ public:
     virtual void setNotice(const QString& buttonName, bool visible, const QString& hint) = 0;
 };
 
-// Base addresses of the mailbox server and of the news file. An environment
-// variable (for tests) wins over the setting; an empty setting means the
-// game's web host. A value without a scheme gets "https://"; plain http is
-// used only when a value names it.
-QString OnlineBaseAddress(const QString& setting, const char* environmentName);
-inline constexpr const char* MailBoxUrlVariable = "TESSELLORA_MAILBOX_URL";
-inline constexpr const char* NewsUrlVariable = "TESSELLORA_NEWS_URL";
-
 // Today's day number: whole days since 30 December 1899, local time.
 int32_t TodayDayNumber();
 

@@ -1,5 +1,6 @@
 #include "online/WebUpdate.h"
 
+#include "core/SaveFiles.h"
 #include "online/HttpClient.h"
 #include "online/MailBoxProtocol.h"
 
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 std::unique_ptr<TWebUpdate> WebUpdate;
 
@@ -167,12 +167,7 @@ bool TWebUpdate::Download(QString* errorMessage)
         problem = NewsText::BadVersionData;
         if (isReadableVersionFile(lines)) {
             QMutexLocker lock(&DataLock);
-            QSaveFile file(VersionFilePath());
-            if (file.open(QIODevice::WriteOnly)) {
-                for (const QString& line : lines)
-                    file.write(line.toUtf8() + '\n');
-                saved = file.commit();
-            }
+            saved = WriteTextLines(VersionFilePath(), lines);
             if (!saved)
                 problem = NewsText::NoConnection;
         }

@@ -20,7 +20,7 @@ public:
     // Longest news file accepted; a longer answer fails.
     static constexpr int64_t MaxNewsBytes = 1024LL * 1024;
 
-    // baseAddress: see OnlineBaseAddress.
+    // baseAddress: the server's address without a trailing "/" (TOptionsStore).
     explicit TWebUpdate(const QString& baseAddress);
     ~TWebUpdate() override;
 
@@ -45,7 +45,7 @@ public:
     QString IdsRead;
 
     QString BaseAddress() const { return Base; }
-    // The settings reader's address (see OnlineBaseAddress); before Start only.
+    // Another server address (as above); before Start only.
     void SetBaseAddress(const QString& baseAddress) { Base = baseAddress; }
     // The saved news file in the data folder.
     static QString VersionFilePath();

@@ -2,6 +2,8 @@
 // opened jigsaw with its pieces where they lie.
 #include "MainFormFixture.h"
 
+#include "engine/Mural.h"
+
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
@@ -69,6 +71,8 @@ TEST_F(BoardPaint, OpenedJigsawShowsItsPiecesWhereTheyLie)
     showForm();
     JigConfig.BackColor = boardColour;
     JigConfig.GhostLevel = ghostLevel;
+    // The plain board colour is looked for below, so the skin's texture is left out.
+    JigsawObj->Mural->UseTexture = false;
     openJigsaw();
     ASSERT_FALSE(HasFatalFailure());
     const QImage shown = form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include "engine/Mural.h"
+
 #include "BuildInfo.h"
 #include "app/Application.h"
 #include "app/DialogUtil.h"
@@ -70,10 +72,11 @@ TEST_F(MainFormTest, FirstShowingOpensTheBoardOnTheOpeningScreen)
     EXPECT_TRUE(JigConfig.Sound);
     EXPECT_TRUE(JigConfig.GhostPicture);
     EXPECT_EQ(JigConfig.OutlineMode, 2);
-    // The board shows its background in the board colour (a toolkit colour, red in the low byte).
-    const uint32_t colour = JigConfig.BackColor;
-    EXPECT_EQ(form->PaintBox1->grab().toImage().pixelColor(5, 5),
-              QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+    // The board shows its background: the board colour with the skin's texture.
+    EXPECT_EQ(JigsawObj->Mural->Color, JigConfig.BackColor);
+    EXPECT_TRUE(JigsawObj->Mural->UseTexture);
+    EXPECT_EQ(form->PaintBox1->grab().toImage().pixel(5, 5) & 0xFFFFFFu,
+              JigsawObj->Mural->Image.GetPixel(5, 5) & 0xFFFFFFu);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

@@ -1,16 +1,25 @@
 #include "MainFormFixture.h"
+#include "common/UrlCatcher.h"
 
 #include "app/Controls.h"
+#include "app/MainOnline.h"
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
+#include "core/SecretStore.h"
+#include "core/Skin.h"
 #include "core/Util.h"
 #include "engine/Jigsaw.h"
+#include "engine/Mural.h"
+#include "online/MailBox.h"
+#include "online/WebUpdate.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QUrl>
 
@@ -57,17 +66,6 @@ protected:
     QAction* action(const char* name) const { return form->Action(QString::fromLatin1(name)); }
 
     std::unique_ptr<TMainForm> form;
-};
-
-// Catches the help pages that would open in the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
 };
 
 } // namespace
@@ -210,4 +208,139 @@ TEST_F(MainSettingsTest, RemovingARecentFileTakesItOffTheMenuAndTheFile)
     EXPECT_FALSE(written.ValueExists("History", "File2"));
 }
 
-#include "MainSettingsTest.moc"
+// The online threads take their schedules, counts, read marks and identity
+// from the settings before they start and give them back at closing; a new
+// identity is written at once, its password only to the secret store.
+TEST_F(MainSettingsTest, OnlineSettingsReachTheThreadsAndThePasswordNeverTheFile)
+{
+    TMemorySecretStore secrets;
+    setSecretStore(&secrets);
+    const TMailBoxIdentity ann{"ann", "Ann Lee", "ann@example.org", "pw-only-in-keyring"};
+    secrets.Passwords.insert("ann", ann.Password);
+    TMailBoxIdentity stored = ann;
+    stored.Password.clear();
+    const QByteArray config = "[History]\nChkDays=7\nChkIndex=1\nLastChk=46000\nIdsRead=1,2\n"
+                              "ChkDaysJBox=4\nChkIndexJBox=2\nLastChkJBox=45999\nNumJigsJBox=3\n"
+                              "[Options]\nLast send to=bob\nMBoxIdent=" +
+                              FormatIdentHex(stored).toLatin1() + "\n";
+    start(config);
+    ASSERT_TRUE(MailBoxThread && WebUpdate);
+    EXPECT_EQ(MailBoxThread->CheckDays, 4);
+    EXPECT_EQ(MailBoxThread->CheckMode, 2);
+    EXPECT_EQ(MailBoxThread->LastCheck, 45999);
+    EXPECT_EQ(MailBoxThread->Count, 3);
+    EXPECT_EQ(MailBoxThread->LastSendTo, "bob");
+    EXPECT_EQ(MailBoxThread->Identity(), ann);
+    {
+        QMutexLocker lock(&WebUpdate->DataLock);
+        EXPECT_EQ(WebUpdate->ChkDays, 7);
+        EXPECT_EQ(WebUpdate->ChkIndex, 1);
+        EXPECT_EQ(WebUpdate->LastChk, 46000);
+        EXPECT_EQ(WebUpdate->IdsRead, "1,2");
+    }
+
+    // A new identity goes to the file at once, without its password.
+    MailBoxThread->SetIdent("ann2", "Ann Lee", "ann@example.org", "new-secret-pw");
+    EXPECT_EQ(secrets.Passwords.value("ann2"), "new-secret-pw");
+    EXPECT_FALSE(secrets.Passwords.contains("ann"));
+    {
+        const TIniFile now(configPath());
+        const TMailBoxIdentity inFile = ParseIdentHex(now.ReadString("Options", "MBoxIdent", ""));
+        EXPECT_EQ(inFile.User, "ann2");
+        EXPECT_TRUE(inFile.Password.isEmpty());
+    }
+
+    MailBoxThread->Count = 5;
+    MailBoxThread->LastSendTo = "carol";
+    const TIniFile written = closeAndRead();
+    setSecretStore(nullptr);
+    EXPECT_EQ(written.ReadInteger("History", "NumJigsJBox", -9), 5);
+    EXPECT_EQ(written.ReadInteger("History", "ChkDaysJBox", -9), 4);
+    EXPECT_EQ(written.ReadInteger("History", "ChkDays", -9), 7);
+    EXPECT_EQ(written.ReadString("History", "IdsRead", ""), "1,2");
+    EXPECT_EQ(written.ReadString("Options", "Last send to", ""), "carol");
+    const TMailBoxIdentity inFile = ParseIdentHex(written.ReadString("Options", "MBoxIdent", ""));
+    EXPECT_EQ(inFile.User, "ann2");
+    EXPECT_TRUE(inFile.Password.isEmpty());
+    QFile file(configPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("new-secret-pw"));
+    EXPECT_FALSE(bytes.contains("pw-only-in-keyring"));
+}
+
+// The skin files and switches of the settings reach the skin, and the board
+// background takes the skin's texture, the watermark and the switches before
+// it is first drawn.
+TEST_F(MainSettingsTest, TheSettingsChooseTheSkinAndTheBoardBackground)
+{
+    start({});
+    ASSERT_TRUE(Skin && GuiObj);
+    const TMural& mural = *JigsawObj->Mural;
+    EXPECT_TRUE(Skin->SkinEnabled());
+    EXPECT_EQ(Skin->SkinFile, OptionsStore.Text(TSetting::SkinFile));
+    EXPECT_EQ(mural.Texture, Skin->GetTexture());
+    EXPECT_NE(mural.Texture, nullptr);
+    EXPECT_EQ(mural.Watermark, &GuiObj->GetWatermark());
+    EXPECT_TRUE(mural.UseTexture);
+    EXPECT_TRUE(mural.Gradient);
+    EXPECT_TRUE(mural.ShowWatermark);
+    EXPECT_EQ(mural.Color, 0xAA9877u);
+    form.reset();
+
+    // Another skin file named by the settings (the dark one standing in), skins off, texture and gradient
+    // off.
+    const QString other = UserDataFolder() + QStringLiteral("other skin.jpg");
+    QFile::remove(other);
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + TSkin::DefaultDarkSkinFile, other));
+    start("[Advanced options]\nSkin file V5=" + other.toUtf8() +
+          "\nSkins Enabled=0\nTextures Enabled=0\nPriGradient=0\n[Options]\nBackgroundColor=255\n");
+    EXPECT_EQ(Skin->SkinFile, other);
+    EXPECT_FALSE(Skin->SkinEnabled());
+    EXPECT_EQ(Skin->GetColor(), Skin->DefaultColor);
+    EXPECT_FALSE(JigsawObj->Mural->UseTexture);
+    EXPECT_FALSE(JigsawObj->Mural->Gradient);
+    EXPECT_EQ(JigsawObj->Mural->Color, 255u);
+    // Without texture or gradient the board is the plain colour where the watermark is not.
+    const QImage board = form->PaintBox1->grab().toImage();
+    EXPECT_EQ(board.pixelColor(1, 1), QColor(255, 0, 0));
+    QFile::remove(other);
+}
+
+// The opening screen shows only the menu bar; play shows the bars whose View
+// items are checked; the View items switch them and their check marks are kept.
+TEST_F(MainSettingsTest, TheBarsFollowTheModeAndTheViewItems)
+{
+    start("[Options]\nToolbar=0\n");
+    QWidget* const bars[] = {form->SpeedBar, form->StatusLine, form->BoxBar};
+    const char* const items[] = {"Toolbar", "Statusbar", "Traybar"};
+    auto shown = [&] {
+        std::vector<bool> visible;
+        for (QWidget* bar : bars)
+            visible.push_back(bar->isVisibleTo(form.get()));
+        return visible;
+    };
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    EXPECT_EQ(shown(), std::vector<bool>({false, false, false}));
+    for (const char* item : items)
+        EXPECT_FALSE(action(item)->isEnabled()) << item;
+
+    JigsawObj->SetMode(jmPlay);
+    EXPECT_EQ(shown(), std::vector<bool>({false, true, true}));
+    EXPECT_GE(form->StatusLine->y(), 0);
+    action("Toolbar")->trigger();
+    action("Traybar")->trigger();
+    EXPECT_EQ(shown(), std::vector<bool>({true, true, false}));
+    EXPECT_GE(form->SpeedBar->y(), 0);
+    // A hidden bar is parked above the window.
+    EXPECT_LT(form->BoxBar->y(), 0);
+    // The board takes the room the bars leave.
+    EXPECT_EQ(form->PaintBox1->y(), form->SpeedBar->height());
+
+    JigsawObj->SetMode(jmChoose);
+    EXPECT_EQ(shown(), std::vector<bool>({false, false, false}));
+    const TIniFile written = closeAndRead();
+    EXPECT_EQ(written.ReadString("Options", "Toolbar", ""), "1");
+    EXPECT_EQ(written.ReadString("Options", "Statusbar", ""), "1");
+    EXPECT_EQ(written.ReadString("Options", "Traybar", ""), "0");
+}

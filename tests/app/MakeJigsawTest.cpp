@@ -337,7 +337,7 @@ TEST_F(MakeJigsaw, AFailedWriteKeepsEverything)
     answer = QMessageBox::Yes;
     {
         const FileSizeLimit limit(8192);
-        ASSERT_TRUE(limit.active);
+        ASSERT_TRUE(limit.active());
         pressSave();
     }
     EXPECT_TRUE(messages.last().contains(QStringLiteral("could not be written")))

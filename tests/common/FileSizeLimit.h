@@ -1,11 +1,12 @@
 #pragma once
 
-// A write that fails mid-file, as on a full disk: while this object lives the
-// process may write only this many bytes a file.
-
-#include <csignal>
 #include <sys/resource.h>
 
+#include <csignal>
+
+// Lowers the largest file this process may write, as a full disk would: a
+// write past it fails (SIGXFSZ is ignored for the while) instead of ending
+// the process.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
@@ -14,17 +15,19 @@ public:
         oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = old;
         limit.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        isActive = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
     }
-    bool active = false;
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return isActive; }
 
 private:
     rlimit old{};
     void (*oldHandler)(int) = nullptr;
+    bool isActive = false;
 };
-

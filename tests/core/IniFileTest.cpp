@@ -1,4 +1,5 @@
 #include "core/IniFile.h"
+#include "common/FileSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -36,29 +35,6 @@ protected:
     }
 
     QTemporaryDir dir;
-};
-
-// Lowers the largest file this process may write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    bool active = false;
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
 };
 
 } // namespace
@@ -144,7 +120,7 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheOldFile)
     TIniFile ini(path());
     {
         FileSizeLimit limit(64);
-        ASSERT_TRUE(limit.active);
+        ASSERT_TRUE(limit.active());
         EXPECT_FALSE(ini.WriteString("Options", "Creator name", QString(200, QLatin1Char('x'))));
     }
     EXPECT_FALSE(ini.LastError().isEmpty());

@@ -83,3 +83,12 @@ TEST(PictureDecoder, WhatIsNoPictureIsUnreadable)
     }
     EXPECT_EQ(DecodePictureFile(QStringLiteral("/no/such/picture.png")).Fault, TPictureFault::Unreadable);
 }
+
+TEST(PictureDecoder, TheSizeIsReadFromTheHeaderWithoutDecoding)
+{
+    const QImage picture(37, 21, QImage::Format_RGB32);
+    EXPECT_EQ(ReadPictureSize(written(picture, "jpeg"), "jpeg"), QSize(37, 21));
+    EXPECT_EQ(ReadPictureSize(written(picture, "png")), QSize(37, 21));
+    EXPECT_FALSE(ReadPictureSize(QByteArray("not a picture at all")).isValid());
+    EXPECT_FALSE(ReadPictureSize(written(picture, "png"), "jpeg").isValid());
+}

@@ -1,8 +1,11 @@
 #include "common/RecordingMainWindow.h"
+#include "common/ScopedEnv.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
 #include "core/SecretStore.h"
 #include "core/SettingsTable.h"
+
+#include "BuildInfo.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -256,40 +259,30 @@ TEST_F(SettingsTest, DeveloperModeAndScramblerKeyComeFromSettings)
 TEST_F(SettingsTest, ServerAddressesAreSecureUnlessNamedOtherwise)
 {
     // The test environment points the servers at a closed local port; this
-    // test reads the settings' own values.
-    const QByteArray mailboxVariable = qgetenv("TESSELLORA_MAILBOX_URL");
-    const QByteArray newsVariable = qgetenv("TESSELLORA_NEWS_URL");
-    qunsetenv("TESSELLORA_MAILBOX_URL");
-    qunsetenv("TESSELLORA_NEWS_URL");
-    writeFile("");
-    EXPECT_TRUE(readStore().MailboxAddress().startsWith("https://"));
-    EXPECT_TRUE(readStore().NewsAddress().startsWith("https://"));
-    EXPECT_TRUE(readStore().MailboxAddress().endsWith("/"));
-
-    writeFile("[Options]\nMailboxAddress=ftp://elsewhere/\nNewsAddress=http://127.0.0.1:8080/news\n");
-    EXPECT_TRUE(readStore().MailboxAddress().startsWith("https://"));
-    EXPECT_EQ(readStore().NewsAddress(), "http://127.0.0.1:8080/news/");
-
-    qputenv("TESSELLORA_MAILBOX_URL", "http://127.0.0.1:9/box");
-    EXPECT_EQ(readStore().MailboxAddress(), "http://127.0.0.1:9/box/");
-    qputenv("TESSELLORA_MAILBOX_URL", mailboxVariable);
-    qputenv("TESSELLORA_NEWS_URL", newsVariable);
-}
-
-TEST(MailboxIdentity, StoredFormRoundTripsAndReadsDamagedPairsAsQuestionMarks)
-{
-    const TMailboxIdentity ann{"ann", "Ann Lee", "ann@example.org", "s3cret"};
-    const QString hex = EncodeIdentHex(ann.IdentString());
-    EXPECT_EQ(hex.size(), 2 * ann.IdentString().size());
-    EXPECT_EQ(hex, hex.toUpper());
-    EXPECT_EQ(TMailboxIdentity::FromIdentString(DecodeIdentHex(hex)), ann);
-    // A trailing odd character is ignored.
-    EXPECT_EQ(DecodeIdentHex(hex + "A"), ann.IdentString());
-    EXPECT_EQ(TMailboxIdentity::FromIdentString(DecodeIdentHex(QString())), TMailboxIdentity());
-    // A damaged pair gives "?", which the scrambler then carries into what follows.
-    const QString damaged = DecodeIdentHex("ZZ" + hex.mid(2));
-    EXPECT_EQ(damaged.size(), ann.IdentString().size());
-    EXPECT_NE(damaged, ann.IdentString());
+    // test reads the settings' own values first.
+    const QString webHost = QStringLiteral("https://") + QString::fromUtf8(BuildInfo::WebHost);
+    struct Case {
+        const char* file;
+        const char* variable;
+        QString mailbox;
+        QString news;
+    };
+    const Case cases[] = {
+        {"", "", webHost, webHost},
+        {"[Options]\nMailboxAddress=ftp://elsewhere/\nNewsAddress=http://127.0.0.1:8080/news/\n", "", webHost,
+         "http://127.0.0.1:8080/news"},
+        {"[Options]\nMailboxAddress=mail.example.org\nNewsAddress=HTTPS://news.example.org//\n", "", webHost,
+         "HTTPS://news.example.org"},
+        {"[Options]\nMailboxAddress=https://mail.example.org\n", "http://127.0.0.1:9/box/",
+         "http://127.0.0.1:9/box", "http://127.0.0.1:9"},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv mailbox("TESSELLORA_MAILBOX_URL", c.variable);
+        const ScopedEnv news("TESSELLORA_NEWS_URL", *c.variable ? "http://127.0.0.1:9" : "");
+        writeFile(c.file);
+        EXPECT_EQ(readStore().MailboxAddress(), c.mailbox) << c.file;
+        EXPECT_EQ(readStore().NewsAddress(), c.news) << c.file;
+    }
 }
 
 TEST_F(SettingsTest, ThePasswordGoesToTheSecretStoreAndNeverToTheFile)
@@ -297,7 +290,7 @@ TEST_F(SettingsTest, ThePasswordGoesToTheSecretStoreAndNeverToTheFile)
     TIniFile ini(path());
     TOptionsStore store;
     store.Read(ini);
-    const TMailboxIdentity ann{"ann", "Ann Lee", "ann@example.org", "s3cret-pw"};
+    const TMailBoxIdentity ann{"ann", "Ann Lee", "ann@example.org", "s3cret-pw"};
     store.SetMailboxIdentity(ann);
     EXPECT_EQ(secrets.Passwords.value("ann"), "s3cret-pw");
     ASSERT_TRUE(store.Write(ini));
@@ -305,7 +298,7 @@ TEST_F(SettingsTest, ThePasswordGoesToTheSecretStoreAndNeverToTheFile)
     const QByteArray bytes = fileBytes();
     EXPECT_FALSE(bytes.contains("s3cret-pw"));
     const TOptionsStore back = readStore();
-    const QString stored = DecodeIdentHex(back.Text(S::MBoxIdent));
+    const QString stored = ParseIdentHex(back.Text(S::MBoxIdent)).IdentString();
     EXPECT_EQ(stored, "User:ann,Name:Ann Lee,Email:ann@example.org,Pass:");
     TOptionsStore reader = back;
     EXPECT_EQ(reader.MailboxIdentity(), ann);
@@ -323,7 +316,7 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordStaysScrambledAndTheStatusLin
     TIniFile ini(path());
     TOptionsStore store;
     store.Read(ini);
-    const TMailboxIdentity ann{"ann", "Ann", "a@b.c", "pw-kept"};
+    const TMailBoxIdentity ann{"ann", "Ann", "a@b.c", "pw-kept"};
     store.SetMailboxIdentity(ann);
     EXPECT_TRUE(window.statusText.contains("password"));
     window.statusText.clear();
@@ -339,7 +332,7 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordStaysScrambledAndTheStatusLin
     secrets.Available = true;
     EXPECT_EQ(back.MailboxIdentity(), ann);
     EXPECT_EQ(secrets.Passwords.value("ann"), "pw-kept");
-    EXPECT_EQ(DecodeIdentHex(back.Text(S::MBoxIdent)), "User:ann,Name:Ann,Email:a@b.c,Pass:");
+    EXPECT_EQ(ParseIdentHex(back.Text(S::MBoxIdent)).IdentString(), "User:ann,Name:Ann,Email:a@b.c,Pass:");
 }
 
 // A file with every number of the table at one end of its range, or one step

@@ -1,4 +1,5 @@
 #include "core/Util.h"
+#include "common/UrlCatcher.h"
 
 #include "common/RecordingMainWindow.h"
 
@@ -471,30 +472,6 @@ TEST(Help, EncodedPathsOpenTheSameFile)
     }
 }
 
-namespace {
-// Catches the addresses that QDesktopServices would hand to the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    explicit UrlCatcher(const QStringList& schemes) : schemes(schemes)
-    {
-        for (const QString& scheme : schemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const QString& scheme : schemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-
-private:
-    QStringList schemes;
-};
-} // namespace
-
 TEST(Help, ShowHelpTopicOpensTheLocalPage)
 {
     UrlCatcher catcher({"file"});
@@ -578,5 +555,3 @@ TEST(Scrambler, LengthsMustMatch)
     EXPECT_EQ(ScrambleString(QByteArray(), true), QByteArray());
     EXPECT_EQ(ScrambleString(ScrambleString("identity", true), false), QByteArray("identity"));
 }
-
-#include "UtilTest.moc"

@@ -2,6 +2,8 @@
 // resumed piece for piece, the board-scale shapes that files store, saves
 // that fail without harming the file saved before, damaged files, and the
 // scale of a new game. Small jigsaws are cut, shaped and written for real.
+#include "BoardFixture.h"
+#include "common/FileSizeLimit.h"
 #include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
@@ -22,9 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -35,8 +34,6 @@ constexpr int32_t pictureWidth = 160;
 constexpr int32_t pictureHeight = 120;
 constexpr int32_t wantedPieces = 12;
 constexpr uint32_t madeSeed = 4711;
-constexpr int32_t deskWidth = 800;
-constexpr int32_t deskHeight = 600;
 
 QImage gradient(int32_t w, int32_t h)
 {
@@ -93,32 +90,13 @@ struct LiveShapes {
     bool operator==(const LiveShapes&) const = default;
 };
 
-// A board object with a recording window, an 800 x 600 board control and
-// rotation on; every global it changes is put back.
-class LoadSave : public ::testing::Test {
+// A board object with rotation on.
+class LoadSave : public BoardFixture {
 protected:
-    RecordingMainWindow window;
-    const TJigHeader savedHeader = JigHeader;
-    const TJigPlayRecord savedPlay = JigPlayRecord;
-    const TJigConfig savedConfig = JigConfig;
-    const uint32_t savedSeed = RandSeed;
-    QTemporaryDir folder;
-    TJigsaw jigsaw;
-
     LoadSave()
     {
-        window.controls[QStringLiteral("PaintBox1")].size = QSize(deskWidth, deskHeight);
-        JigConfig.DeskWidth = deskWidth;
-        JigConfig.DeskHeight = deskHeight;
         JigConfig.Rotation = true;
         window.messages.clear();
-    }
-    ~LoadSave() override
-    {
-        JigHeader = savedHeader;
-        JigPlayRecord = savedPlay;
-        JigConfig = savedConfig;
-        RandSeed = savedSeed;
     }
 
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
@@ -612,30 +590,6 @@ TEST_F(LoadSave, TraysTravelWithTheSavedGameAndTraysPosZeroMeansTheBoardOnly)
 
 // ---------------------------------------------------------------------------
 // Failures
-
-// A write that fails mid-file: the process may write only this many bytes a file.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        FActive = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    bool active() const { return FActive; }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-    bool FActive = false;
-};
 
 TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
 {

@@ -1,6 +1,7 @@
 // Files from other players: fields that are clamped where they are read
 // rather than refused, and headers that would make the game do work out of
 // all proportion to the file, refused before anything is cut.
+#include "BoardFixture.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
 #include "core/Util.h"
@@ -21,33 +22,9 @@ using namespace JigFileSample;
 
 namespace {
 
-constexpr int32_t deskWidth = 800;
-constexpr int32_t deskHeight = 600;
-
-class Untrusted : public ::testing::Test {
+class Untrusted : public BoardFixture {
 protected:
-    RecordingMainWindow window;
-    const TJigHeader savedHeader = JigHeader;
-    const TJigPlayRecord savedPlay = JigPlayRecord;
-    const TJigConfig savedConfig = JigConfig;
-    const uint32_t savedSeed = RandSeed;
-    QTemporaryDir folder;
-    TJigsaw jigsaw;
-
-    Untrusted()
-    {
-        window.controls[QStringLiteral("PaintBox1")].size = QSize(deskWidth, deskHeight);
-        JigConfig.DeskWidth = deskWidth;
-        JigConfig.DeskHeight = deskHeight;
-        jigsaw.FileDialogValues.ScaleOrig = true;
-    }
-    ~Untrusted() override
-    {
-        JigHeader = savedHeader;
-        JigPlayRecord = savedPlay;
-        JigConfig = savedConfig;
-        RandSeed = savedSeed;
-    }
+    Untrusted() { jigsaw.FileDialogValues.ScaleOrig = true; }
 
     QString write(const char* name, const QByteArray& bytes)
     {

@@ -3,6 +3,7 @@
 // undo records and the export of one piece.
 #include "engine/PieceSheet.h"
 #include "common/PackedField.h"
+#include "common/UrlCatcher.h"
 
 #include "ShapedJigsaw.h"
 
@@ -121,17 +122,6 @@ TEST(CopyRectRotated, CopiesNothingForOtherCountsAndStaysInsideBothRasters)
 }
 
 namespace {
-
-// Catches the addresses that QDesktopServices would hand to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 // Bit (x, y) of a mask set whose rows are rowBytes apart: true inside.
 bool maskBit(const std::vector<uint8_t>& mask, size_t offset, size_t rowBytes, int32_t x, int32_t y)
@@ -575,5 +565,3 @@ TEST_F(SheetBuilding, ExportedPieceHasItsOutlineAlphaAndTheFolderIsShown)
         }
     EXPECT_EQ(wrong, 0);
 }
-
-#include "PieceSheetTest.moc"

@@ -1,9 +1,11 @@
 #include "TestMailServer.h"
 
+#include "common/ScopedEnv.h"
+#include "core/OptionsStore.h"
 #include "online/HttpClient.h"
+#include "online/MailBox.h"
 #include "online/OnlineThread.h"
-
-#include "BuildInfo.h"
+#include "online/WebUpdate.h"
 
 #include <QElapsedTimer>
 
@@ -106,15 +108,24 @@ TEST(HttpClient, ProgressHookCanStop)
     EXPECT_GT(seen, 0);
 }
 
-TEST(OnlineAddresses, DefaultsToHttpsAndLetsTheEnvironmentWin)
+// The settings' base addresses, however the player or the environment wrote
+// them, reach the protocol's paths with one "/" between.
+TEST(OnlineAddresses, SettingsAddressesReachTheProtocolPaths)
 {
-    const char* variable = "TESSELLORA_TEST_ONLINE_URL";
-    qunsetenv(variable);
-    EXPECT_EQ(OnlineBaseAddress(QString(), variable),
-              QStringLiteral("https://") + QString::fromUtf8(BuildInfo::WebHost));
-    EXPECT_EQ(OnlineBaseAddress(QStringLiteral("mail.example.org/"), variable), u"https://mail.example.org");
-    EXPECT_EQ(OnlineBaseAddress(QStringLiteral("http://127.0.0.1:81"), variable), u"http://127.0.0.1:81");
-    qputenv(variable, "http://127.0.0.1:5000/");
-    EXPECT_EQ(OnlineBaseAddress(QStringLiteral("mail.example.org"), variable), u"http://127.0.0.1:5000");
-    qunsetenv(variable);
+    TTestMailServer server;
+    const QByteArray withSlash = (server.baseUrl() + QStringLiteral("/")).toUtf8();
+    const ScopedEnv mailboxUrl("TESSELLORA_MAILBOX_URL", withSlash);
+    const ScopedEnv newsUrl("TESSELLORA_NEWS_URL", withSlash);
+    TOptionsStore store;
+    store.ResetToDefaults();
+
+    TWebUpdate news(store.NewsAddress());
+    news.Download();
+    TMailBox mailBox(store.MailboxAddress());
+    mailBox.Login(QStringLiteral("jo@example.org"), QStringLiteral("pw"));
+    QStringList paths;
+    for (const TTestMailServer::Request& request : server.requests())
+        paths << request.Path;
+    EXPECT_EQ(paths,
+              QStringList({QStringLiteral("/patches/version.txt"), QStringLiteral("/jigmail/mailbox.php")}));
 }

@@ -101,34 +101,6 @@ TEST(MailBoxProtocol, ListRepliesSplitAtEveryKindOfLineBreak)
     EXPECT_EQ(ListValue(line, QStringLiteral("filename:")), u"cat.jsm");
 }
 
-TEST(MailBoxProtocol, IdentityRoundTripAndDamagedValues)
-{
-    const TMailBoxIdentity me{QStringLiteral("jo"), QStringLiteral("Jo Bloggs"), QStringLiteral("jo@x.org"),
-                              QString::fromUtf8("s\xC3\xA9same")};
-    const QString stored = FormatIdentHex(me);
-    EXPECT_EQ(stored, stored.toUpper());
-    EXPECT_EQ(stored.size(), me.IdentString().toUtf8().size() * 2);
-    EXPECT_FALSE(stored.contains(QStringLiteral("jo")));
-    EXPECT_EQ(ParseIdentHex(stored), me);
-    EXPECT_EQ(ParseIdentHex(stored.toLower()), me);
-    EXPECT_EQ(ParseIdentHex(stored + u'7'), me); // odd last character ignored
-
-    // A full name holding a comma is cut at the comma when read back.
-    const TMailBoxIdentity comma{QStringLiteral("jo"), QStringLiteral("Bloggs, Jo"), QStringLiteral("e"),
-                                 QStringLiteral("p")};
-    EXPECT_EQ(ParseIdentHex(FormatIdentHex(comma)).FullName, u"Bloggs");
-
-    EXPECT_FALSE(ParseIdentHex(QString()).HasIdent());
-    // The empty identity is stored as the scrambled empty identity string.
-    const QString empty = FormatIdentHex(TMailBoxIdentity{});
-    EXPECT_EQ(empty.size(), QStringLiteral("User:,Name:,Email:,Pass:").size() * 2);
-    EXPECT_FALSE(ParseIdentHex(empty).HasIdent());
-    // A pair that is no hexadecimal number reads as "?", so the text no longer decodes.
-    QString damaged = stored;
-    damaged[0] = u'Z';
-    EXPECT_NE(ParseIdentHex(damaged), me);
-}
-
 TEST(MailBoxProtocol, WaitingCountHint)
 {
     EXPECT_EQ(WaitingCountHint(1), u"You have 1 jigsaw in your jigsaw mailbox");

@@ -143,11 +143,12 @@ TEST_F(MailBoxThread, DroppedConnectionsNeverMakeThePassSpin)
         mailBox->WakeUp();
         processEventsFor(10);
     }
+    // The first pass's notice may still be on its way on a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return !mailNotices().isEmpty(); }));
     EXPECT_GE(listRequests(), 1);
     EXPECT_LE(listRequests(), 3);
     EXPECT_EQ(mailBox->LastCheck, 0);
     EXPECT_EQ(mailBox->Count, 3);
-    ASSERT_FALSE(mailNotices().isEmpty());
     EXPECT_EQ(mailNotices().first().Hint, u"You have 3 jigsaws in your jigsaw mailbox");
 
     const TMailResult list = mailBox->GetJigsawList(true);

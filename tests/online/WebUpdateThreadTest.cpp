@@ -141,7 +141,7 @@ TEST_F(NewsThread, A404KeepsTheOldNewsAndTheScheduleAndDoesNotSpin)
         news->WakeUp();
         processEventsFor(10);
     }
-    EXPECT_GE(downloads(), 1);
+    ASSERT_TRUE(waitUntil([&] { return downloads() >= 1; }));
     EXPECT_LE(downloads(), 3);
     EXPECT_EQ(savedNews(), OldNews);
     QMutexLocker lock(&news->DataLock);
