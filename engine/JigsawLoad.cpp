@@ -403,6 +403,8 @@ void TJigsaw::ClampPlayFields()
 // desk stands for the board box until the boxes exist.
 void TJigsaw::AfterLoad(bool newGame)
 {
+    // Every opened jigsaw shows its progress hint at the first tick.
+    ResetShownSolved();
     const TRect desk = Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
     const TPieceList all = AllPieces();
     if (newGame) {
