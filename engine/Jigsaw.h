@@ -3,6 +3,7 @@
 #include "engine/Bezier.h"
 #include "engine/JigResult.h"
 #include "engine/Move.h"
+#include "engine/ShiftState.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -441,6 +442,16 @@ private:
     void CountPlayTime();
     void AnnounceCompletion();
     // --- end of play tick ---
+
+public:
+    // --- Mouse on the board (JigsawMouse.cpp): the main window routes every
+    // press, release, move and wheel turn of the board here, in board
+    // coordinates. ---
+    void MouseDown(Qt::MouseButton button, int32_t x, int32_t y, const TShiftState& shift);
+    void MouseUp(Qt::MouseButton button, int32_t x, int32_t y, const TShiftState& shift);
+    void MouseMove(int32_t x, int32_t y, const TShiftState& shift);
+    void MouseWheel(int32_t x, int32_t y, const TShiftState& shift, int32_t wheelDelta);
+    // --- end of mouse on the board ---
 };
 
 // The difficulty levels of the Choose menu.
