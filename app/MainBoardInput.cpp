@@ -146,7 +146,8 @@ private:
                  : form->PaintBox1MouseUp(event->button(), shift, p.x(), p.y());
             return true;
         default:
-            lens ? form->LensPanelMouseMove(shift, p.x(), p.y()) : form->PaintBox1MouseMove(shift, p.x(), p.y());
+            lens ? form->LensPanelMouseMove(shift, p.x(), p.y())
+                 : form->PaintBox1MouseMove(shift, p.x(), p.y());
             return true;
         }
     }
@@ -231,7 +232,11 @@ void TMainForm::PaintBox1MouseWheel(const TShiftState& shift, int wheelDelta, QP
     handled = true;
     if (!BoardReady || shift.Buttons & (Qt::LeftButton | Qt::RightButton))
         return;
-    traceInput(QStringLiteral("MouseWheel %1,%2 %3 %4").arg(mousePos.x()).arg(mousePos.y()).arg(wheelDelta).arg(describe(shift)));
+    traceInput(QStringLiteral("MouseWheel %1,%2 %3 %4")
+                   .arg(mousePos.x())
+                   .arg(mousePos.y())
+                   .arg(wheelDelta)
+                   .arg(describe(shift)));
     JigsawObj->MouseWheel(mousePos.x(), mousePos.y(), shift, wheelDelta);
 }
 
@@ -302,20 +307,22 @@ void TMainForm::setHint(const QString& name, const QString& hint)
 
 void TMainForm::showTimerCaption(const QString& text, bool alarmOn)
 {
-    int width = static_cast<int>(std::nearbyint(TimerTextWidthFactor * fontMetrics().horizontalAdvance(text)));
+    int width =
+        static_cast<int>(std::nearbyint(TimerTextWidthFactor * fontMetrics().horizontalAdvance(text)));
     AlarmPanel->setVisible(alarmOn);
     if (alarmOn)
         width += AlarmImg->width();
     TimerStatus->SetCaptionAlignment(alarmOn ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
     if (TimerStatus->width() != width)
-        TimerStatus->setFixedWidth(width);
+        TimerStatus->resize(width, TimerStatus->height());
     TimerStatus->SetCaption(text);
 }
 
 void TMainForm::playSoundEvent(int event, bool interrupt)
 {
     // The sound player takes these once it exists.
-    traceInput(QStringLiteral("sound %1%2").arg(event).arg(interrupt ? QStringLiteral(" interrupt") : QString()));
+    traceInput(
+        QStringLiteral("sound %1%2").arg(event).arg(interrupt ? QStringLiteral(" interrupt") : QString()));
 }
 
 void TMainForm::showPlayDialog(const QString& name)
@@ -397,7 +404,8 @@ void TMainForm::LensPanelMouseDown(Qt::MouseButton button, TShiftState shift, in
     shift.OnLens = LensHitTest(x, y, false);
     if (shift.OnLens)
         LensToBoard(x, y, false);
-    PaintBox1MouseDown(button, shift, x + LensPanel->x() - PaintBox1->x(), y + LensPanel->y() - PaintBox1->y());
+    PaintBox1MouseDown(button, shift, x + LensPanel->x() - PaintBox1->x(),
+                       y + LensPanel->y() - PaintBox1->y());
 }
 
 void TMainForm::LensPanelMouseUp(Qt::MouseButton button, const TShiftState& shift, int x, int y)

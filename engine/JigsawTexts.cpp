@@ -42,7 +42,9 @@ QString TJigsaw::CreatedText(const TJigHeader& header)
 
 QString TJigsaw::SolvedText(const TJigHeader& header)
 {
-    return QStringLiteral("You have solved %1 out of %2 pieces").arg(header.SolvedCount).arg(header.PieceCount);
+    return QStringLiteral("You have solved %1 out of %2 pieces")
+        .arg(header.SolvedCount)
+        .arg(header.PieceCount);
 }
 
 QString TJigsaw::CheatingText(const TJigHeader& header)

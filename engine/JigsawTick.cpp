@@ -142,7 +142,8 @@ void TJigsaw::CountPlayTime()
 {
     if (JigHeader.Completed || !IsTimeRunning())
         return;
-    if (JigPlayRecord.AlarmOn && !JigPlayRecord.AlarmRung && JigHeader.SecondsPlayed == JigPlayRecord.AlarmTime) {
+    if (JigPlayRecord.AlarmOn && !JigPlayRecord.AlarmRung &&
+        JigHeader.SecondsPlayed == JigPlayRecord.AlarmTime) {
         // Set before the dialog: the ticks under it must not ring again.
         JigPlayRecord.AlarmRung = 1;
         MainWindowLink& window = mainWindow();
@@ -182,9 +183,10 @@ void TJigsaw::ShowMouseHint(Qt::KeyboardModifiers shift)
     if (!IsPlaying())
         return;
     MainWindowLink& window = mainWindow();
-    const Qt::KeyboardModifiers actionKey = ActionKey == ActionKeyCtrl ? Qt::ControlModifier : Qt::AltModifier;
-    const Qt::KeyboardModifiers keys = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                                                Qt::MetaModifier);
+    const Qt::KeyboardModifiers actionKey =
+        ActionKey == ActionKeyCtrl ? Qt::ControlModifier : Qt::AltModifier;
+    const Qt::KeyboardModifiers keys =
+        shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool cheating = window.isChecked(QStringLiteral("AllowCheating"));
     const QString cheatingOff = QStringLiteral("Cheating is currently disabled in the Options menu");
     QString text;
@@ -207,7 +209,8 @@ void TJigsaw::ShowMouseHint(Qt::KeyboardModifiers shift)
             text = QStringLiteral("Enable the background ghost to use these shortcuts");
     }
     if (DragState == dsBand) {
-        const QString key = OptionsStore.Bool(S::ActionKeyIsCtrl) ? QStringLiteral("Ctrl") : QStringLiteral("Alt");
+        const QString key =
+            OptionsStore.Bool(S::ActionKeyIsCtrl) ? QStringLiteral("Ctrl") : QStringLiteral("Alt");
         text = OptionsStore.Bool(S::BandInclude) ? QStringLiteral("Press %1 to include chunks").arg(key)
                                                  : QStringLiteral("Press %1 to omit chunks").arg(key);
     }

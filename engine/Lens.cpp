@@ -66,8 +66,12 @@ void DrawLens(TMyBitmap& out, const TMyBitmap& lensImage, const TMyBitmap& board
     const int32_t r = EffectiveRatio(ratio);
     const int32_t cx = ox + ViewOffset(out.Width, r);
     const int32_t cy = oy + ViewOffset(out.Height, r);
-    const auto clampX = [&board](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, 0, board.Width - 1)); };
-    const auto clampY = [&board](int64_t y) { return static_cast<int32_t>(std::clamp<int64_t>(y, 0, board.Height - 1)); };
+    const auto clampX = [&board](int64_t x) {
+        return static_cast<int32_t>(std::clamp<int64_t>(x, 0, board.Width - 1));
+    };
+    const auto clampY = [&board](int64_t y) {
+        return static_cast<int32_t>(std::clamp<int64_t>(y, 0, board.Height - 1));
+    };
 
     // The columns read for each output column, magnified and plain, once per frame.
     const int32_t n = a.Right - a.Left;

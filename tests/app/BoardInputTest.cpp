@@ -118,7 +118,8 @@ TEST_F(BoardInput, MovesActWhereTheMouseIsNowAndShowHintsWhenKeysChange)
     form->LastShift = Qt::NoModifier;
     form->PaintBox1MouseMove(shift, 1, 1);
     ASSERT_EQ(callsStarting("MouseMove").size(), 1);
-    EXPECT_TRUE(callsStarting("MouseMove").first().startsWith("MouseMove 70,80")) << calls.first().toStdString();
+    EXPECT_TRUE(callsStarting("MouseMove").first().startsWith("MouseMove 70,80"))
+        << calls.first().toStdString();
     EXPECT_TRUE(callsStarting("ShowMouseHint").isEmpty());
 
     shift.Keys = Qt::ShiftModifier;
@@ -138,8 +139,8 @@ TEST_F(BoardInput, MovesActWhereTheMouseIsNowAndShowHintsWhenKeysChange)
 TEST_F(BoardInput, WheelIsSwallowedWithAButtonHeldExceptOverTheGlass)
 {
     showBoard();
-    QWheelEvent plain(QPointF(50, 60), form->PaintBox1->mapToGlobal(QPointF(50, 60)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent plain(QPointF(50, 60), form->PaintBox1->mapToGlobal(QPointF(50, 60)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(form->PaintBox1, &plain);
     ASSERT_EQ(callsStarting("MouseWheel").size(), 1);
     EXPECT_TRUE(callsStarting("MouseWheel").first().startsWith("MouseWheel 50,60 120"));
@@ -160,9 +161,10 @@ TEST_F(BoardInput, WheelIsSwallowedWithAButtonHeldExceptOverTheGlass)
     form->PaintBox3MouseWheel(held, -120, QPoint(w / 2 + 8, w / 2), handled);
     EXPECT_TRUE(handled);
     ASSERT_EQ(callsStarting("MouseWheel").size(), 1);
-    EXPECT_TRUE(callsStarting("MouseWheel")
-                    .first()
-                    .startsWith(QStringLiteral("MouseWheel %1,%2 -120").arg(200 + w / 2 + 4).arg(150 + w / 2)))
+    EXPECT_TRUE(
+        callsStarting("MouseWheel")
+            .first()
+            .startsWith(QStringLiteral("MouseWheel %1,%2 -120").arg(200 + w / 2 + 4).arg(150 + w / 2)))
         << callsStarting("MouseWheel").first().toStdString();
 }
 
@@ -280,6 +282,13 @@ TEST_F(BoardInput, PlayTickFillsTheStatusLine)
     JigPlayRecord.CountDown = 1;
     JigPlayRecord.AlarmTime = 4000;
     form->Timer1Timer();
+    if (const QByteArray shot = qgetenv("TESSELLORA_TEST_SHOT"); !shot.isEmpty()) {
+        showLens(form->PaintBox1->x() + 300, form->PaintBox1->y() + 200);
+        QTest::qWait(1500); // the window's own timer ticks too
+        form->grab().save(QString::fromLocal8Bit(shot));
+        form->LensPanel->hide();
+        form->Timer1Timer();
+    }
     EXPECT_TRUE(form->AlarmPanel->isVisibleTo(form->TimerStatus));
     EXPECT_GT(form->TimerStatus->width(), plainWidth);
     EXPECT_TRUE(form->TimerStatus->Caption().endsWith(' '));

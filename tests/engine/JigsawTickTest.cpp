@@ -154,7 +154,8 @@ TEST_F(JigsawTick, StatusPanelsShowProgressAndTheHintOncePerChange)
     tick();
     EXPECT_EQ(window.captions.value("SolvedStatus"), "Solved 0 of 100");
     EXPECT_EQ(window.hints.value("SolvedStatus"),
-              QStringLiteral("|Jigsaw is 0% complete, %1 pieces solved per minute").arg(QLocale().toString(0.0, 'f', 1)));
+              QStringLiteral("|Jigsaw is 0% complete, %1 pieces solved per minute")
+                  .arg(QLocale().toString(0.0, 'f', 1)));
     EXPECT_EQ(window.timerText, joined({"00", "00", "00"}));
     EXPECT_EQ(JigHeader.SecondsPlayed, 1u);
 
@@ -166,7 +167,8 @@ TEST_F(JigsawTick, StatusPanelsShowProgressAndTheHintOncePerChange)
     JigHeader.SecondsPlayed = 599;
     tick();
     EXPECT_EQ(window.hints.value("SolvedStatus"),
-              QStringLiteral("|Jigsaw is 50% complete, %1 pieces solved per minute").arg(QLocale().toString(5.0, 'f', 1)));
+              QStringLiteral("|Jigsaw is 50% complete, %1 pieces solved per minute")
+                  .arg(QLocale().toString(5.0, 'f', 1)));
 
     // Opening a jigsaw shows the hint again at the first tick, whatever the count.
     window.events.clear();
@@ -366,7 +368,8 @@ TEST(JigsawTexts, DescribeTheJigsaw)
     h.SecondsPlayed = 125;
     EXPECT_EQ(TJigsaw::SizeText(h), "24 pieces 6x4 (480x320)");
     EXPECT_EQ(TJigsaw::SolvedText(h), "You have solved 10 out of 24 pieces");
-    EXPECT_EQ(TJigsaw::CongratulationsText(h), "You solved all 24 pieces in 2 minutes and 5 seconds without cheating!");
+    EXPECT_EQ(TJigsaw::CongratulationsText(h),
+              "You solved all 24 pieces in 2 minutes and 5 seconds without cheating!");
     h.CheatCount = 1;
     EXPECT_EQ(TJigsaw::CheatingText(h), " by cheating once!");
     h.CheatCount = 7;

@@ -63,11 +63,11 @@ TEST(Lens, PlacementKeepsTheCentreOnTheBoard)
         TPoint expected;
     };
     const Case cases[] = {
-        {Bounds(300, 300, 200, 200), {300, 300}},   // inside: unchanged
-        {Bounds(-500, 300, 200, 200), {-90, 300}},  // past the left: half outside
-        {Bounds(300, -500, 200, 200), {300, -80}},  // past the top
-        {Bounds(2000, 300, 200, 200), {710, 300}},  // past the right
-        {Bounds(300, 2000, 200, 200), {300, 520}},  // past the bottom
+        {Bounds(300, 300, 200, 200), {300, 300}},       // inside: unchanged
+        {Bounds(-500, 300, 200, 200), {-90, 300}},      // past the left: half outside
+        {Bounds(300, -500, 200, 200), {300, -80}},      // past the top
+        {Bounds(2000, 300, 200, 200), {710, 300}},      // past the right
+        {Bounds(300, 2000, 200, 200), {300, 520}},      // past the bottom
         {Bounds(5000, 5000, 2000, 2000), {-190, -380}}, // larger than twice the board
     };
     for (const Case& c : cases) {
@@ -116,7 +116,8 @@ TEST(Lens, NeverReadsOutsideTheBoard)
     makeLensImage(lens, 208);
     TMyBitmap board;
     makeBoard(board, 150, 90);
-    const TPoint origins[] = {{-104, -104}, {150 - 104, 90 - 104}, {149 - 104, 0}, {0, 89 - 104}, {-300, 500}, {40, -20}};
+    const TPoint origins[] = {{-104, -104},  {150 - 104, 90 - 104}, {149 - 104, 0},
+                              {0, 89 - 104}, {-300, 500},           {40, -20}};
     for (const int32_t ratio : {-1, 150, 200, 400}) {
         for (const TPoint o : origins) {
             TMyBitmap out;
