@@ -402,6 +402,19 @@ public:
     // character boundary.
     static void SetHeaderDetails(TJigHeader& header, const QString& title, const QString& creator,
                                  const QString& description);
+    // The title, creator and description the player gives for a jigsaw;
+    // false when the player declines.
+    using TDetailsDialog = std::function<bool(QString& title, QString& creator, QString& description)>;
+    // Edits the details of the jigsaw file at path, and the same in its saved
+    // game when savedGamePath is not empty. Each header is read from its own
+    // file, so nothing of another jigsaw is written, and JigHeader does not
+    // change. Fails with the reason, before anything is written, when a
+    // header cannot be read; asked: false when the player declined.
+    static TJigResult EditDetails(const QString& path, const QString& savedGamePath, const TDetailsDialog& ask,
+                                  bool* edited = nullptr);
+    // The time-limit dialog's values taken: the game changes; an alarm time
+    // already passed counts as rung.
+    void SetTimeLimit(bool enabled, bool countDown, uint32_t alarmTime);
     // The text after "%d pieces" for a difficulty level; empty for the default.
     static QString DifficultyCaption(int32_t difficulty);
     // The piece count of a level; 0 for the default and the custom level.

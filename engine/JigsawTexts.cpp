@@ -128,3 +128,44 @@ int32_t TJigsaw::DifficultyPieces(int32_t difficulty)
     constexpr int32_t pieces[] = {0, 35, 100, 250, 0};
     return difficulty >= 0 && difficulty < int32_t(std::size(pieces)) ? pieces[difficulty] : 0;
 }
+
+TJigResult TJigsaw::EditDetails(const QString& path, const QString& savedGamePath, const TDetailsDialog& ask,
+                                bool* edited)
+{
+    if (edited)
+        *edited = false;
+    const auto readFailure = [](const QString& file, const QString& reason) {
+        return TJigResult::failure(reason.isEmpty() ? QStringLiteral("File %1 could not be read.").arg(file)
+                                                    : reason);
+    };
+    TJigHeader header;
+    QString reason;
+    if (!ReadHeader(path, header, &reason))
+        return readFailure(path, reason);
+    QString title = header.Title.toQString();
+    QString creator = header.Creator.toQString();
+    QString description = JigDescriptionText(header);
+    if (!ask || !ask(title, creator, description))
+        return TJigResult::success();
+
+    TJigHeader saved;
+    const bool hasSavedGame = !savedGamePath.isEmpty();
+    if (hasSavedGame && !ReadHeader(savedGamePath, saved, &reason))
+        return readFailure(savedGamePath, reason);
+    const auto writeFailure = [](const QString& file) {
+        return TJigResult::failure(
+            QStringLiteral("File %1 could not be written. The disk may be full, read-only or off-line.")
+                .arg(file));
+    };
+    SetHeaderDetails(header, title, creator, description);
+    if (!WriteHeader(path, header))
+        return writeFailure(path);
+    if (edited)
+        *edited = true;
+    if (hasSavedGame) {
+        SetHeaderDetails(saved, title, creator, description);
+        if (!WriteHeader(savedGamePath, saved))
+            return writeFailure(savedGamePath);
+    }
+    return TJigResult::success();
+}

@@ -230,3 +230,12 @@ void TJigsaw::UpdateTimerHint()
     }
     mainWindow().setHint(timerStatusName, hint);
 }
+
+void TJigsaw::SetTimeLimit(bool enabled, bool countDown, uint32_t alarmTime)
+{
+    Modified = true;
+    JigPlayRecord.AlarmOn = enabled;
+    JigPlayRecord.CountDown = countDown;
+    JigPlayRecord.AlarmTime = alarmTime;
+    JigPlayRecord.AlarmRung = alarmTime <= JigHeader.SecondsPlayed;
+}

@@ -2,11 +2,17 @@
 // that describe a jigsaw.
 #include "engine/Jigsaw.h"
 
+#include "JigFileSample.h"
 #include "common/RecordingMainWindow.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"
+#include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
 #include "engine/Piece.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
 
 #include <QDate>
 #include <QLocale>
@@ -419,6 +425,103 @@ TEST(JigsawTexts, DetailsAreCutToTheirStoredBytesOnCharacterBoundaries)
     const QByteArray stored = QByteArray(h.Description);
     EXPECT_LE(stored.size(), 1024);
     EXPECT_EQ(QString::fromUtf8(stored), QString(511, QChar(0x00E9)));
+}
+
+} // namespace
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+TEST(JigsawDetails, EditWritesEachFilesOwnHeaderAndStopsWhenOneCannotBeRead)
+{
+    using namespace JigFileSample;
+    RecordingMainWindow window;
+    QTemporaryDir dir;
+    Sample jigsaw = makeSample(false);
+    jigsaw.header.Title.assign(QStringLiteral("Old"));
+    jigsaw.header.Seed = 1111;
+    Sample game = makeSample(true);
+    game.header.Title.assign(QStringLiteral("Old"));
+    game.header.Seed = 2222; // a field only the saved game's header has
+    const QString path = writeFile(dir, "a.jsm", writeSample(jigsaw));
+    const QString savedPath = writeFile(dir, "a.jss", writeSample(game));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_FALSE(savedPath.isEmpty());
+    const QByteArray gameTail = [&] {
+        QFile f(savedPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll().mid(jigHeaderSizeBytes);
+    }();
+    const TJigHeader before = JigHeader;
+
+    const auto answer = [](QString& title, QString& creator, QString& description) {
+        EXPECT_EQ(title, "Old");
+        title = QStringLiteral("New title");
+        creator = QStringLiteral("Ann");
+        description = QStringLiteral("A day at the sea");
+        return true;
+    };
+    bool edited = false;
+    ASSERT_TRUE(TJigsaw::EditDetails(path, savedPath, answer, &edited).ok());
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(std::memcmp(&JigHeader, &before, sizeof before), 0) << "the jigsaw in hand is untouched";
+
+    TJigHeader h;
+    ASSERT_TRUE(TJigsaw::ReadHeader(path, h));
+    EXPECT_EQ(h.Title.toQString(), "New title");
+    EXPECT_EQ(h.Creator.toQString(), "Ann");
+    EXPECT_EQ(h.Seed, 1111u);
+    ASSERT_TRUE(TJigsaw::ReadHeader(savedPath, h));
+    EXPECT_EQ(h.Title.toQString(), "New title");
+    EXPECT_EQ(JigDescriptionText(h), "A day at the sea");
+    EXPECT_EQ(h.Seed, 2222u) << "the saved game keeps its own header";
+    QFile f(savedPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().mid(jigHeaderSizeBytes), gameTail);
+    f.close();
+
+    // A declined dialog writes nothing; an unreadable header stops before the dialog.
+    bool asked = false;
+    ASSERT_TRUE(TJigsaw::EditDetails(
+                    path, QString(), [&](QString&, QString&, QString&) { return false; }, &edited)
+                    .ok());
+    EXPECT_FALSE(edited);
+    const QString broken = writeFile(dir, "b.jsm", QByteArray(100, 'x'));
+    const TJigResult r = TJigsaw::EditDetails(broken, QString(), [&](QString&, QString&, QString&) {
+        asked = true;
+        return true;
+    });
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(asked);
+    // A saved game that cannot be read stops before the jigsaw is written.
+    const TJigResult r2 = TJigsaw::EditDetails(path, broken, [](QString& t, QString&, QString&) {
+        t = QStringLiteral("Other");
+        return true;
+    });
+    EXPECT_FALSE(r2.ok());
+    ASSERT_TRUE(TJigsaw::ReadHeader(path, h));
+    EXPECT_EQ(h.Title.toQString(), "New title");
+}
+
+TEST_F(JigsawTick, TimeLimitTakenFromTheDialog)
+{
+    JigHeader.SecondsPlayed = 500;
+    jigsaw.SetTimeLimit(true, true, 600);
+    EXPECT_TRUE(jigsaw.Modified);
+    EXPECT_FALSE(JigPlayRecord.AlarmRung);
+    tick(101);
+    EXPECT_TRUE(JigPlayRecord.AlarmRung);
+    EXPECT_EQ(window.events.filter("dialog").size(), 1);
+    jigsaw.SetTimeLimit(true, false, 300);
+    EXPECT_TRUE(JigPlayRecord.AlarmRung) << "a limit already passed counts as rung";
 }
 
 } // namespace
