@@ -412,6 +412,20 @@ public:
     // header cannot be read; asked: false when the player declined.
     static TJigResult EditDetails(const QString& path, const QString& savedGamePath, const TDetailsDialog& ask,
                                   bool* edited = nullptr);
+    // What loading is handed to play a jigsaw: pieces, difficulty, picture
+    // size (percent), style, fun amount (-1: as made) and solved count.
+    struct TPlaySettings {
+        int32_t Pieces = 0;
+        int32_t Difficulty = 0;
+        int32_t Scale = 0;
+        int32_t Style = 0;
+        int32_t FunAmount = 0;
+        int32_t SolvedCount = 0;
+    };
+    // The header's settings with the Choose menu's picture size (customScale
+    // for its custom item); unless keep, also its difficulty, style and fun
+    // amount, the pieces rounded to the nearest grid.
+    static TPlaySettings GetPlaySettings(const TJigHeader& header, bool keep, int32_t customScale);
     // The time-limit dialog's values taken: the game changes; an alarm time
     // already passed counts as rung.
     void SetTimeLimit(bool enabled, bool countDown, uint32_t alarmTime);

@@ -239,3 +239,35 @@ void TJigsaw::SetTimeLimit(bool enabled, bool countDown, uint32_t alarmTime)
     JigPlayRecord.AlarmTime = alarmTime;
     JigPlayRecord.AlarmRung = alarmTime <= JigHeader.SecondsPlayed;
 }
+
+TJigsaw::TPlaySettings TJigsaw::GetPlaySettings(const TJigHeader& header, bool keep, int32_t customScale)
+{
+    // The picture sizes of the Choose menu's items Default, Small, Medium, Large.
+    constexpr int32_t scales[] = {40, 20, 30, 50};
+    constexpr int32_t customScaleItem = 4;
+    // The fun amounts of the Choose menu's items; -1 keeps the jigsaw's own.
+    constexpr int32_t funAmounts[] = {-1, 0, 1, 3, 6, 10};
+    MainWindowLink& window = mainWindow();
+
+    TPlaySettings s{header.PieceCount,     header.Difficulty, header.Scale,
+                    int32_t(header.Style), header.FunAmount,  header.SolvedCount};
+    const int32_t scaleItem = window.tag(QStringLiteral("PrefScale"));
+    if (scaleItem == customScaleItem)
+        s.Scale = customScale;
+    else if (scaleItem >= 0 && scaleItem < int32_t(std::size(scales)))
+        s.Scale = scales[scaleItem];
+    if (keep)
+        return s;
+    const int32_t d = window.tag(QStringLiteral("PrefDifficulty"));
+    if (d >= pdEasy && d <= pdHard)
+        s.Pieces = DifficultyPieces(d);
+    else if (d == pdCustom)
+        s.Pieces = OptionsStore.Int(S::CustomNumber);
+    TJigHeader grid = header;
+    s.Pieces = GridForCount(grid, s.Pieces, header.PicWidth, header.PicHeight);
+    s.Difficulty = d;
+    s.Style = window.tag(QStringLiteral("PrefStyle"));
+    const int32_t fun = window.tag(QStringLiteral("PrefFun"));
+    s.FunAmount = fun >= 0 && fun < int32_t(std::size(funAmounts)) ? funAmounts[fun] : -1;
+    return s;
+}

@@ -525,3 +525,47 @@ TEST_F(JigsawTick, TimeLimitTakenFromTheDialog)
 }
 
 } // namespace
+
+namespace {
+
+TEST(JigsawPlaySettings, FromTheHeaderAndTheChooseMenu)
+{
+    RecordingMainWindow window;
+    TJigHeader h;
+    h.PieceCount = 24;
+    h.Difficulty = 0;
+    h.Scale = 100;
+    h.Style = 3;
+    h.FunAmount = 2;
+    h.SolvedCount = 5;
+    h.PicWidth = 480;
+    h.PicHeight = 320;
+    window.controls["PrefScale"].tag = 2;
+    window.controls["PrefDifficulty"].tag = pdEasy;
+    window.controls["PrefStyle"].tag = 5;
+    window.controls["PrefFun"].tag = 3;
+
+    const TJigsaw::TPlaySettings kept = TJigsaw::GetPlaySettings(h, true, 77);
+    EXPECT_EQ(kept.Pieces, 24);
+    EXPECT_EQ(kept.Scale, 30);
+    EXPECT_EQ(kept.Style, 3);
+    EXPECT_EQ(kept.FunAmount, 2);
+    EXPECT_EQ(kept.SolvedCount, 5);
+
+    TJigHeader grid = h;
+    const TJigsaw::TPlaySettings chosen = TJigsaw::GetPlaySettings(h, false, 77);
+    EXPECT_EQ(chosen.Pieces, TJigsaw::GridForCount(grid, 35, 480, 320));
+    EXPECT_EQ(chosen.Difficulty, pdEasy);
+    EXPECT_EQ(chosen.Style, 5);
+    EXPECT_EQ(chosen.FunAmount, 3);
+
+    window.controls["PrefScale"].tag = 4;
+    window.controls["PrefFun"].tag = 0;
+    window.controls["PrefDifficulty"].tag = pdDefault;
+    const TJigsaw::TPlaySettings custom = TJigsaw::GetPlaySettings(h, false, 77);
+    EXPECT_EQ(custom.Scale, 77);
+    EXPECT_EQ(custom.FunAmount, -1);
+    EXPECT_EQ(custom.Pieces, TJigsaw::GridForCount(grid, 24, 480, 320));
+}
+
+} // namespace
