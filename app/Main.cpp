@@ -196,6 +196,7 @@ void TMainForm::FormCreate()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(PlayTickMs);
+    ConnectBoardInput();
     Timer1->start();
     trace(QStringLiteral("create Timer1"));
     CreateSkin();
@@ -391,6 +392,7 @@ void TMainForm::FormDestroy()
     trace(QStringLiteral("free JigsawObj"));
     ConfigIni.reset();
     TuneList.clear();
+    DisconnectBoardInput();
     delete Timer1;
     Timer1 = nullptr;
     trace(QStringLiteral("free Timer1"));
@@ -414,6 +416,8 @@ void TMainForm::FormResize()
 
 void TMainForm::PaintBox1Paint(QPainter& canvas)
 {
+    // A switch between light and dark appearance reloads the skin.
+    CheckAppearance();
     if (!BoardReady)
         return;
     // The bars that come and go with the mode change the board's size without resizing the window.

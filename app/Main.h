@@ -3,6 +3,7 @@
 #include "app/Controls.h"
 #include "core/Geometry.h"
 #include "core/MainWindowLink.h"
+#include "engine/ShiftState.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -235,6 +236,45 @@ public:
     void setCaption(const QString& name, const QString& caption) override;
     void popupMenu(const QString& name, const QPoint& boardPoint) override;
 
+    // --- Board input, the play tick and the magnifier lens (MainBoardInput.cpp).
+    // Connects the play tick and the board's, lens's and bars' input; at creation.
+    void ConnectBoardInput();
+    void DisconnectBoardInput();
+    void PaintBox1MouseDown(Qt::MouseButton button, const TShiftState& shift, int x, int y);
+    void PaintBox1MouseUp(Qt::MouseButton button, const TShiftState& shift, int x, int y);
+    // Acts at the current mouse position, not the event's (x, y).
+    void PaintBox1MouseMove(const TShiftState& shift, int x, int y);
+    void PaintBox1MouseWheel(const TShiftState& shift, int wheelDelta, QPoint mousePos, bool& handled);
+    // The screen cursor goes back to the arrow unless pieces are grabbed.
+    void FormMouseMove();
+    // key 0 afterwards: the key is swallowed.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void FormKeyUp(int& key, Qt::KeyboardModifiers shift);
+    void Timer1Timer();
+    // The lens: hit tests in board (fromBoard) or lens coordinates, the
+    // mapping of a point seen through the glass, and its placement.
+    bool LensHitTest(int x, int y, bool fromBoard) const;
+    bool LensFrameHitTest(int x, int y, bool fromBoard) const;
+    void LensToBoard(int& x, int& y, bool fromBoard) const;
+    void PlaceLens(const TRect& r);
+    void LensPanelMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void LensPanelMouseUp(Qt::MouseButton button, const TShiftState& shift, int x, int y);
+    void LensPanelMouseMove(const TShiftState& shift, int x, int y);
+    void PaintBox3MouseWheel(const TShiftState& shift, int wheelDelta, QPoint mousePos, bool& handled);
+    void LensPanelPaint(QPainter& canvas, const QRect& clip);
+    // The alarm clock beside the timer text while a time limit is on.
+    void TimPaintBoxPaint(QPainter& canvas);
+    // Sees every call the window makes on the board object for input, and
+    // the sounds and dialogs of play; tests record them with it.
+    static inline std::function<void(const QString& call)> BoardInputTrace;
+
+    void showTimerCaption(const QString& text, bool alarmOn) override;
+    void playSoundEvent(int event, bool interrupt) override;
+    void showPlayDialog(const QString& name) override;
+    bool playClockRunning() const override;
+    bool demoRunning() const override { return DemoRunning; }
+    bool altRight() const override { return AltRight; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -268,6 +308,7 @@ private:
     bool created = false;
     bool destroyed = false;
     bool shownOnce = false; // FormShow has done its work
+    bool tickMessageShown = false; // a play tick's message box is open
 };
 
 extern TMainForm* MainForm;

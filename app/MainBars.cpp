@@ -381,12 +381,6 @@ QRect TMainForm::controlRectOnBoard(const QString& name) const
     return QRect(control->mapTo(this, QPoint(0, 0)) - PaintBox1->mapTo(this, QPoint(0, 0)), control->size());
 }
 
-void TMainForm::setHint(const QString& name, const QString& hint)
-{
-    if (QWidget* control = Control(name))
-        SetHint(control, hint);
-}
-
 void TMainForm::setGlyph(const QString& name, const QString& imageName)
 {
     auto* button = qobject_cast<QToolButton*>(Control(name));

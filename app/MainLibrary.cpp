@@ -45,6 +45,11 @@ void TMainForm::OpenLibrary()
     LibraryOptions.OpenJigsawPathChanged = [this](const QString& path) { OpenJigsawPath = path; };
     CreateLibrary();
     JigFolders->LayoutFolderButtons();
+    // The play tick's auto-save saves through the library, which knows the jigsaw's saved game.
+    if (JigsawObj)
+        JigsawObj->SaveCurrentGame = [] {
+            return JigFolders ? JigFolders->SaveCurrentGame() : TJigResult::success();
+        };
 }
 
 void TMainForm::CloseLibrary()
@@ -89,10 +94,4 @@ void TMainForm::freeFolderButton(const QString& name)
     }
 }
 
-void TMainForm::setCaption(const QString& name, const QString& caption)
-{
-    if (auto* button = qobject_cast<QToolButton*>(Control(name))) {
-        button->setText(caption);
-        button->setToolTip(caption);
-    }
-}
+

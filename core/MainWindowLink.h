@@ -93,6 +93,7 @@ public:
         Q_UNUSED(groupIndex);
     }
     virtual void freeFolderButton(const QString& name) { Q_UNUSED(name); }
+    // A control's caption: a status panel, label, menu item or button.
     virtual void setCaption(const QString& name, const QString& caption)
     {
         Q_UNUSED(name);
@@ -109,6 +110,30 @@ public:
     // The developer mode, switched on by a setting at start-up (the main
     // window's DeveloperMode); off without a main window.
     virtual bool developerMode() const { return false; }
+
+    // --- Play: status panels, sounds and the dialogs of play.
+    // The timer panel shows the text, sized to it; the alarm panel beside it
+    // shows exactly when the alarm is on.
+    virtual void showTimerCaption(const QString& text, bool alarmOn)
+    {
+        (void)text;
+        (void)alarmOn;
+    }
+    // A game sound by its event number; interrupt stops a sound playing.
+    virtual void playSoundEvent(int event, bool interrupt)
+    {
+        (void)event;
+        (void)interrupt;
+    }
+    // Shows a dialog of play modally by its class name ("THardLuckDlg",
+    // "TCongratsDlg", "TZoomForm") and frees it.
+    virtual void showPlayDialog(const QString& name) { (void)name; }
+    // The play clock runs: the window or one of its play windows is active.
+    virtual bool playClockRunning() const { return false; }
+    // A demonstration is running (no congratulations).
+    virtual bool demoRunning() const { return false; }
+    // The right button opens the pop-up menu while the action key is held.
+    virtual bool altRight() const { return false; }
 };
 
 // The installed main window, or a link that does nothing when none is installed.

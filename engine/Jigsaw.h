@@ -3,6 +3,7 @@
 #include "engine/Bezier.h"
 #include "engine/JigResult.h"
 #include "engine/Move.h"
+#include "engine/ShiftState.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -487,7 +489,107 @@ private:
     void FreeOwnedObjects();
     void EnterPlay();
     void LeavePlay(TJigsawMode mode);
+public:
+    // --- Information texts (JigsawTexts.cpp) ---
+    // "%d pieces %dx%d (%dx%d)": pieces, columns, rows, picture width and height.
+    static QString SizeText(const TJigHeader& header);
+    // "Created <short date> by version <n><suffix>".
+    static QString CreatedText(const TJigHeader& header);
+    static QString SolvedText(const TJigHeader& header);
+    // How the jigsaw was solved: auto-solve or how often the player cheated.
+    static QString CheatingText(const TJigHeader& header);
+    static QString CongratulationsText(const TJigHeader& header);
+    static bool IsMystery(const TJigHeader& header);
+    // The major version number in a version text ("v7.41" gives 7); 0 when there is none.
+    static int32_t VersionNumber(const QString& versionText);
+    // " (as v<generation>)" for the old format versions whose program
+    // generation differs from the version text; otherwise empty.
+    static QString VersionSuffix(const TJigHeader& header);
+    // Title, creator and description cut to their stored byte limits on a
+    // character boundary.
+    static void SetHeaderDetails(TJigHeader& header, const QString& title, const QString& creator,
+                                 const QString& description);
+    // The title, creator and description the player gives for a jigsaw;
+    // false when the player declines.
+    using TDetailsDialog = std::function<bool(QString& title, QString& creator, QString& description)>;
+    // Edits the details of the jigsaw file at path, and the same in its saved
+    // game when savedGamePath is not empty. Each header is read from its own
+    // file, so nothing of another jigsaw is written, and JigHeader does not
+    // change. Fails with the reason, before anything is written, when a
+    // header cannot be read; asked: false when the player declined.
+    static TJigResult EditDetails(const QString& path, const QString& savedGamePath, const TDetailsDialog& ask,
+                                  bool* edited = nullptr);
+    // What loading is handed to play a jigsaw: pieces, difficulty, picture
+    // size (percent), style, fun amount (-1: as made) and solved count.
+    struct TPlaySettings {
+        int32_t Pieces = 0;
+        int32_t Difficulty = 0;
+        int32_t Scale = 0;
+        int32_t Style = 0;
+        int32_t FunAmount = 0;
+        int32_t SolvedCount = 0;
+    };
+    // The header's settings with the Choose menu's picture size (customScale
+    // for its custom item); unless keep, also its difficulty, style and fun
+    // amount, the pieces rounded to the nearest grid.
+    static TPlaySettings GetPlaySettings(const TJigHeader& header, bool keep, int32_t customScale);
+    // The time-limit dialog's values taken: the game changes; an alarm time
+    // already passed counts as rung.
+    void SetTimeLimit(bool enabled, bool countDown, uint32_t alarmTime);
+    // The text after "%d pieces" for a difficulty level; empty for the default.
+    static QString DifficultyCaption(int32_t difficulty);
+    // The piece count of a level; 0 for the default and the custom level.
+    static int32_t DifficultyPieces(int32_t difficulty);
+    // --- end of information texts ---
+
+    // --- Play tick (JigsawTick.cpp) ---
+    // Once a second while the board is ready: the status panels, auto-save,
+    // the play time and its alarm, completion. The result is a failed
+    // auto-save's message, for the window to show.
+    TJigResult Tick();
+    bool IsTimeRunning() const;
+    bool IsAutoSaveDue() const;
+    // The status line's hint for the modifier keys held.
+    void ShowMouseHint(Qt::KeyboardModifiers shift);
+    // The timer panel's text for the play time and the time limit.
+    static QString TimerCaption(const TJigHeader& header, const TJigPlayRecord& play, bool withSeconds);
+    // "|Jigsaw is n% complete, x pieces solved per minute".
+    static QString ProgressHint(const TJigHeader& header);
+    void UpdateTimerHint();
+    // Forgets the progress hint shown, so that the next tick shows it again
+    // (every opened jigsaw).
+    void ResetShownSolved() { LastShownSolved = -1; }
+    // Saves the game in hand for the auto-save; set by the window (the
+    // library's current game). Without it nothing is saved.
+    std::function<TJigResult()> SaveCurrentGame;
+    // Ticks while the left button is held on the rubber band (picking up the ghost).
+    int32_t GhostHoldTicks = 0;
+
+private:
+    // The solved count the progress hint was last written for; below any real count.
+    int64_t LastShownSolved = -1;
+    // The play second of the last auto-save attempt: one attempt per second.
+    int64_t AutoSaveAttemptSecond = -1;
+    void ShowSolvedStatus();
+    void ShowTimerStatus();
+    TJigResult AutoSaveIfDue();
+    void CountPlayTime();
+    void AnnounceCompletion();
+    // --- end of play tick ---
+
+public:
+    // --- Mouse on the board (JigsawMouse.cpp): the main window routes every
+    // press, release, move and wheel turn of the board here, in board
+    // coordinates. ---
+    void MouseDown(Qt::MouseButton button, int32_t x, int32_t y, const TShiftState& shift);
+    void MouseUp(Qt::MouseButton button, int32_t x, int32_t y, const TShiftState& shift);
+    void MouseMove(int32_t x, int32_t y, const TShiftState& shift);
+    void MouseWheel(int32_t x, int32_t y, const TShiftState& shift, int32_t wheelDelta);
+    // --- end of mouse on the board ---
 };
+
+// The difficulty levels of the Choose menu.
+enum TDifficulty : uint8_t { pdDefault = 0, pdEasy = 1, pdMedium = 2, pdHard = 3, pdCustom = 4 };
 
 extern std::unique_ptr<TJigsaw> JigsawObj;
 

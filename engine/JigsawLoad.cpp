@@ -394,6 +394,8 @@ void TJigsaw::ClampPlayFields()
 // of trays were placed with their trays). A new game gets the default trays.
 void TJigsaw::AfterLoad(bool newGame)
 {
+    // Every opened jigsaw shows its progress hint at the first tick.
+    ResetShownSolved();
     const TRect desk = Board() ? Board()->ClientRect() : Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
     const TPieceList all = AllPieces();
     if (newGame) {
