@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/JigsawCommands.h"
 #include "core/Config.h"
+#include "engine/Jigsaw.h"
 #include "library/Library.h"
 
 #include <QSlider>
