@@ -70,7 +70,8 @@ struct TBenchBoard {
         Jigsaw->SetMode(jmPlay);
         Jigsaw->SetBoardSize(boardWidthPx, boardHeightPx);
         // Every piece lies loose on the board box, or the redraws draw nothing.
-        if (!Jigsaw->Board() || Jigsaw->Board()->Pieces.size() != Jigsaw->Pieces.size() || Jigsaw->Pieces.empty())
+        if (!Jigsaw->Board() || Jigsaw->Board()->Pieces.size() != Jigsaw->Pieces.size() ||
+            Jigsaw->Pieces.empty())
             std::abort();
     }
 };
