@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -64,9 +65,14 @@ struct TBenchBoard {
         Jigsaw->DrawSheet(Jigsaw->MaskSheetData);
         RandSeed = 99;
         JigHeader.NextChunkId = 1;
+        Jigsaw->InitBoard();
         Jigsaw->ScatterPieces(Jigsaw->AllPieces(), Rect(0, 0, boardWidthPx, boardHeightPx));
         Jigsaw->SetMode(jmPlay);
         Jigsaw->SetBoardSize(boardWidthPx, boardHeightPx);
+        // Every piece lies loose on the board box, or the redraws draw nothing.
+        if (!Jigsaw->Board() || Jigsaw->Board()->Pieces.size() != Jigsaw->Pieces.size() ||
+            Jigsaw->Pieces.empty())
+            std::abort();
     }
 };
 
