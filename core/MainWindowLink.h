@@ -90,6 +90,8 @@ public:
         Q_UNUSED(name);
         Q_UNUSED(boardPoint);
     }
+    // Plays event sound n (1 a join, 6 a piece placed home, ...).
+    virtual void playEventSound(int event) { Q_UNUSED(event); }
     // A message box with an OK button.
     virtual void showMessage(const QString& text) = 0;
     // The developer mode, switched on by a setting at start-up (the main

@@ -65,6 +65,13 @@ public:
         controls[name].parked = false;
         calls << QStringLiteral("unpark %1").arg(name);
     }
+    // Every event sound played, in order.
+    QList<int> sounds;
+    void playEventSound(int event) override
+    {
+        sounds << event;
+        calls << QStringLiteral("sound %1").arg(event);
+    }
     void setStatusText(const QString& text) override
     {
         statusText = text;
