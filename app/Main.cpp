@@ -1,6 +1,7 @@
 // The main window's life cycle: creation, first showing, closing and
 // destruction, the window's placement and states, and the application hooks.
 #include "app/Main.h"
+#include "app/MainBoardMouse.h"
 
 #include "BuildInfo.h"
 #include "app/Application.h"
@@ -297,6 +298,7 @@ void TMainForm::FormShow()
     // From here the board object paints the whole paint box.
     PaintBox1->Color = QColor();
     PaintBox1->OnPaint = [this](TPaintBox*, QPainter& canvas) { PaintBox1Paint(canvas); };
+    InstallBoardMouse(*this, *PaintBox1);
     BoardReady = true;
     trace(QStringLiteral("create JigsawObj"));
     InitMusic();
