@@ -206,17 +206,64 @@ void TMove::DropIntoBox(TBox* box, bool join)
     OffsetPieces(DragList, DragRect.Left - DragStart.X, DragRect.Top - DragStart.Y);
     if (join)
         DropAndJoin(DragList, DragRect);
-    box->SortPieces(psChunk);
-    ClampPiecesIntoBox(box);
+    // Only the pieces this drop moved need their stored places and home marks renewed.
+    const TPieceList moved = ResortAfterDrop(box);
+    StorePositions(moved, box->ClientRect());
     AlignTrayChunks(box);
     if (!box->IsBoard())
         MarkDropped(DragList, false);
     PiecesBounds(DragList, DragRect);
     RepaintRect(DragRect);
     ReplaceDragSet({});
-    if (box->IsBoard())
-        MarkPiecesAtHome();
+    if (box->IsBoard()) {
+        const TRect ghost = Mural->PictureRect();
+        for (TFormPiece* p : moved)
+            p->CheckHome(ghost.Left, ghost.Top);
+    }
     mainWindow().updateBoardNow();
+}
+
+namespace {
+
+bool chunkOrder(const TFormPiece* a, const TFormPiece* b)
+{
+    return a->ChunkId != b->ChunkId ? a->ChunkId < b->ChunkId : a->Index < b->Index;
+}
+
+} // namespace
+
+// The box was in chunk order before the drop, and only the dropped pieces and
+// the single pieces they took into their chunk changed their chunk ids: those
+// are sorted alone and merged back. O(box + changed log changed); a box that
+// was not in order is sorted whole. Returns the changed pieces lying in the box.
+TPieceList TMove::ResortAfterDrop(TBox* box)
+{
+    std::vector<uint8_t> changed(Pieces.size(), 0);
+    TPieceList moved;
+    const auto take = [&](TFormPiece* p) {
+        if (p->Index >= 0 && size_t(p->Index) < changed.size() && !changed[size_t(p->Index)]) {
+            changed[size_t(p->Index)] = 1;
+            if (p->Box == box->TrayNo)
+                moved.push_back(p);
+        }
+    };
+    for (TFormPiece* p : DragList)
+        take(p);
+    for (TFormPiece* p : RenamedPieces)
+        take(p);
+    RenamedPieces.clear();
+    TPieceList kept;
+    kept.reserve(box->Pieces.size());
+    for (TFormPiece* p : box->Pieces)
+        if (p->Index < 0 || size_t(p->Index) >= changed.size() || !changed[size_t(p->Index)])
+            kept.push_back(p);
+    if (kept.size() + moved.size() != box->Pieces.size() || !std::is_sorted(kept.begin(), kept.end(), chunkOrder)) {
+        box->SortPieces(psChunk);
+        return moved;
+    }
+    std::sort(moved.begin(), moved.end(), chunkOrder);
+    std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), box->Pieces.begin(), chunkOrder);
+    return moved;
 }
 
 void TMove::DropBox(TBox* box)
@@ -244,6 +291,12 @@ bool fitsNeighbour(const TFormPiece& p, const TNeighbourSnap& snap, TPoint at)
 
 void TMove::DropAndJoin(std::span<TFormPiece* const> list, TRect& dirty)
 {
+    // A single piece joined takes the dropped piece's chunk id; a chunk keeps its own.
+    const auto noteRenamed = [this](TFormPiece& neighbour) {
+        if (!neighbour.Joined && !neighbour.AtHome)
+            RenamedPieces.push_back(&neighbour);
+    };
+    RenamedPieces.clear();
     bool joined = false;
     std::array<TNeighbourSnap, 4> snaps;
     for (TFormPiece* p : list) {
@@ -253,6 +306,7 @@ void TMove::DropAndJoin(std::span<TFormPiece* const> list, TRect& dirty)
         if (AutoSolving) {
             for (const TNeighbourSnap& snap : snaps)
                 if (fitsNeighbour(*p, snap, at)) {
+                    noteRenamed(*snap.Piece);
                     JoinPieces(*p, *snap.Piece, dirty);
                     joined = true;
                     break;
@@ -271,8 +325,10 @@ void TMove::DropAndJoin(std::span<TFormPiece* const> list, TRect& dirty)
                 fits[count++] = {snap.Piece, ChunkSize(*snap.Piece)};
         std::stable_sort(fits.begin(), fits.begin() + std::ptrdiff_t(count),
                          [](const TFit& a, const TFit& b) { return a.Size < b.Size; });
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i) {
+            noteRenamed(*fits[i].Piece);
             JoinPieces(*p, *fits[i].Piece, dirty);
+        }
         joined = joined || count > 0;
     }
 

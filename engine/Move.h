@@ -189,6 +189,10 @@ private:
     // The box being dragged.
     TBox* DraggedBox = nullptr;
     void ReplaceDragSet(TPieceList list);
+    // Single pieces that the last DropAndJoin took into a dropped chunk.
+    TPieceList RenamedPieces;
+    // Puts the box back in chunk order after a drop; the pieces the drop moved there.
+    TPieceList ResortAfterDrop(TBox* box);
     // The piece and, when joined, the rest of its chunk, in grid order.
     TPieceList ChunkList(TFormPiece* piece) const;
 
