@@ -491,4 +491,55 @@ TEST_F(Mouse, CtrlLeftIsARightPressUnlessCtrlIsTheActionKey)
     EXPECT_EQ(jigsaw.DragState, dsIdle);
 }
 
+TEST_F(Mouse, TraysAreDraggedByTheTitleClosedByTheButtonAndNotDeletedWhileHeld)
+{
+    place(0);
+    TBox* tray = jigsaw.AddTray(nullptr);
+    ASSERT_TRUE(tray);
+    jigsaw.MoveBoxBy(tray, 20 - tray->Left, 200 - tray->Top);
+    redraw();
+    const TRect before = tray->BoundsRect();
+
+    const TPoint title{tray->Left + 40, tray->Top + 10};
+    ASSERT_FALSE(tray->IsOverCloseButton(title.X, title.Y));
+    press(title);
+    ASSERT_EQ(jigsaw.DragState, dsDragBox);
+    EXPECT_TRUE(tray->Hidden);
+    move({title.X + 15, title.Y + 10});
+    move({title.X + 30, title.Y + 20});
+    release({title.X + 30, title.Y + 20});
+    EXPECT_EQ(jigsaw.DragState, dsIdle);
+    EXPECT_FALSE(tray->Hidden);
+    EXPECT_EQ(tray->BoundsRect(), OffsetRect(before, 30, 20));
+
+    // Held pieces: the tray cannot be deleted; once dropped it can.
+    jigsaw.SetCurrentTray(tray);
+    const TPoint p = grabPoint(0);
+    press(p);
+    ASSERT_EQ(jigsaw.DragState, dsDragPieces);
+    jigsaw.DeleteCurrentTray(nullptr);
+    EXPECT_EQ(jigsaw.TrayByNumber(tray->TrayNo), tray) << "refused while held";
+    move({p.X + 1, p.Y});
+    release({p.X + 1, p.Y});
+    ASSERT_EQ(jigsaw.DragState, dsIdle);
+
+    // The close button: pressed, left and pressed again, released on it.
+    const TRect closeRect = tray->CloseButtonRect();
+    const TPoint close{(closeRect.Left + closeRect.Right) / 2, (closeRect.Top + closeRect.Bottom) / 2};
+    press(close);
+    EXPECT_EQ(jigsaw.DragState, dsClosePressed);
+    move({close.X - 60, close.Y + 40});
+    EXPECT_EQ(jigsaw.DragState, dsIdle) << "leaving the button lets it go";
+    release({close.X - 60, close.Y + 40});
+    EXPECT_TRUE(tray->Open);
+    press(close);
+    release(close);
+    EXPECT_FALSE(tray->Open);
+
+    const int32_t number = tray->TrayNo;
+    jigsaw.DeleteCurrentTray(nullptr);
+    EXPECT_EQ(jigsaw.TrayByNumber(number), jigsaw.Board());
+    EXPECT_EQ(jigsaw.DragState, dsIdle);
+}
+
 } // namespace
