@@ -257,7 +257,8 @@ TPieceList TMove::ResortAfterDrop(TBox* box)
     for (TFormPiece* p : box->Pieces)
         if (p->Index < 0 || size_t(p->Index) >= changed.size() || !changed[size_t(p->Index)])
             kept.push_back(p);
-    if (kept.size() + moved.size() != box->Pieces.size() || !std::is_sorted(kept.begin(), kept.end(), chunkOrder)) {
+    if (kept.size() + moved.size() != box->Pieces.size() ||
+        !std::is_sorted(kept.begin(), kept.end(), chunkOrder)) {
         box->SortPieces(psChunk);
         return moved;
     }
@@ -284,7 +285,8 @@ namespace {
 bool fitsNeighbour(const TFormPiece& p, const TNeighbourSnap& snap, TPoint at)
 {
     const TFormPiece* n = snap.Piece;
-    return n && n->ChunkId != p.ChunkId && n->Box == p.Box && n->Angle == p.Angle && snap.Rect.contains(at.X, at.Y);
+    return n && n->ChunkId != p.ChunkId && n->Box == p.Box && n->Angle == p.Angle &&
+           snap.Rect.contains(at.X, at.Y);
 }
 
 } // namespace
@@ -368,7 +370,8 @@ void TMove::CancelDrag()
     if (!DragList.empty()) {
         Dirty->Erase();
         HidePieces(DragList, false);
-        TRect r = Rect(DragStart.X, DragStart.Y, DragStart.X + DragRect.width(), DragStart.Y + DragRect.height());
+        TRect r =
+            Rect(DragStart.X, DragStart.Y, DragStart.X + DragRect.width(), DragStart.Y + DragRect.height());
         r = UnionRect(r, DragRect);
         ReplaceDragSet({});
         RepaintRect(r);

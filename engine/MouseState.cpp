@@ -12,7 +12,8 @@ namespace {
 // A wheel step this soon after a release or another step does nothing.
 constexpr uint32_t wheelQuietMs = 200;
 
-const QString wheelOffText = QStringLiteral("To use the scroll wheel, enable it in the Advanced Mouse options screen");
+const QString wheelOffText =
+    QStringLiteral("To use the scroll wheel, enable it in the Advanced Mouse options screen");
 const QString rotationOffText = QStringLiteral("Rotation is currently disabled in the Options menu");
 
 TMouseCursor cursorOfEdge(TBoxCursor c)
@@ -116,7 +117,8 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, uint32_t s
         HitBox = TrayAt(x, y);
         PressBox = HitBox;
     }
-    constexpr int32_t cheatSolvePiece = 0, cheatShowSolution = 1, cheatFetchNeighbour = 2, cheatShowNeighbour = 3;
+    constexpr int32_t cheatSolvePiece = 0, cheatShowSolution = 1, cheatFetchNeighbour = 2,
+                      cheatShowNeighbour = 3;
     if (neighbourCheat) {
         HitPiece = rectPiece;
         HitNeighbour = NeighbourTowards(*HitPiece, HitPoint);
@@ -137,7 +139,8 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, uint32_t s
     }
     if (rotate) {
         if (!HitPiece && !IsCarrying()) {
-            PopupAt(HitBox && HitBox->IsBoard() ? QStringLiteral("PopupPlay") : QStringLiteral("PopupTray"), HitPoint);
+            PopupAt(HitBox && HitBox->IsBoard() ? QStringLiteral("PopupPlay") : QStringLiteral("PopupTray"),
+                    HitPoint);
             return;
         }
         if (button == mbLeft)
@@ -155,7 +158,8 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, uint32_t s
             CancelDrag();
             window.updateBoardNow();
         } else {
-            PopupAt(HitBox && HitBox->IsBoard() ? QStringLiteral("PopupPlay") : QStringLiteral("PopupTray"), HitPoint);
+            PopupAt(HitBox && HitBox->IsBoard() ? QStringLiteral("PopupPlay") : QStringLiteral("PopupTray"),
+                    HitPoint);
         }
         return;
     }

@@ -138,8 +138,8 @@ struct SnapCase {
     // Where piece 1's top-left lands from its place beside piece 0: d = n x s + c,
     // s the snap square's half-size.
     int32_t nx, cx, ny, cy;
-    TAngle angle0;        // piece 0's angle
-    bool inTray;          // piece 0 lies in a tray
+    TAngle angle0; // piece 0's angle
+    bool inTray;   // piece 0 lies in a tray
     bool joins;
 };
 
@@ -244,7 +244,8 @@ TEST_F(Mouse, APieceNearItsPlaceOnTheGhostGoesHome)
     for (const HomeCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        const HomeCase d{c.name, c.ghost, c.angle, 0, c.n * (JigHeader.CellWidth / JigConfig.SnapDivisor) + c.c, c.home};
+        const HomeCase d{
+            c.name, c.ghost, c.angle, 0, c.n * (JigHeader.CellWidth / JigConfig.SnapDivisor) + c.c, c.home};
         JigConfig.GhostPicture = c.ghost;
         TFormPiece& p = piece(5);
         p.Angle = c.angle;
@@ -540,6 +541,37 @@ TEST_F(Mouse, TraysAreDraggedByTheTitleClosedByTheButtonAndNotDeletedWhileHeld)
     jigsaw.DeleteCurrentTray(nullptr);
     EXPECT_EQ(jigsaw.TrayByNumber(number), jigsaw.Board());
     EXPECT_EQ(jigsaw.DragState, dsIdle);
+}
+
+TEST_F(Mouse, ATrayEdgeResizesAndTheRightButtonOpensTheMenus)
+{
+    TBox* tray = jigsaw.AddTray(nullptr);
+    ASSERT_TRUE(tray);
+    jigsaw.MoveBoxBy(tray, 20 - tray->Left, 200 - tray->Top);
+    redraw();
+    const TRect before = tray->BoundsRect();
+    const TPoint edge{before.Right - 2, before.Top + 75};
+    move(edge);
+    ASSERT_EQ(jigsaw.DragState, dsOverEdge);
+    EXPECT_EQ(jigsaw.BoardCursor, mcSizeWE);
+    move({edge.X - 40, edge.Y});
+    EXPECT_EQ(jigsaw.DragState, dsIdle) << "off the edge";
+    move(edge);
+    press(edge);
+    ASSERT_EQ(jigsaw.DragState, dsResizing);
+    move({edge.X + 30, edge.Y});
+    move({edge.X + 50, edge.Y + 9});
+    release({edge.X + 50, edge.Y + 9});
+    EXPECT_EQ(jigsaw.DragState, dsIdle);
+    EXPECT_EQ(tray->BoundsRect(), Rect(before.Left, before.Top, before.Right + 50, before.Bottom));
+
+    // The right button: the tray menu over a tray, the board menu over empty board.
+    window.calls.clear();
+    press({tray->Left + 60, tray->Top + 60}, ssRight, mbRight);
+    press({deskW - 10, deskH - 10}, ssRight, mbRight);
+    EXPECT_EQ(window.calls.filter(QStringLiteral("popup ")),
+              (QStringList{QStringLiteral("popup PopupTray %1,%2").arg(tray->Left + 60).arg(tray->Top + 60),
+                           QStringLiteral("popup PopupPlay %1,%2").arg(deskW - 10).arg(deskH - 10)}));
 }
 
 } // namespace
