@@ -3,7 +3,7 @@
 #include "app/Controls.h"
 #include "core/Geometry.h"
 #include "core/MainWindowLink.h"
-#include "engine/ShiftState.h"
+#include "engine/Move.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -240,11 +240,16 @@ public:
     // Connects the play tick and the board's, lens's and bars' input; at creation.
     void ConnectBoardInput();
     void DisconnectBoardInput();
-    void PaintBox1MouseDown(Qt::MouseButton button, const TShiftState& shift, int x, int y);
-    void PaintBox1MouseUp(Qt::MouseButton button, const TShiftState& shift, int x, int y);
+    // The board's mouse as plain values: the shift state holds the keys and
+    // buttons held after the event (ss... bits), time is the event's time in
+    // milliseconds. Each hands the event to the board object and then shows
+    // the pointer the board asks for.
+    void PaintBox1MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time);
+    void PaintBox1MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time);
     // Acts at the current mouse position, not the event's (x, y).
-    void PaintBox1MouseMove(const TShiftState& shift, int x, int y);
-    void PaintBox1MouseWheel(const TShiftState& shift, int wheelDelta, QPoint mousePos, bool& handled);
+    void PaintBox1MouseMove(TShiftState shift, int x, int y);
+    void PaintBox1MouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos, uint32_t time,
+                             bool& handled);
     // The screen cursor goes back to the arrow unless pieces are grabbed.
     void FormMouseMove();
     // key 0 afterwards: the key is swallowed.
@@ -257,10 +262,11 @@ public:
     bool LensFrameHitTest(int x, int y, bool fromBoard) const;
     void LensToBoard(int& x, int& y, bool fromBoard) const;
     void PlaceLens(const TRect& r);
-    void LensPanelMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
-    void LensPanelMouseUp(Qt::MouseButton button, const TShiftState& shift, int x, int y);
-    void LensPanelMouseMove(const TShiftState& shift, int x, int y);
-    void PaintBox3MouseWheel(const TShiftState& shift, int wheelDelta, QPoint mousePos, bool& handled);
+    void LensPanelMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time);
+    void LensPanelMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time);
+    void LensPanelMouseMove(TShiftState shift, int x, int y);
+    void PaintBox3MouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos, uint32_t time,
+                             bool& handled);
     void LensPanelPaint(QPainter& canvas, const QRect& clip);
     // The alarm clock beside the timer text while a time limit is on.
     void TimPaintBoxPaint(QPainter& canvas);
@@ -309,6 +315,10 @@ private:
     bool destroyed = false;
     bool shownOnce = false; // FormShow has done its work
     bool tickMessageShown = false; // a play tick's message box is open
+    // The board takes mouse input: it exists, is ready and input is not blocked.
+    bool boardTakesInput() const;
+    // The board control's pointer as the board object asks for it.
+    void showBoardCursor();
 };
 
 extern TMainForm* MainForm;

@@ -26,6 +26,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -33,21 +34,74 @@ namespace {
 constexpr double TimerTextWidthFactor = 1.3;
 constexpr int KeyEscape = Qt::Key_Escape;
 
+// The board's shift state of a Qt event: the keys and the buttons held after it.
 TShiftState shiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)
 {
-    TShiftState shift;
-    shift.Keys = keys;
-    shift.Buttons = buttons;
+    TShiftState shift = 0;
+    if (keys & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (keys & Qt::AltModifier)
+        shift |= ssAlt;
+    if (keys & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        shift |= ssLeft;
+    if (buttons & Qt::RightButton)
+        shift |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift |= ssMiddle;
     return shift;
 }
 
-QString describe(const TShiftState& s)
+// The keys of a shift state, as the mouse hint takes them.
+Qt::KeyboardModifiers keysOf(TShiftState shift)
 {
-    return QStringLiteral("keys=%1 buttons=%2%3%4")
-        .arg(int(s.Keys), 0, 16)
-        .arg(int(s.Buttons), 0, 16)
-        .arg(s.OnLens ? QStringLiteral(" lens") : QString())
-        .arg(s.OnLensFrame ? QStringLiteral(" frame") : QString());
+    Qt::KeyboardModifiers keys;
+    keys.setFlag(Qt::ShiftModifier, (shift & ssShift) != 0);
+    keys.setFlag(Qt::AltModifier, (shift & ssAlt) != 0);
+    keys.setFlag(Qt::ControlModifier, (shift & ssCtrl) != 0);
+    return keys;
+}
+
+std::optional<TBoxMouseButton> boardButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return mbLeft;
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return std::nullopt;
+    }
+}
+
+QCursor cursorFor(TMouseCursor cursor)
+{
+    switch (cursor) {
+    case mcGrab:
+        return ScreenCursor(crHandGrab);
+    case mcMoveAll:
+    case mcSizeAll:
+        return QCursor(Qt::SizeAllCursor);
+    case mcSizeNS:
+        return QCursor(Qt::SizeVerCursor);
+    case mcSizeWE:
+        return QCursor(Qt::SizeHorCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
+    }
+}
+
+// The keys and buttons in hexadecimal, then the lens bits by name.
+QString describe(TShiftState s)
+{
+    constexpr TShiftState keysAndButtons = ssShift | ssAlt | ssCtrl | ssLeft | ssRight | ssMiddle;
+    return QStringLiteral("shift=%1%2%3")
+        .arg(s & keysAndButtons, 0, 16)
+        .arg(s & ssLens ? QStringLiteral(" lens") : QString())
+        .arg(s & ssLensFrame ? QStringLiteral(" frame") : QString());
 }
 
 void traceInput(const QString& call)
@@ -136,15 +190,16 @@ private:
                 form->FormMouseMove();
             return false;
         }
+        const auto time = static_cast<uint32_t>(event->timestamp());
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: // the board tells double clicks by their timing
-            lens ? form->LensPanelMouseDown(event->button(), shift, p.x(), p.y())
-                 : form->PaintBox1MouseDown(event->button(), shift, p.x(), p.y());
+            lens ? form->LensPanelMouseDown(event->button(), shift, p.x(), p.y(), time)
+                 : form->PaintBox1MouseDown(event->button(), shift, p.x(), p.y(), time);
             return true;
         case QEvent::MouseButtonRelease:
-            lens ? form->LensPanelMouseUp(event->button(), shift, p.x(), p.y())
-                 : form->PaintBox1MouseUp(event->button(), shift, p.x(), p.y());
+            lens ? form->LensPanelMouseUp(event->button(), shift, p.x(), p.y(), time)
+                 : form->PaintBox1MouseUp(event->button(), shift, p.x(), p.y(), time);
             return true;
         default:
             lens ? form->LensPanelMouseMove(shift, p.x(), p.y())
@@ -162,10 +217,11 @@ private:
         const TShiftState shift = shiftOf(event->modifiers(), event->buttons());
         const int delta = event->angleDelta().y();
         const QPoint p = event->position().toPoint();
+        const auto time = static_cast<uint32_t>(event->timestamp());
         if (lens)
-            form->PaintBox3MouseWheel(shift, delta, p, handled);
+            form->PaintBox3MouseWheel(shift, delta, p, time, handled);
         else
-            form->PaintBox1MouseWheel(shift, delta, p, handled);
+            form->PaintBox1MouseWheel(shift, delta, p, time, handled);
         return handled;
     }
 };
@@ -194,51 +250,74 @@ void TMainForm::DisconnectBoardInput()
 
 // --- The board control.
 
-void TMainForm::PaintBox1MouseDown(Qt::MouseButton button, const TShiftState& shift, int x, int y)
+bool TMainForm::boardTakesInput() const
+{
+    return BoardReady && !InputBlocked && JigsawObj;
+}
+
+void TMainForm::showBoardCursor()
+{
+    if (!JigsawObj)
+        return;
+    const QCursor wanted = cursorFor(JigsawObj->BoardCursor);
+    if (PaintBox1->cursor().shape() != wanted.shape() || wanted.shape() == Qt::BitmapCursor)
+        PaintBox1->setCursor(wanted);
+}
+
+void TMainForm::PaintBox1MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time)
 {
     // Both buttons held together do nothing.
-    if (!BoardReady || (shift.Buttons & Qt::LeftButton && shift.Buttons & Qt::RightButton))
+    const auto boardButtonDown = boardButton(button);
+    if (!boardTakesInput() || !boardButtonDown || ((shift & ssLeft) && (shift & ssRight)))
         return;
     traceInput(QStringLiteral("MouseDown %1 %2,%3 %4").arg(int(button)).arg(x).arg(y).arg(describe(shift)));
-    JigsawObj->MouseDown(button, x, y, shift);
+    JigsawObj->MouseDown(*boardButtonDown, x, y, shift, time);
+    showBoardCursor();
 }
 
-void TMainForm::PaintBox1MouseUp(Qt::MouseButton button, const TShiftState& shift, int x, int y)
+void TMainForm::PaintBox1MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time)
 {
-    if (!BoardReady)
+    const auto boardButtonUp = boardButton(button);
+    if (!boardTakesInput() || !boardButtonUp)
         return;
     traceInput(QStringLiteral("MouseUp %1 %2,%3 %4").arg(int(button)).arg(x).arg(y).arg(describe(shift)));
-    JigsawObj->MouseUp(button, x, y, shift);
+    JigsawObj->MouseUp(*boardButtonUp, x, y, shift, time);
+    showBoardCursor();
 }
 
-void TMainForm::PaintBox1MouseMove(const TShiftState& shift, int x, int y)
+void TMainForm::PaintBox1MouseMove(TShiftState shift, int x, int y)
 {
     (void)x;
     (void)y;
     // Where the mouse is now: a burst of queued moves acts on the latest position.
     const QPoint p = PaintBox1->mapFromGlobal(QCursor::pos());
-    if (BoardReady) {
+    const Qt::KeyboardModifiers keys = keysOf(shift);
+    if (boardTakesInput()) {
         traceInput(QStringLiteral("MouseMove %1,%2 %3").arg(p.x()).arg(p.y()).arg(describe(shift)));
         JigsawObj->MouseMove(p.x(), p.y(), shift);
-        if (shift.Keys != LastShift) {
-            traceInput(QStringLiteral("ShowMouseHint %1").arg(int(shift.Keys), 0, 16));
-            JigsawObj->ShowMouseHint(shift.Keys);
+        showBoardCursor();
+        if (keys != LastShift) {
+            traceInput(QStringLiteral("ShowMouseHint %1").arg(int(keys), 0, 16));
+            JigsawObj->ShowMouseHint(keys);
         }
     }
-    LastShift = shift.Keys;
+    LastShift = keys;
 }
 
-void TMainForm::PaintBox1MouseWheel(const TShiftState& shift, int wheelDelta, QPoint mousePos, bool& handled)
+void TMainForm::PaintBox1MouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos, uint32_t time,
+                                    bool& handled)
 {
     handled = true;
-    if (!BoardReady || shift.Buttons & (Qt::LeftButton | Qt::RightButton))
+    // A sideways turn (no vertical delta) does nothing.
+    if (!boardTakesInput() || shift & (ssLeft | ssRight) || wheelDelta == 0)
         return;
     traceInput(QStringLiteral("MouseWheel %1,%2 %3 %4")
                    .arg(mousePos.x())
                    .arg(mousePos.y())
                    .arg(wheelDelta)
                    .arg(describe(shift)));
-    JigsawObj->MouseWheel(mousePos.x(), mousePos.y(), shift, wheelDelta);
+    JigsawObj->MouseWheel(mousePos.x(), mousePos.y(), shift, wheelDelta, time);
+    showBoardCursor();
 }
 
 void TMainForm::FormMouseMove()
@@ -403,29 +482,34 @@ void TMainForm::PlaceLens(const TRect& r)
     LensPanel->move(placed.Left, placed.Top);
 }
 
-void TMainForm::LensPanelMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y)
+void TMainForm::LensPanelMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time)
 {
-    shift.OnLensFrame = LensFrameHitTest(x, y, false);
-    shift.OnLens = LensHitTest(x, y, false);
-    if (shift.OnLens)
+    shift &= ~(ssLens | ssLensFrame);
+    if (LensFrameHitTest(x, y, false))
+        shift |= ssLensFrame;
+    if (LensHitTest(x, y, false)) {
+        shift |= ssLens;
         LensToBoard(x, y, false);
+    }
     PaintBox1MouseDown(button, shift, x + LensPanel->x() - PaintBox1->x(),
-                       y + LensPanel->y() - PaintBox1->y());
+                       y + LensPanel->y() - PaintBox1->y(), time);
 }
 
-void TMainForm::LensPanelMouseUp(Qt::MouseButton button, const TShiftState& shift, int x, int y)
+void TMainForm::LensPanelMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time)
 {
     if (LensPanel->isVisible() && LensHitTest(x, y, false))
         LensToBoard(x, y, false);
-    PaintBox1MouseUp(button, shift, x + LensPanel->x() - PaintBox1->x(), y + LensPanel->y() - PaintBox1->y());
+    PaintBox1MouseUp(button, shift, x + LensPanel->x() - PaintBox1->x(), y + LensPanel->y() - PaintBox1->y(),
+                     time);
 }
 
-void TMainForm::LensPanelMouseMove(const TShiftState& shift, int x, int y)
+void TMainForm::LensPanelMouseMove(TShiftState shift, int x, int y)
 {
     PaintBox1MouseMove(shift, x + LensPanel->x() - PaintBox1->x(), y + LensPanel->y() - PaintBox1->y());
 }
 
-void TMainForm::PaintBox3MouseWheel(const TShiftState& shift, int wheelDelta, QPoint mousePos, bool& handled)
+void TMainForm::PaintBox3MouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos, uint32_t time,
+                                    bool& handled)
 {
     int x = mousePos.x();
     int y = mousePos.y();
@@ -435,9 +519,11 @@ void TMainForm::PaintBox3MouseWheel(const TShiftState& shift, int wheelDelta, QP
     y += LensPanel->y() - PaintBox1->y();
     // Over the glass the wheel works with a button held too.
     traceInput(QStringLiteral("MouseWheel %1,%2 %3 %4").arg(x).arg(y).arg(wheelDelta).arg(describe(shift)));
-    if (JigsawObj)
-        JigsawObj->MouseWheel(x, y, shift, wheelDelta);
     handled = true;
+    if (!boardTakesInput() || wheelDelta == 0)
+        return;
+    JigsawObj->MouseWheel(x, y, shift, wheelDelta, time);
+    showBoardCursor();
 }
 
 void TMainForm::LensPanelPaint(QPainter& canvas, const QRect& clip)

@@ -119,7 +119,8 @@ public:
         (void)text;
         (void)alarmOn;
     }
-    // A game sound by its event number; interrupt stops a sound playing.
+    // A game sound by its event number (1 a join, 6 a piece placed home, ...);
+    // interrupt stops a sound playing.
     virtual void playSoundEvent(int event, bool interrupt)
     {
         (void)event;

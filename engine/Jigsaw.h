@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/Bezier.h"
+#include "engine/Band.h"
 #include "engine/JigResult.h"
 #include "engine/Move.h"
-#include "engine/ShiftState.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -464,6 +464,45 @@ public:
     static void PaintInfoHeading(TMyBitmap& heading, const TInfoHeading& text);
     // --- end of painting per mode ---
 
+    // --- Mouse (MouseState.cpp) ---
+    // The main window routes every press, release, move and wheel turn of the
+    // board here as plain values: board coordinates, the button, the shift
+    // state (ssShift...ssLensFrame bits, read when the event happened) and
+    // the time in milliseconds of a monotonic clock.
+    TBand RubberBand;
+    TPoint HitPoint{};
+    TFormPiece* HitPiece = nullptr;
+    TFormPiece* HitNeighbour = nullptr;
+    // Grid index of the piece last turned by the wheel; -1 after every press.
+    int32_t LastWheelPiece = -1;
+    TPoint PressPoint{};
+    uint32_t LastReleaseTick = 0;
+    // What the board control's pointer should look like after an event.
+    TMouseCursor BoardCursor = mcArrow;
+
+    void MouseDown(TBoxMouseButton button, int32_t x, int32_t y, TShiftState shift, uint32_t time);
+    void MouseMove(int32_t x, int32_t y, TShiftState shift);
+    void MouseUp(TBoxMouseButton button, int32_t x, int32_t y, TShiftState shift, uint32_t time);
+    // delta: the wheel's turn, positive away from the player.
+    void MouseWheel(int32_t x, int32_t y, TShiftState shift, int32_t delta, uint32_t time);
+    bool IsCarrying() const;
+    void CancelCarry();
+    // A cheat request from a press (the cheat queue runs it).
+    virtual void Cheat(int32_t kind);
+    void RemakeShapes(std::span<TFormPiece* const> list) override;
+
+private:
+    void PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftState shift);
+    void IdlePress(int32_t x, int32_t y, TShiftState shift);
+    // The edge cursor a resize started with.
+    TBoxCursor ResizeCursor = bcArrow;
+    void PlayRelease(TBoxMouseButton button, int32_t x, int32_t y);
+    void PopupAt(const QString& menu, TPoint point);
+    void FinishResize();
+
+public:
+    // --- end of mouse ---
+
     // --- Board drawing (JigsawBoard.cpp) ---
     // Sorts the board box's pieces into drawing order (by chunk). O(n log n).
     void ListBoardPieces();
@@ -576,16 +615,6 @@ private:
     void CountPlayTime();
     void AnnounceCompletion();
     // --- end of play tick ---
-
-public:
-    // --- Mouse on the board (JigsawMouse.cpp): the main window routes every
-    // press, release, move and wheel turn of the board here, in board
-    // coordinates. ---
-    void MouseDown(Qt::MouseButton button, int32_t x, int32_t y, const TShiftState& shift);
-    void MouseUp(Qt::MouseButton button, int32_t x, int32_t y, const TShiftState& shift);
-    void MouseMove(int32_t x, int32_t y, const TShiftState& shift);
-    void MouseWheel(int32_t x, int32_t y, const TShiftState& shift, int32_t wheelDelta);
-    // --- end of mouse on the board ---
 };
 
 // The difficulty levels of the Choose menu.

@@ -34,7 +34,7 @@ TBox* TJigsaw::NewTray()
 void TJigsaw::DeleteCurrentTray(const TTrayAsker& ask)
 {
     TBox* tray = CurrentTray;
-    if (!tray || tray->IsBoard())
+    if (!tray || tray->IsBoard() || !CanFreeBoxes())
         return;
     if (!tray->Pieces.empty() && ask) {
         const TTrayDeleteAnswer answer = ask(*tray, false);
@@ -46,6 +46,9 @@ void TJigsaw::DeleteCurrentTray(const TTrayAsker& ask)
 
 void TJigsaw::DeleteTrays(std::vector<TBox*> list, const TTrayAsker& ask)
 {
+    // Never while the mouse holds pieces or a box, or an animation runs.
+    if (!CanFreeBoxes())
+        return;
     // The undo step of the tray change is added here once undo exists.
     std::vector<TBox*> doomed;
     bool asking = true;

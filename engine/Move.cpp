@@ -50,7 +50,12 @@ TMove::~TMove() = default;
 
 void TMove::AfterBoxFreed()
 {
+    // Whatever was held may be gone: the state starts again from nothing.
     DragState = dsIdle;
+    ClickCarry = false;
+    DragList.clear();
+    DragKeeper = nullptr;
+    DraggedBox = nullptr;
     HitBox.Relink(*this);
     PressBox.Relink(*this);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 // States of the board's mouse state machine.
 enum TDragState : uint8_t {
@@ -24,6 +25,29 @@ enum TDragState : uint8_t {
     dsResizing = 12,     // a box is being resized
     dsClosePressed = 13, // the close button of a box is held down
     dsNodePressed = 14,  // the button went down on a library thumbnail
+};
+
+// A mouse event's shift state: the keys and buttons held (after the event)
+// and where on the magnifier lens a press landed, as ss... bits.
+using TShiftState = uint32_t;
+inline constexpr TShiftState ssShift = 0x1;
+inline constexpr TShiftState ssAlt = 0x2;
+inline constexpr TShiftState ssCtrl = 0x4;
+inline constexpr TShiftState ssLeft = 0x8;
+inline constexpr TShiftState ssRight = 0x10;
+inline constexpr TShiftState ssMiddle = 0x20;
+// A press forwarded by the magnifier: on the lens (glass or frame), on its frame.
+inline constexpr TShiftState ssLens = 0x10000;
+inline constexpr TShiftState ssLensFrame = 0x20000;
+
+// The board control's pointer.
+enum TMouseCursor : uint8_t {
+    mcArrow,
+    mcGrab,    // pieces or a box are held
+    mcMoveAll, // the crop box or the ghost picture moves
+    mcSizeNS,
+    mcSizeWE,
+    mcSizeAll,
 };
 
 // The off-screen board image; created and freed by the board object.
@@ -101,6 +125,80 @@ public:
     void BuildDragOutline();
     // The soft shadow of DragImage into ShadowSpriteData.
     void BuildDragShadow(int32_t step);
+
+    // --- Picking up, dragging and dropping (Drag.cpp) ---
+    // The drag set follows the pointer without a button held.
+    bool ClickCarry = false;
+    // An auto-solve runs: drops join only the first fitting side, nothing goes home.
+    bool AutoSolving = false;
+    // An animation of the board runs (cheats, auto-solve): presses on the
+    // board are ignored and commands that free pieces or boxes are refused.
+    bool Busy = false;
+    TPoint LastPoint{};
+    // Pointer - DragRect's top-left, fixed by the first TrackMouse after a pick-up.
+    TPoint GrabOffset{};
+
+    // Join and ghost-home sound events.
+    static constexpr int32_t soundJoin = 1;
+    static constexpr int32_t soundHome = 6;
+
+    // Commands that free pieces or boxes (undo, tray deletion, a jigsaw
+    // change) may run: nothing is held and no animation runs.
+    bool CanFreeBoxes() const { return DragState == dsIdle && !Busy && DragList.empty(); }
+    // Plays event sound n through the main window.
+    void PlayEventSound(int32_t event);
+    // The piece with its chunk, in grid order; hides it and builds the drag image.
+    void PickUpChunk(TFormPiece* piece);
+    // The chunk of the topmost piece with an opaque pixel at (x, y) in box.
+    bool PickUpAt(TBox* box, int32_t x, int32_t y);
+    // The piece alone, shown lifted.
+    void PickUpPiece(TFormPiece* piece);
+    // The pieces of the tray numbered trayNo inside the band; true when any.
+    bool PickUpInBand(int32_t trayNo, const TRect& band);
+    // A tray with its pieces as one image; the tray is hidden meanwhile.
+    void PickUpBox(TBox* box, int32_t x, int32_t y);
+    void TrackMouse(int32_t x, int32_t y);
+    TPoint DragOrigin() const { return {DragRect.Left, DragRect.Top}; }
+    // Follows the pointer in the given drag state, kept on the board or desk.
+    void DragTo(int32_t x, int32_t y, TDragState state);
+    void RedrawDrag(int32_t x, int32_t y);
+    void RedrawDragLifted(int32_t x, int32_t y);
+    // Drops the drag set into box (none: the box under LastPoint); join
+    // snaps it to neighbours and the ghost picture.
+    void DropIntoBox(TBox* box, bool join);
+    void DropBox(TBox* box);
+    // Joins each dropped piece to the neighbours it fits, or places it home on
+    // the ghost picture; dirty collects what changed. Only the dropped pieces'
+    // own neighbours are looked at: O(dropped + pieces moved by the joins).
+    void DropAndJoin(std::span<TFormPiece* const> list, TRect& dirty);
+    // Puts the drag set back where it was; the state becomes idle.
+    void CancelDrag();
+    // The last piece of the drag set with an opaque pixel at the point.
+    TFormPiece* PieceAt(int32_t x, int32_t y) const;
+    static void PiecesBounds(std::span<TFormPiece* const> list, TRect& rect);
+    void BringBoxToFront(TBox* box);
+    // Turns the piece's chunk (or the carried set) by quarter turns clockwise;
+    // a chunk that is not carried is dropped where it lies, joining when join.
+    void BeginDrag(TFormPiece* piece, int32_t turns, bool join);
+    void MarkPiecesAtHome();
+    // The outlines of turned pieces are made again (the board object cuts them).
+    virtual void RemakeShapes(std::span<TFormPiece* const> list);
+
+private:
+    // The last piece of the dragged chunk that was found on the board.
+    TFormPiece* DragKeeper = nullptr;
+    // The box being dragged.
+    TBox* DraggedBox = nullptr;
+    void ReplaceDragSet(TPieceList list);
+    // Single pieces that the last DropAndJoin took into a dropped chunk.
+    TPieceList RenamedPieces;
+    // Puts the box back in chunk order after a drop; the pieces the drop moved there.
+    TPieceList ResortAfterDrop(TBox* box);
+    // The piece and, when joined, the rest of its chunk, in grid order.
+    TPieceList ChunkList(TFormPiece* piece) const;
+
+public:
+    // --- end of picking up and dropping ---
 
 protected:
     // What lies on the background inside clip: by the board's mode.

@@ -85,15 +85,14 @@ TEST_F(BoardInput, PressesAndReleasesReachTheBoardButNotBothButtonsTogether)
     QTest::mousePress(form->PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
     QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(31, 42));
     ASSERT_EQ(callsStarting("MouseDown").size(), 1);
-    EXPECT_TRUE(callsStarting("MouseDown").first().startsWith("MouseDown 1 30,40 keys=2000000 buttons=1"));
+    EXPECT_TRUE(callsStarting("MouseDown").first().startsWith("MouseDown 1 30,40 shift=9"));
     EXPECT_TRUE(callsStarting("MouseUp").first().startsWith("MouseUp 1 31,42"));
 
     // Both buttons held together: the press does nothing, the release still arrives.
     calls.clear();
-    TShiftState both;
-    both.Buttons = Qt::LeftButton | Qt::RightButton;
-    form->PaintBox1MouseDown(Qt::RightButton, both, 5, 5);
-    form->PaintBox1MouseUp(Qt::RightButton, both, 5, 5);
+    const TShiftState both = ssLeft | ssRight;
+    form->PaintBox1MouseDown(Qt::RightButton, both, 5, 5, 0);
+    form->PaintBox1MouseUp(Qt::RightButton, both, 5, 5, 0);
     EXPECT_TRUE(callsStarting("MouseDown").isEmpty());
     EXPECT_EQ(callsStarting("MouseUp").size(), 1);
 
@@ -114,7 +113,7 @@ TEST_F(BoardInput, MovesActWhereTheMouseIsNowAndShowHintsWhenKeysChange)
 {
     showBoard();
     QCursor::setPos(form->PaintBox1->mapToGlobal(QPoint(70, 80)));
-    TShiftState shift;
+    TShiftState shift = 0;
     form->LastShift = Qt::NoModifier;
     form->PaintBox1MouseMove(shift, 1, 1);
     ASSERT_EQ(callsStarting("MouseMove").size(), 1);
@@ -122,7 +121,7 @@ TEST_F(BoardInput, MovesActWhereTheMouseIsNowAndShowHintsWhenKeysChange)
         << calls.first().toStdString();
     EXPECT_TRUE(callsStarting("ShowMouseHint").isEmpty());
 
-    shift.Keys = Qt::ShiftModifier;
+    shift = ssShift;
     form->PaintBox1MouseMove(shift, 1, 1);
     form->PaintBox1MouseMove(shift, 1, 1);
     EXPECT_EQ(callsStarting("ShowMouseHint").size(), 1);
@@ -130,7 +129,7 @@ TEST_F(BoardInput, MovesActWhereTheMouseIsNowAndShowHintsWhenKeysChange)
 
     // LastShift follows also while the board is not ready.
     form->BoardReady = false;
-    shift.Keys = Qt::NoModifier;
+    shift = 0;
     form->PaintBox1MouseMove(shift, 1, 1);
     form->BoardReady = true;
     EXPECT_EQ(form->LastShift, Qt::NoModifier);
@@ -147,9 +146,8 @@ TEST_F(BoardInput, WheelIsSwallowedWithAButtonHeldExceptOverTheGlass)
 
     calls.clear();
     bool handled = false;
-    TShiftState held;
-    held.Buttons = Qt::LeftButton;
-    form->PaintBox1MouseWheel(held, 120, QPoint(50, 60), handled);
+    const TShiftState held = ssLeft;
+    form->PaintBox1MouseWheel(held, 120, QPoint(50, 60), 0, handled);
     EXPECT_TRUE(handled);
     EXPECT_TRUE(calls.isEmpty());
 
@@ -158,7 +156,7 @@ TEST_F(BoardInput, WheelIsSwallowedWithAButtonHeldExceptOverTheGlass)
     showLens(lensAt.x(), lensAt.y());
     const int w = form->LensPanel->width();
     handled = false;
-    form->PaintBox3MouseWheel(held, -120, QPoint(w / 2 + 8, w / 2), handled);
+    form->PaintBox3MouseWheel(held, -120, QPoint(w / 2 + 8, w / 2), 0, handled);
     EXPECT_TRUE(handled);
     ASSERT_EQ(callsStarting("MouseWheel").size(), 1);
     EXPECT_TRUE(
@@ -214,9 +212,9 @@ TEST_F(BoardInput, LensMapsPressesThroughTheGlassWithItsBits)
     QTest::mouseRelease(form->PaintBox3, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2 + 4, w / 2));
     ASSERT_EQ(callsStarting("MouseDown").size(), 1);
     EXPECT_EQ(callsStarting("MouseDown").first(),
-              QStringLiteral("MouseDown 1 %1,%2 keys=0 buttons=1 lens").arg(100 + w / 2 + 2).arg(80 + w / 2));
+              QStringLiteral("MouseDown 1 %1,%2 shift=8 lens").arg(100 + w / 2 + 2).arg(80 + w / 2));
     EXPECT_EQ(callsStarting("MouseUp").first(),
-              QStringLiteral("MouseUp 1 %1,%2 keys=0 buttons=0").arg(100 + w / 2 + 2).arg(80 + w / 2));
+              QStringLiteral("MouseUp 1 %1,%2 shift=0").arg(100 + w / 2 + 2).arg(80 + w / 2));
 
     // A press on the frame carries both bits; one outside the glass neither and is not mapped.
     int frameX = -1;
@@ -225,14 +223,14 @@ TEST_F(BoardInput, LensMapsPressesThroughTheGlassWithItsBits)
             frameX = i;
     ASSERT_GE(frameX, 0);
     calls.clear();
-    TShiftState none;
-    form->LensPanelMouseDown(Qt::LeftButton, none, frameX, w / 2);
+    const TShiftState none = 0;
+    form->LensPanelMouseDown(Qt::LeftButton, none, frameX, w / 2, 0);
     EXPECT_TRUE(callsStarting("MouseDown").first().endsWith(" lens frame"));
     EXPECT_TRUE(form->LensFrameHitTest(frameX, w / 2, false));
     calls.clear();
     ASSERT_EQ(Lens::CodeAt(GuiObj->GetLoupe(), 0, 0), Lens::CodeOutside);
-    form->LensPanelMouseDown(Qt::LeftButton, none, 0, 0);
-    EXPECT_EQ(callsStarting("MouseDown").first(), QStringLiteral("MouseDown 1 100,80 keys=0 buttons=0"));
+    form->LensPanelMouseDown(Qt::LeftButton, none, 0, 0, 0);
+    EXPECT_EQ(callsStarting("MouseDown").first(), QStringLiteral("MouseDown 1 100,80 shift=0"));
     EXPECT_FALSE(form->LensHitTest(100, 80, true));
 
     // A hidden lens is never hit.

@@ -65,6 +65,15 @@ public:
         controls[name].parked = false;
         calls << QStringLiteral("unpark %1").arg(name);
     }
+    // Every event sound played, in order.
+    QList<int> sounds;
+    void playSoundEvent(int event, bool interrupt) override
+    {
+        sounds << event;
+        calls << QStringLiteral("sound %1%2")
+                     .arg(event)
+                     .arg(interrupt ? QStringLiteral(" interrupt") : QString());
+    }
     void setStatusText(const QString& text) override
     {
         statusText = text;

@@ -1,0 +1,175 @@
+// The mouse on a big board: a drop that snaps and joins among 10,000 pieces
+// (target under 0.1 ms), finding the piece under a press among 10,000
+// (under 0.05 ms) and one drag frame at 1920 x 1080 carrying a 100-piece
+// chunk (under 2 ms).
+#include "core/Config.h"
+#include "engine/JigHeader.h"
+#include "engine/Jigsaw.h"
+
+#include "QtBenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t columns = 100;
+constexpr int32_t rows = 100; // 10,000 pieces
+constexpr int32_t cell = 40;
+constexpr int32_t deskW = 1920;
+constexpr int32_t deskH = 1080;
+
+// A board of square pieces sharing one opaque sheet cell, spread over the desk.
+std::unique_ptr<TJigsaw> bigBoard()
+{
+    JigConfig.DeskWidth = deskW;
+    JigConfig.DeskHeight = deskH;
+    JigConfig.SnapDivisor = 4;
+    JigConfig.GhostPicture = false;
+    JigConfig.Shadows = true;
+    JigConfig.OutlineMode = TJigConfig::OutlineFoil;
+    JigHeader = TJigHeader{};
+    JigHeader.Cols = columns;
+    JigHeader.Rows = rows;
+    JigHeader.PieceCount = uint16_t(columns * rows);
+    JigHeader.CellWidth = cell;
+    JigHeader.CellHeight = cell;
+    JigHeader.NextChunkId = 1;
+    auto jigsaw = std::make_unique<TJigsaw>();
+    jigsaw->InitBoard();
+    PieceSheet->SetPixelFormat(pf32bit);
+    PieceSheet->SetSize(cell, cell);
+    for (int32_t y = 0; y < cell; ++y)
+        for (int32_t x = 0; x < cell; ++x)
+            PieceSheet->SetPixel(x, y, 0xFF808080u);
+    for (const auto& p : jigsaw->Pieces) {
+        const int32_t col = p->Index % columns;
+        const int32_t row = p->Index / columns;
+        p->SetShape(col * cell, row * cell, cell, cell);
+        p->X = col * 19 % (deskW - cell);
+        p->Y = row * 10 % (deskH - cell);
+        p->ChunkId = uint32_t(p->Index + 1);
+    }
+    JigHeader.NextChunkId = uint32_t(columns * rows + 1);
+    jigsaw->SetMode(jmPlay);
+    jigsaw->SetBoardSize(deskW, deskH);
+    JigConfig.SnapDivisor = 4;
+    return jigsaw;
+}
+
+// Piece `right` lies 3, 2 pixels off its place beside `left`, which is joined to the piece below it.
+void setUpJoin(TJigsaw& jigsaw, TFormPiece& left, TFormPiece& right, TFormPiece& below)
+{
+    for (TFormPiece* p : {&left, &right, &below}) {
+        p->Joined = false;
+        p->JoinedSides = 0;
+        p->ChunkId = uint32_t(p->Index + 1);
+    }
+    JigHeader.SolvedCount = 0;
+    left.X = 900;
+    left.Y = 500;
+    TRect dirty{};
+    jigsaw.JoinPieces(below, left, dirty);
+    const TPoint beside = right.PositionNextTo(left);
+    right.X = beside.X + 3;
+    right.Y = beside.Y + 2;
+}
+
+} // namespace
+
+// The decision and the joins of one dropped piece: only its four neighbours are looked at.
+static void BM_DropSnapAndJoin(benchmark::State& state)
+{
+    auto jigsaw = bigBoard();
+    TFormPiece& left = *jigsaw->Pieces[5050];
+    TFormPiece& right = *jigsaw->Pieces[5051];
+    TFormPiece& below = *jigsaw->Pieces[5150];
+    TFormPiece* dropped[] = {&right};
+    for (auto _ : state) {
+        state.PauseTiming();
+        setUpJoin(*jigsaw, left, right, below);
+        state.ResumeTiming();
+        TRect dirty = right.BoardRect();
+        jigsaw->DropAndJoin(dropped, dirty);
+        benchmark::DoNotOptimize(dirty);
+    }
+    if (right.ChunkId != left.ChunkId)
+        state.SkipWithError("the piece did not join");
+}
+BENCHMARK(BM_DropSnapAndJoin)->Unit(benchmark::kMicrosecond);
+
+// The whole drop of a picked-up piece onto the board: joining, keeping the
+// board's drawing order, marking pieces home and repainting.
+static void BM_DropIntoBoard(benchmark::State& state)
+{
+    auto jigsaw = bigBoard();
+    TFormPiece& left = *jigsaw->Pieces[5050];
+    TFormPiece& right = *jigsaw->Pieces[5051];
+    TFormPiece& below = *jigsaw->Pieces[5150];
+    for (auto _ : state) {
+        state.PauseTiming();
+        setUpJoin(*jigsaw, left, right, below);
+        right.X += 40;
+        jigsaw->PickUpChunk(&right);
+        jigsaw->DragRect = OffsetRect(jigsaw->DragRect, -40, 0);
+        jigsaw->LastPoint = {right.X, right.Y};
+        state.ResumeTiming();
+        jigsaw->DropIntoBox(jigsaw->Board(), true);
+    }
+    if (right.ChunkId != left.ChunkId)
+        state.SkipWithError("the piece did not join");
+}
+BENCHMARK(BM_DropIntoBoard)->Unit(benchmark::kMicrosecond);
+
+// A press on the piece lowest in the drawing order: every piece above it is passed over.
+static void BM_PressHitTest(benchmark::State& state)
+{
+    auto jigsaw = bigBoard();
+    TBox* board = jigsaw->Board();
+    TFormPiece& bottom = *board->Pieces.front();
+    bottom.X = deskW - cell;
+    bottom.Y = deskH - cell;
+    const int32_t x = bottom.X + cell / 2;
+    const int32_t y = bottom.Y + cell / 2;
+    for (auto _ : state) {
+        TBox* box = jigsaw->TrayAt(x, y);
+        TFormPiece* opaque = nullptr;
+        TFormPiece* any = nullptr;
+        box->PiecesAt(x, y, opaque, any);
+        benchmark::DoNotOptimize(opaque);
+    }
+}
+BENCHMARK(BM_PressHitTest)->Unit(benchmark::kMicrosecond);
+
+// One pointer move while a 10 x 10 chunk is dragged over a 1920 x 1080 board.
+static void BM_DragFrameCarrying100(benchmark::State& state)
+{
+    auto jigsaw = bigBoard();
+    TPieceList chunk;
+    for (int32_t r = 0; r < 10; ++r)
+        for (int32_t c = 0; c < 10; ++c) {
+            TFormPiece& p = *jigsaw->Pieces[size_t(r * columns + c)];
+            p.X = 200 + c * cell;
+            p.Y = 200 + r * cell;
+            p.ChunkId = 1;
+            p.Joined = true;
+        }
+    jigsaw->ListBoardPieces();
+    jigsaw->SetBoardSize(deskW, deskH);
+    jigsaw->PickUpChunk(jigsaw->Pieces[0].get());
+    jigsaw->DragState = dsDragPieces;
+    jigsaw->TrackMouse(300, 300);
+    int32_t step = 0;
+    for (auto _ : state) {
+        step = (step + 7) % 600;
+        jigsaw->MouseMove(300 + step, 300 + step / 2, 0);
+    }
+    state.counters["set"] = double(jigsaw->DragList.size());
+}
+BENCHMARK(BM_DragFrameCarrying100)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

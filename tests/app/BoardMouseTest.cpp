@@ -1,0 +1,108 @@
+// Dragging a piece to its neighbour with the mouse in the real main window.
+#include "MainFormFixture.h"
+
+#include "core/Config.h"
+#include "core/Util.h"
+#include "engine/JigFileReader.h"
+#include "engine/JigHeader.h"
+#include "engine/Jigsaw.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class BoardMouse : public MainFormTest {
+protected:
+    QTemporaryDir folder;
+
+    // A 12-piece jigsaw of a striped picture, saved and opened as the open command does.
+    void openStripes()
+    {
+        TJigsaw& jigsaw = *JigsawObj;
+        QImage picture(240, 180, QImage::Format_ARGB32);
+        for (int32_t y = 0; y < picture.height(); ++y)
+            for (int32_t x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x, 90 + y / 2, (x + y) % 256));
+        jigsaw.SetMode(jmCreate);
+        jigsaw.Picture = picture;
+        RandSeed = 99;
+        jigsaw.NewHeader(12, 4, 0, 1);
+        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, 12, picture.width(), picture.height());
+        const QString path = folder.filePath(QStringLiteral("stripes.jsm"));
+        ASSERT_TRUE(jigsaw.SaveNewJigsaw(path, QStringLiteral("Stripes"), QString(), QString()));
+        jigsaw.FileDialogValues.ScaleOrig = true;
+        jigsaw.TrayOptions.InitialTrays = 0;
+        jigsaw.SetMode(jmPlay);
+        ASSERT_TRUE(jigsaw.Load(path, true, 0, 0, unscaledPercent, 1, -1));
+        form->FormResize();
+        QCoreApplication::processEvents();
+    }
+
+    // The board acts on moves where the mouse pointer is now, so the pointer
+    // goes there with the move event.
+    void moveMouse(QPoint to)
+    {
+        QCursor::setPos(form->PaintBox1->mapToGlobal(to));
+        QTest::mouseMove(form->PaintBox1, to);
+    }
+
+    // A point of the paint box where the piece is the topmost with an opaque pixel.
+    static QPoint grabPoint(const TFormPiece& p)
+    {
+        TBox* board = JigsawObj->Board();
+        for (int32_t y = p.Y + p.Height / 2; y < p.Y + p.Height; ++y)
+            for (int32_t x = p.X + p.Width / 2; x < p.X + p.Width; ++x)
+                if (board->PieceAt(x, y, true) == &p)
+                    return {x, y};
+        return {-1, -1};
+    }
+};
+
+TEST_F(BoardMouse, DraggingAPieceBesideItsNeighbourJoinsThem)
+{
+    form->PlaceWindow({40, 30, 900, 700, 0});
+    showForm();
+    openStripes();
+    ASSERT_FALSE(HasFatalFailure());
+    TJigsaw& jigsaw = *JigsawObj;
+    TFormPiece& left = *jigsaw.Pieces[0];
+    TFormPiece& right = *jigsaw.Pieces[1];
+    // Both upright and apart on open board, every other piece out of the way.
+    for (const auto& p : jigsaw.Pieces) {
+        p->X = 0;
+        p->Y = 0;
+    }
+    for (TFormPiece* p : {&left, &right}) {
+        jigsaw.BeginDrag(p, (4 - p->Angle) % 4, false);
+        ASSERT_EQ(p->Angle, North);
+    }
+    left.X = 300;
+    left.Y = 150;
+    right.X = 450;
+    right.Y = 300;
+    jigsaw.SetBoardSize(form->PaintBox1->width(), form->PaintBox1->height());
+    ASSERT_NE(left.ChunkId, right.ChunkId);
+
+    const QPoint from = grabPoint(right);
+    ASSERT_GE(from.x(), 0);
+    const TPoint beside = right.PositionNextTo(left);
+    // Let go 3 pixels off the exact place: the snap pulls the pieces together.
+    const QPoint to = from + QPoint(beside.X - right.X + 3, beside.Y - right.Y - 2);
+    QTest::mousePress(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, from);
+    EXPECT_EQ(jigsaw.DragState, dsDragPieces);
+    EXPECT_EQ(form->PaintBox1->cursor().shape(), Qt::BitmapCursor) << "the grab cursor";
+    moveMouse((from + to) / 2);
+    moveMouse(to);
+    QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(jigsaw.DragState, dsIdle);
+    EXPECT_EQ(right.ChunkId, left.ChunkId);
+    EXPECT_TRUE(left.Joined && right.Joined);
+    const TPoint now = right.PositionNextTo(left);
+    EXPECT_EQ(now.X, right.X);
+    EXPECT_EQ(now.Y, right.Y);
+    if (const QByteArray shot = qgetenv("TESSELLORA_TEST_SHOT"); !shot.isEmpty())
+        form->grab().save(QString::fromLocal8Bit(shot));
+}
+
+} // namespace
