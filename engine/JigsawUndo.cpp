@@ -67,7 +67,7 @@ void TJigsaw::SaveUndo(TUndoEvent& event)
     JigPlayRecord.TrayCount = uint16_t(Trays.size());
     // The slot's buffer is reused: truncating keeps its capacity.
     event.Stream.resize(0);
-    event.Stream.reserve(qsizetype(sizeof(TJigHeader) + sizeof(TJigPlayRecord) + SaveSize()));
+    event.Stream.reserve(qsizetype(SaveSize()));
     QBuffer buffer(&event.Stream);
     buffer.open(QIODevice::WriteOnly);
     writeRecord(buffer, JigHeader);
