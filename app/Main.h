@@ -298,6 +298,8 @@ private:
     void CreateMenus();
     void ConnectHelpItems();
     void ConnectBarItems();
+    // The Edit menu's Undo and Redo items (MainUndo.cpp).
+    void ConnectUndoItems();
     // The View menu's Tool bar, Status bar and Tray bar commands.
     void BarItemClick(const QAction* item, QWidget* bar);
     void ReplaceShortcutHints();

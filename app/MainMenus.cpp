@@ -401,6 +401,7 @@ void TMainForm::CreateMenus()
     }
     ConnectHelpItems();
     ConnectBarItems();
+    ConnectUndoItems();
 }
 
 void TMainForm::ConnectHelpItems()

@@ -4,6 +4,7 @@
 #include "engine/Band.h"
 #include "engine/JigResult.h"
 #include "engine/Move.h"
+#include "engine/Undo.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -74,7 +75,7 @@ static_assert(sizeof(TCornerRec) == 34, "a corner record is 34 bytes");
 // The one board object: the mode, cutting, shapes, files, create mode,
 // cheats and commands. Member definitions are split over JigsawXxx.cpp
 // files by concern.
-class TJigsaw : public TMove {
+class TJigsaw : public TMove, public TUndoBoard {
 public:
     // Creates the board's buffers and the clock and enters the opening screen.
     TJigsaw();
@@ -615,6 +616,23 @@ private:
     void CountPlayTime();
     void AnnounceCompletion();
     // --- end of play tick ---
+
+public:
+    // --- Undo snapshots (JigsawUndo.cpp) ---
+    // The whole game state into the event: header, play record, pieces, trays.
+    void SaveUndo(TUndoEvent& event) override;
+    // Puts the pieces, trays and board of the event back; the clock and the
+    // record of play (time played, cheats, auto-solve, completion, time
+    // limit) and the file positions stay as they are. The game is modified.
+    void LoadUndo(const TUndoEvent& event) override;
+    // The Edit menu's Undo (undo) and Redo; false, doing nothing, unless the
+    // board's mouse is idle in play, nothing animates and nothing is held.
+    bool UndoRedo(bool undo, TUndo& history = UndoHistory);
+    bool CanUndoRedo() const { return IsPlaying() && CanFreeBoxes(); }
+    // Why the last restore could not cut the pieces again; empty when it could.
+    QString UndoMessage;
+    // --- end of undo snapshots ---
+
 };
 
 // The difficulty levels of the Choose menu.

@@ -213,6 +213,7 @@ TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, 
     const TJigHeader oldHeader = JigHeader;
     const TJigPlayRecord oldPlay = JigPlayRecord;
     Clear();
+    UndoHistory.Clear();
     freePictures(*this);
     ShapeCache = TShapeCache{};
     CreditHiddenDescription.clear();
