@@ -2,9 +2,10 @@
 // shown, freeing it at closing, and the folder buttons of the tray bar.
 
 #include "app/Controls.h"
-#include "app/Main.h"
 #include "app/JigsawCommands.h"
+#include "app/Main.h"
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
 
@@ -44,6 +45,7 @@ void TMainForm::OpenLibrary()
     LibraryOptions.BoardColour = JigConfig.BackColor;
     LibraryOptions.DemoRunning = [this] { return DemoRunning; };
     LibraryOptions.OpenJigsawPathChanged = [this](const QString& path) { OpenJigsawPath = path; };
+    LibraryOptions.FolderImage = GuiObj ? &GuiObj->JigFolder : nullptr;
     CreateLibrary();
     JigFolders->LayoutFolderButtons();
     // The play tick's auto-save saves through the library, which knows the jigsaw's saved game.
@@ -51,6 +53,14 @@ void TMainForm::OpenLibrary()
         JigsawObj->SaveCurrentGame = [] {
             return JigFolders ? JigFolders->SaveCurrentGame() : TJigResult::success();
         };
+    if (JigsawObj) {
+        JigsawObj->PaintLibrary = [](TMyBitmap& target, const TRect& clip) {
+            if (JigFolders)
+                JigFolders->Paint(target, clip);
+        };
+        if (JigsawObj->IsChoosing() && BoardBitmap)
+            JigsawObj->RepaintRect(BoardBitmap->GetClientRect());
+    }
 }
 
 void TMainForm::CloseLibrary()
@@ -94,5 +104,3 @@ void TMainForm::freeFolderButton(const QString& name)
         button->deleteLater();
     }
 }
-
-

@@ -1,8 +1,12 @@
 // The library from the disk: building it from a root of 2,000 jigsaws in 20
 // folders, every folder opened so that every header is read (target: under
 // 0.3 s, growing linearly with the files), and writing both layout files
-// (target: under 20 ms).
+// (target: under 20 ms). Drawing the opening screen at 1920 x 1080 with 500
+// jigsaws in open folder windows once their thumbnails are cached (target:
+// under 10 ms), and the first drawing of 100 loose thumbnails (target: under
+// 0.3 s).
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "core/UtilFiles.h"
 #include "engine/JigFileSample.h"
 #include "library/Library.h"
@@ -86,6 +90,60 @@ void BM_SaveLayout(benchmark::State& state)
         benchmark::DoNotOptimize(library->SaveLayout());
 }
 BENCHMARK(BM_SaveLayout)->Unit(benchmark::kMillisecond);
+
+// The skin's pictures, loaded once, so that frames are drawn as in the game.
+void loadSkinPictures()
+{
+    if (GuiObj)
+        return;
+    GuiObj = std::make_unique<TGui>();
+    GuiObj->LoadImages();
+}
+
+// A library laid out on a full-HD desk with the skin's pictures loaded.
+std::unique_ptr<TJigFolders> makeScreenLibrary(int32_t jigsaws, bool loose)
+{
+    loadSkinPictures();
+    makeRoot(jigsaws, loose);
+    JigConfig.DeskWidth = 1920;
+    JigConfig.DeskHeight = 1080;
+    auto library = std::make_unique<TJigFolders>();
+    library->MakeIconBitmap();
+    library->Tidy(TTidySender::TidyPrimaryItem);
+    return library;
+}
+
+void BM_PaintOpeningScreen(benchmark::State& state)
+{
+    auto library = makeScreenLibrary(500, false);
+    for (TJigFolder* folder : library->Folders())
+        folder->OpenFolder(false);
+    TMyBitmap desk;
+    desk.SetSize(1920, 1080);
+    library->Paint(desk, desk.GetClientRect()); // makes the thumbnails
+    for (auto _ : state) {
+        desk.Clear();
+        library->Paint(desk, desk.GetClientRect());
+        benchmark::DoNotOptimize(desk.Data());
+    }
+}
+BENCHMARK(BM_PaintOpeningScreen)->Unit(benchmark::kMillisecond);
+
+void BM_FirstThumbnails(benchmark::State& state)
+{
+    auto library = makeScreenLibrary(100, true);
+    TMyBitmap desk;
+    desk.SetSize(1920, 1080);
+    for (auto _ : state) {
+        state.PauseTiming();
+        library->DropThumbnails();
+        desk.Clear();
+        state.ResumeTiming();
+        library->Paint(desk, desk.GetClientRect());
+        benchmark::DoNotOptimize(desk.Data());
+    }
+}
+BENCHMARK(BM_FirstThumbnails)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

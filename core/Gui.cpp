@@ -390,6 +390,45 @@ void TGui::DrawSymbolCell(int32_t x, int32_t y, int32_t cell, const TMyBitmap& s
     target.Blit(Bounds(x, y, s, s), strip, Bounds(s * cell, 0, s, s), mode);
 }
 
+namespace {
+
+// A square strip cell laid along a length: its first half at the start, its
+// second half at the end, the last line of the first half repeated between.
+void drawThreePart(TMyBitmap& target, const TMyBitmap& strip, int32_t cell, int32_t x, int32_t y,
+                   int32_t length, bool vertical)
+{
+    const int32_t side = strip.Height;
+    const int32_t half = side / 2;
+    if (!hasPixels(strip) || cell < 0 || (cell + 1) * side > strip.Width || length < 2 * half)
+        return;
+    const int32_t cx = cell * side;
+    // A rectangle along the bar: `along` from its start, `size` long.
+    const auto dest = [&](int32_t along, int32_t size) {
+        return vertical ? Bounds(x, y + along, side, size) : Bounds(x + along, y, size, side);
+    };
+    const auto source = [&](int32_t along, int32_t size) {
+        return vertical ? Bounds(cx, along, side, size) : Bounds(cx + along, 0, size, side);
+    };
+    target.Blit(dest(0, half), strip, source(0, half), bmAlphaBlend);
+    for (int32_t at = half; at < length - half; ++at)
+        target.Blit(dest(at, 1), strip, source(half - 1, 1), bmAlphaBlend);
+    target.Blit(dest(length - half, half), strip, source(half, half), bmAlphaBlend);
+}
+
+} // namespace
+
+void TGui::DrawThreePartV(TMyBitmap& target, const TMyBitmap& strip, int32_t cell, int32_t x, int32_t y,
+                          int32_t length)
+{
+    drawThreePart(target, strip, cell, x, y, length, true);
+}
+
+void TGui::DrawThreePartH(TMyBitmap& target, const TMyBitmap& strip, int32_t cell, int32_t x, int32_t y,
+                          int32_t length)
+{
+    drawThreePart(target, strip, cell, x, y, length, false);
+}
+
 void TGui::PaintControl(TMyBitmap& target, const TGuiControl& button) const
 {
     if (!button.Visible || IntersectRect(button.Bounds, target.ClientRect).isEmpty())

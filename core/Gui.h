@@ -139,6 +139,13 @@ public:
     // One square cell (side = strip height) copied to (x, y).
     static void DrawSymbolCell(int32_t x, int32_t y, int32_t cell, const TMyBitmap& strip, TMyBitmap& target,
                                uint8_t mode);
+    // Cell `cell` of a strip of square cells laid along a length from (x, y):
+    // its first half at the start, its second half at the end, and its middle
+    // row (column) repeated in between; blended.
+    static void DrawThreePartV(TMyBitmap& target, const TMyBitmap& strip, int32_t cell, int32_t x, int32_t y,
+                               int32_t length);
+    static void DrawThreePartH(TMyBitmap& target, const TMyBitmap& strip, int32_t cell, int32_t x, int32_t y,
+                               int32_t length);
     void PaintControl(TMyBitmap& target, const TGuiControl& button) const;
     // A caption in the skin's text colour, single line, end ellipsis.
     void DrawText(TMyBitmap& target, const TRect& rect, const QString& text, uint8_t mode) const;

@@ -1,6 +1,7 @@
 #include "core/GuiScrollBar.h"
 
 #include "core/Gui.h"
+#include "core/MyBitmaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,9 @@ int32_t TGuiScrollBar::TrackLength() const
 
 int32_t TGuiScrollBar::ThumbLength() const
 {
-    if (Range() == 0 || Total == 0)
-        return minThumbPixels;
+    // Content that fits its page: the thumb fills the track.
+    if (Range() <= 0 || Total <= 0)
+        return std::max(TrackLength(), 0);
     const double track = TrackLength();
     const double length = (1.0 - double(Page) / Total) * track * track / Range();
     return std::max(minThumbPixels, int32_t(std::nearbyint(length)));
@@ -46,7 +48,7 @@ int32_t TGuiScrollBar::ThumbLength() const
 TRect TGuiScrollBar::ThumbRect() const
 {
     const int32_t offset =
-        Range() == 0 ? 0
+        Range() <= 0 ? 0
                      : int32_t(std::nearbyint(double(TrackLength() - ThumbLength()) * Position / Range()));
     if (IsVertical())
         return Bounds(Left, Top + offset, Width, ThumbLength());
@@ -116,6 +118,82 @@ void TGuiScrollBar::SetPartNormal(TGuiButton& part, const TRect& rect)
     part.State = partNormal;
     DirtyRect = rect;
     Notify();
+}
+
+namespace {
+
+// Cells of the skin's scroll-bar strip.
+constexpr int32_t grooveCellVertical = 0;
+constexpr int32_t grooveCellHorizontal = 1;
+constexpr int32_t arrowBackgroundCell = 10; // + the part's state
+constexpr int32_t gripCell = 14;
+constexpr int32_t minusCellVertical = 15;
+constexpr int32_t plusCellVertical = 16;
+constexpr int32_t minusCellHorizontal = 17;
+constexpr int32_t plusCellHorizontal = 18;
+constexpr uint32_t frameGrey = 0xFF828282;
+constexpr uint32_t frameLightGrey = 0xFFD2D2D2;
+
+// The frame and the track colour, clipped to the target.
+void paintFrame(TMyBitmap& target, const TRect& bounds, uint32_t trackColor)
+{
+    const TRect r = IntersectRect(bounds, target.GetClientRect());
+    if (r.isEmpty())
+        return;
+    const uint32_t track = 0xFF000000 | trackColor;
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+        for (int32_t x = r.Left; x < r.Right; ++x) {
+            uint32_t c = track;
+            if (y == bounds.Top)
+                c = frameGrey;
+            else if (y == bounds.Bottom - 1)
+                c = frameLightGrey;
+            else if (x == bounds.Left)
+                c = frameGrey;
+            else if (x == bounds.Right - 1)
+                c = frameLightGrey;
+            target.SetPixel(x, y, c);
+        }
+    }
+}
+
+} // namespace
+
+void TGuiScrollBar::Paint(TMyBitmap& target, const TRect& r, uint8_t /*mode*/)
+{
+    Left = r.Left;
+    Top = r.Top;
+    Width = r.width();
+    Height = r.height();
+    const bool vertical = Width < Height;
+    if (vertical)
+        Width = scrollBarCellPixels;
+    else
+        Height = scrollBarCellPixels;
+    paintFrame(target, GetBounds(), TrackColor);
+    if (!GuiObj)
+        return;
+    const TMyBitmap& strip = GuiObj->Scrollbar;
+    if (strip.Height != scrollBarCellPixels)
+        return;
+    const int32_t track = TrackLength();
+    if (vertical)
+        TGui::DrawThreePartV(target, strip, grooveCellVertical, Left, Top, track);
+    else
+        TGui::DrawThreePartH(target, strip, grooveCellHorizontal, Left, Top, track);
+    const TRect thumb = ThumbRect();
+    const TMyBitmap& circle = vertical ? GuiObj->CircleGreenV : GuiObj->CircleGreen;
+    TGui::DrawStretchedCell(target, circle, thumb.Left, thumb.Top, thumb.width(), thumb.height(), Thumb.State,
+                            bmAlphaBlend);
+    TGui::DrawSymbolCell(thumb.Left + (thumb.width() - scrollBarCellPixels) / 2,
+                         thumb.Top + (thumb.height() - scrollBarCellPixels) / 2, gripCell, strip, target,
+                         bmAlphaBlend);
+    const auto arrow = [&](const TRect& at, const TGuiButton& part, int32_t symbol) {
+        TGui::DrawSymbolCell(at.Left, at.Top, arrowBackgroundCell + part.State, strip, target, bmAlphaBlend);
+        TGui::DrawSymbolCell(at.Left, at.Top, symbol, strip, target, bmAlphaBlend);
+    };
+    arrow(MinusArrowRect(), MinusArrow, vertical ? minusCellVertical : minusCellHorizontal);
+    arrow(PlusArrowRect(), PlusArrow, vertical ? plusCellVertical : plusCellHorizontal);
 }
 
 void TGuiScrollBar::Notify()

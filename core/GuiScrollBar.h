@@ -2,6 +2,8 @@
 
 #include "core/Geometry.h"
 
+class TMyBitmap;
+
 #include <cstdint>
 #include <functional>
 
@@ -17,6 +19,8 @@ struct TGuiButton {
 inline constexpr int32_t partNormal = 0;
 inline constexpr int32_t partHot = 2;
 inline constexpr int32_t partPressed = 3;
+// The side of a cell of the skin's scroll-bar strip, and a bar's thickness.
+inline constexpr int32_t scrollBarCellPixels = 24;
 
 // A scroll bar drawn into the game's own buffers: geometry, position
 // arithmetic, hot-tracking and thumb dragging. It registers itself with
@@ -65,6 +69,10 @@ public:
     // the result is the new position, kept within 0 to Range.
     int32_t ScrollBy(int32_t delta, bool inUnits);
     void DragThumb(int32_t x, int32_t y);
+    // Takes its bounds from the rectangle (the thickness forced to one strip
+    // cell) and draws the frame, track, groove, thumb and arrows from the
+    // skin's scroll-bar strip; the same in every draw mode.
+    void Paint(TMyBitmap& target, const TRect& r, uint8_t mode);
     void SetPartHot(TGuiButton& part, const TRect& rect);
     void SetPartNormal(TGuiButton& part, const TRect& rect);
 

@@ -602,6 +602,9 @@ public:
     // Saves the game in hand for the auto-save; set by the window (the
     // library's current game). Without it nothing is saved.
     std::function<TJigResult()> SaveCurrentGame;
+    // Draws the library onto the board bitmap within the clip on the opening
+    // screen; set by the window once the library exists.
+    std::function<void(TMyBitmap& target, const TRect& clip)> PaintLibrary;
     // Ticks while the left button is held on the rubber band (picking up the ghost).
     int32_t GhostHoldTicks = 0;
 

@@ -45,6 +45,8 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
         if (Board())
             PlaceHomePieces(Board()->Pieces, Mural->GhostLeft, Mural->GhostTop, BoardBitmap->GetClientRect());
         DrawBoardContents(BoardBitmap->GetClientRect());
+    } else if (IsChoosing()) {
+        DrawBoardContents(BoardBitmap->GetClientRect());
     }
     SyncBackBuffer();
     mainWindow().invalidateRect(BoardControlName, BoardBitmap->GetClientRect().toQRect());
@@ -71,10 +73,12 @@ int32_t TJigsaw::DragStep(int32_t defaultLift) const
     return TMove::DragStep(lift);
 }
 
-// The board's pieces and the trays with theirs; the library's boxes are
-// drawn here once they exist.
+// The board's pieces and the trays with theirs, or the library's boxes on
+// the opening screen.
 void TJigsaw::DrawBoardContents(const TRect& clip)
 {
     if (IsPlaying())
         DrawAllBoxes(*BoardBitmap, &clip);
+    else if (IsChoosing() && PaintLibrary)
+        PaintLibrary(*BoardBitmap, clip);
 }

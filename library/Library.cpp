@@ -146,8 +146,6 @@ void TJigNode::MoveBy(int32_t dx, int32_t dy)
     SetPosition(Left + dx, Top + dy);
 }
 
-void TJigNode::Draw(TMyBitmap&, const TRect*, int32_t) {}
-
 QString TJigNode::GetPath() const
 {
     QString path = FileName;
@@ -212,8 +210,6 @@ TJigFolderIcon::TJigFolderIcon(TJigFolder* root, const QString& name)
     BringToFront();
 }
 
-void TJigFolderIcon::Draw(TMyBitmap&, const TRect*, int32_t) {}
-
 // ---------------------------------------------------------------------------
 // TJigFolder
 
@@ -256,8 +252,6 @@ TRect TJigFolder::ClientRect() const
         r.Right -= folderScrollBarPixels;
     return r;
 }
-
-void TJigFolder::Draw(TMyBitmap&, const TRect*, int32_t) {}
 
 void TJigFolder::ToggleOpen()
 {

@@ -7,6 +7,7 @@
 // (an icon at the bottom of the desk and a window listing its jigsaws).
 // Only one level of folders is shown.
 
+#include "core/GuiScrollBar.h"
 #include "core/MyBitmaps.h"
 #include "engine/Boxes.h"
 
@@ -19,6 +20,7 @@
 
 class TJigFolder;
 class TJigFolders;
+class TGuiScrollBar;
 
 // Base sizes of a thumbnail box, by a folder's NodeSizeIndex.
 inline constexpr std::array<int32_t, 11> NodeSizeTable{50, 60, 80, 100, 125, 150, 165, 180, 190, 200, 210};
@@ -60,6 +62,7 @@ struct TLibraryOptions {
     int32_t NodeSizerPos = 5;   // "Zoom jigsaw thumbnails", 0..10
     int32_t FolderSizerPos = 6; // "Zoom folder icons", 2..10
     bool BoxMatchBG = true;     // folder windows take the board colour
+    bool BoxGradient = false;   // folder windows darken downwards
     uint32_t BoardColour = 0;
     uint32_t TrayColour = 0xFFFFFF;
     // True while the demonstration runs.
@@ -94,6 +97,11 @@ public:
     // its icon, the whole library root path with "/" for the root.
     QString FileName;
     std::unique_ptr<TMyBitmap> Thumbnail;
+    // The client size the thumbnail was made for, and where it lies inside
+    // the client area (relative to its top-left corner).
+    int32_t ThumbWidth = 0;
+    int32_t ThumbHeight = 0;
+    TRect ThumbRect{};
     // Left and Top as fractions of the desk.
     double RelX = 0;
     double RelY = 0;
@@ -106,7 +114,8 @@ public:
     bool IsBoard() const override;
     void BringToFront() override;
     void MoveBy(int32_t dx, int32_t dy) override;
-    // Drawing belongs to the opening screen's painter; nothing yet.
+    // The frame, the title and the cached thumbnail (made at the first
+    // drawing and again whenever the client size changed).
     void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
 
     // The parents' FileNames, nearest last, then the own one.
@@ -129,6 +138,10 @@ public:
 
 protected:
     TJigNode(TBoxKind kind, TJigFolder* parent, const QString& fileName);
+
+private:
+    void MakeThumbnail(const TRect& client);
+    void DrawWhole(TMyBitmap& target, int32_t mode);
 };
 
 // The icon of a folder at the bottom of the desk.
@@ -154,9 +167,10 @@ public:
     int32_t NodeSizeIndex = 0;
     std::vector<std::unique_ptr<TJigNode>> Nodes;
     TJigFolderIcon* Icon = nullptr;
-    // The scroll bar's state (the bar itself belongs to the painter).
+    // The scroll bar's state; the bar itself is made at the first drawing.
     bool ScrollBarVisible = false;
     int32_t ScrollPosition = 0;
+    std::unique_ptr<TGuiScrollBar> ScrollBar;
     // The folder's button in the tray bar ("FolderBtn<group>").
     QString ButtonName;
 
@@ -171,6 +185,13 @@ public:
     void OpenFolder() override { OpenFolder(true); }
     void CloseFolder() override;
     void MoveBy(int32_t dx, int32_t dy) override;
+    // The caption: the name and the number of jigsaws.
+    QString WindowCaption() const;
+    // The folder's jigsaws in list (and drawing) order.
+    std::vector<TJigNode*> SortedNodes() const;
+    // Works out whether the scroll bar is needed and sets it up for the
+    // client area; painting it is the caller's.
+    void UpdateScrollBar();
 
     void SetNodeSize(int32_t index);
     // The thumbnail size of the "Zoom jigsaw thumbnails" control, for every node.
@@ -209,6 +230,10 @@ public:
     TJigNode* CurrentNode = nullptr;
     TJigFolder* CurrentFolder = nullptr;
     bool PanelChanged = true;
+
+    // Draws every library box in z order (the root, with its loose jigsaws,
+    // first) onto the board bitmap, within the clip rectangle.
+    void Paint(TMyBitmap& target, const TRect& clip);
 
     TJigFolder* Root() const;
     int32_t FolderCount() const { return int32_t(Items.size()) / 2 + 1; }

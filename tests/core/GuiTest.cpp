@@ -358,7 +358,80 @@ TEST(ScrollBarGeometry, TrackThumbAndArrowsOfAVerticalBar)
     EXPECT_EQ(bar.ThumbLength(), 66);
     EXPECT_EQ(bar.MinusArrowRect().Top, 254);
     EXPECT_EQ(bar.PlusArrowRect().Top, 276);
+    // Content that fits its page: a full-length thumb at the start.
+    for (const int32_t total : {100, 50, 0}) {
+        bar.Total = total;
+        EXPECT_EQ(bar.ThumbLength(), 256) << total;
+        EXPECT_EQ(bar.ThumbRect().Top, 0) << total;
+        EXPECT_EQ(bar.ScrollBy(5, true), 0) << total;
+        EXPECT_EQ(bar.ScrollBy(5, false), 0) << total;
+    }
+}
+
+TEST_F(GuiFixture, ScrollBarWithoutItsStripDrawsTheFrameAndTrackOnly)
+{
+    TMyBitmap target;
+    fill(target, 60, 200, 0xFF000000);
+    TGuiScrollBar bar;
+    bar.TrackColor = 0x336699;
+    // A 40-pixel-wide rectangle makes a 24-pixel-wide bar; its bottom lies
+    // outside the target.
+    bar.Paint(target, Bounds(10, 20, 40, 300), bmAlphaBlend);
+    EXPECT_EQ(bar.GetBounds(), Bounds(10, 20, 24, 300));
+    EXPECT_EQ(target.GetPixel(15, 20), TGui::FrameGrey);
+    EXPECT_EQ(target.GetPixel(10, 100), TGui::FrameGrey);
+    EXPECT_EQ(target.GetPixel(33, 100), TGui::FrameLightGrey);
+    EXPECT_EQ(target.GetPixel(20, 100), 0xFF336699u);
+    EXPECT_EQ(target.GetPixel(34, 100), 0xFF000000u);
+
+    // Horizontal: the height is forced instead.
+    fill(target, 200, 60, 0xFF000000);
+    bar.Paint(target, Bounds(0, 0, 150, 40), bmAlphaBlend);
+    EXPECT_EQ(bar.GetBounds(), Bounds(0, 0, 150, 24));
+    EXPECT_EQ(target.GetPixel(50, 23), TGui::FrameLightGrey);
+    EXPECT_EQ(target.GetPixel(50, 24), 0xFF000000u);
+}
+
+TEST_F(GuiFixture, ScrollBarPartsComeFromTheirStripCells)
+{
+    // Every strip pixel tells where it came from.
+    coordinatePicture(GuiObj->Scrollbar, 19 * 24, 24);
+    TMyBitmap target;
+    fill(target, 100, 400, 0xFF000000);
+    TGuiScrollBar bar;
+    bar.Total = 1000;
+    bar.Page = 100;
+    const int32_t X = 10, Y = 20;
+    bar.Paint(target, Bounds(X, Y, 24, 300), bmAlphaBlend);
+    ASSERT_EQ(bar.TrackLength(), 256);
+    const struct {
+        const char* what;
+        int32_t dx, dy;
+        uint32_t expected;
+    } cases[] = {
+        {"groove start", 5, 3, from(5, 3)},
+        {"groove middle repeats its row 11", 5, 150, from(5, 11)},
+        {"groove end, under the minus arrow's overlap", 5, 253, from(5, 21)},
+        {"grip centred in the 66-pixel thumb", 0, 21, from(14 * 24, 0)},
+        {"minus arrow symbol", 3, 254, from(15 * 24 + 3, 0)},
+        {"plus arrow symbol", 3, 276, from(16 * 24 + 3, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(target.GetPixel(X + c.dx, Y + c.dy), c.expected) << c.what;
+
+    // Content that fits: the grip sits in the middle of a full-length thumb.
     bar.Total = 100;
-    EXPECT_EQ(bar.ThumbLength(), 24);
-    EXPECT_EQ(bar.ScrollBy(5, true), 0);
+    fill(target, 100, 400, 0xFF000000);
+    bar.Paint(target, Bounds(X, Y, 24, 300), bmAlphaBlend);
+    EXPECT_EQ(target.GetPixel(X, Y + (256 - 24) / 2), from(14 * 24, 0));
+    bar.Total = 0;
+    bar.Paint(target, Bounds(X, Y, 24, 300), bmAlphaBlend);
+    EXPECT_EQ(bar.ThumbRect().height(), 256);
+
+    // Horizontal arrows have their own symbols.
+    bar.Total = 1000;
+    fill(target, 400, 100, 0xFF000000);
+    bar.Paint(target, Bounds(0, 0, 300, 24), bmAlphaBlend);
+    EXPECT_EQ(target.GetPixel(254 + 3, 0), from(17 * 24 + 3, 0));
+    EXPECT_EQ(target.GetPixel(276 + 3, 0), from(18 * 24 + 3, 0));
 }
