@@ -123,6 +123,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateStatusLine(client);
     CreateBoxBar(client);
     CreateCtrlPanel(client);
+    InstallCtrlPanelPainter();
     CreateSpeedBar(client);
     CreateMenus();
     CaptureTimer = new QTimer(this);

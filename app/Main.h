@@ -294,6 +294,9 @@ private:
     void CreateStatusLine(QWidget* client);
     void CreateBoxBar(QWidget* client);
     void CreateCtrlPanel(QWidget* client);
+    // The control panel paints the board under it, its frame, buttons and heading.
+    void InstallCtrlPanelPainter();
+    void CtrlPanelPaint(QPainter& canvas);
     void CreateSpeedBar(QWidget* client);
     void CreateMenus();
     void ConnectHelpItems();

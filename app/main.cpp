@@ -11,7 +11,6 @@
 
 int main(int argc, char** argv)
 {
-    AllowCachedLargeGlyphs();
     TApplication app(argc, argv);
     // The mailbox password goes to the desktop's keyring.
     TKeychainSecretStore keychain;

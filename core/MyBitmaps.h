@@ -49,12 +49,6 @@ enum TTextFlag : uint32_t {
     dtEndEllipsis = 0x8000,
 };
 
-// DrawTextAA draws glyphs at four times their size, beyond the size whose
-// glyphs the toolkit caches; call before the first text is drawn (before the
-// application object exists) to have them cached too. It leaves a choice made
-// in the environment alone.
-void AllowCachedLargeGlyphs();
-
 // The background colour of text samples; text in this colour is invisible.
 inline constexpr uint32_t TextKeyColor = 0xFF010101;
 // Reduces text drawn at four times the size: samples holds 4w x 4h samples

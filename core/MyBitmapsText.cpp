@@ -86,17 +86,7 @@ inline uint32_t inverted(uint32_t pixel)
     return pixel ^ colorBits;
 }
 
-// Largest font size, in pixels, whose four-fold glyphs the toolkit keeps in its glyph cache.
-constexpr int32_t cachedTextPixels = 32;
-
 } // namespace
-
-void AllowCachedLargeGlyphs()
-{
-    static const char* const variable = "QT_MAX_CACHED_GLYPH_SIZE";
-    if (!qEnvironmentVariableIsSet(variable))
-        qputenv(variable, QByteArray::number(textScale * cachedTextPixels));
-}
 
 void ReduceTextSamples(const uint8_t* samples, int32_t rowBytes, int32_t sampleBytes, int32_t w, int32_t h,
                        uint32_t color, uint32_t* out, int32_t outRowPixels)

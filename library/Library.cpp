@@ -23,6 +23,20 @@ int32_t LibraryZCounter = 0;
 TPoint FolderWindowCascade = folderWindowCascadeStart;
 int32_t FolderButtonGroupCounter = 0;
 
+bool ReadLibraryHeader(const QString& path, TJigHeader& header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    TJigFileReader reader(file);
+    TJigHeader read;
+    if (!reader.readHeader(read))
+        return false;
+    TJigsaw::FixHeader(read);
+    header = read;
+    return true;
+}
+
 namespace {
 
 const QString jigsawExtension = QStringLiteral(".jsm");
@@ -34,20 +48,11 @@ QString withTrailingSlash(const QString& name)
     return name.endsWith(QLatin1Char('/')) ? name : name + QLatin1Char('/');
 }
 
-// The title of a jigsaw file's header; empty when the file cannot be opened,
-// is shorter than a header or its header is damaged. No message is shown:
-// one bad file must not stop the library loading.
+// The title of a jigsaw file's header; empty when the header cannot be read.
 QString ReadTitle(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    TJigFileReader reader(file);
     TJigHeader header;
-    if (!reader.readHeader(header))
-        return {};
-    TJigsaw::FixHeader(header);
-    return header.Title.toQString();
+    return ReadLibraryHeader(path, header) ? header.Title.toQString() : QString();
 }
 
 int32_t CompareText(const QString& a, const QString& b)

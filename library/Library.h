@@ -329,7 +329,12 @@ void UpdateLibraryAfterSaving(const QString& path);
 void FreeLibrary();
 
 // The saved game (".jss") beside a jigsaw file.
+struct TJigHeader;
 QString SavedGamePathOf(QString jigsawPath);
+// Reads and fixes a jigsaw file's header without any message: false when the
+// file cannot be opened, is shorter than a header or its header is damaged
+// (one bad file must not stop the library or its panel).
+bool ReadLibraryHeader(const QString& path, TJigHeader& header);
 // Renames a jigsaw file and its saved game (".jss") from one path to another;
 // either both move or nothing does. False when the target exists or a rename failed.
 bool MoveJigsawFiles(const QString& fromPath, const QString& toPath);
