@@ -9,6 +9,7 @@
 #include "core/BusyCursor.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
+#include "library/Library.h"
 #include "engine/JigHeader.h"
 #include "engine/JigLimits.h"
 #include "engine/Jigsaw.h"
@@ -203,6 +204,12 @@ void TMainForm::UpdateLibraryAfterSave(const QString& path, bool replaced)
     const QFileInfo file(path);
     QFile::remove(file.dir().filePath(file.completeBaseName() + QStringLiteral(".jss")));
     AddToMru(path, JigHeader.Title.toQString());
+    // The library lists the new jigsaw and holds it as the current one, so
+    // the game in play is saved as its saved game.
+    UpdateLibraryAfterSaving(path);
+    if (JigFolders)
+        if (TJigFolder* folder = JigFolders->FindFolderForFile(path))
+            JigFolders->CurrentNode = folder->FindNodeByFileName(file.fileName());
     if (MessageDlg(QStringLiteral("Would you like to open this jigsaw now?"), QMessageBox::Question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         // The board is laid out again for the pieces of the jigsaw opened.
