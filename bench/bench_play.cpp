@@ -51,28 +51,12 @@ void BM_LensFrame(benchmark::State& state)
 BENCHMARK(BM_LensFrame)->Unit(benchmark::kMicrosecond);
 
 // A window that keeps what the tick writes, as the status panels do.
-class PanelWindow : public MainWindowLink {
+class PanelWindow : public NullMainWindowLink {
 public:
     QString solved, timer, hint;
-    void setEnabled(const QString&, bool) override {}
-    void setVisible(const QString&, bool) override {}
-    void setChecked(const QString&, bool) override {}
     bool isEnabled(const QString&) const override { return true; }
     bool isVisible(const QString&) const override { return true; }
     bool isChecked(const QString&) const override { return true; }
-    int tag(const QString&) const override { return 0; }
-    void setTag(const QString&, int) override {}
-    QSize controlSize(const QString&) const override { return {}; }
-    void parkControl(const QString&) override {}
-    void unparkControl(const QString&) override {}
-    void setStatusText(const QString&) override {}
-    void repaintStatus() override {}
-    void setProgressVisible(bool) override {}
-    void setProgressPosition(int) override {}
-    void updateBoardNow() override {}
-    void processMessages() override {}
-    void updateGhostButtons() override {}
-    void showMessage(const QString&) override {}
     void setCaption(const QString&, const QString& text) override { solved = text; }
     void setHint(const QString&, const QString& text) override { hint = text; }
     void showTimerCaption(const QString& text, bool) override { timer = text; }

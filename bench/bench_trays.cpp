@@ -5,6 +5,7 @@
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 
+#include "BenchTrays.h"
 #include "QtBenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -20,25 +21,6 @@ constexpr int32_t rows = 80; // 10,000 pieces
 constexpr int32_t deskWidthPx = 1600;
 constexpr int32_t deskHeightPx = 1000;
 
-std::vector<TTrayRecord> trayRecords()
-{
-    std::vector<TTrayRecord> records;
-    for (int32_t n = 1; n <= trayCount; ++n) {
-        TTrayRecord r;
-        r.TrayNo = uint16_t(n);
-        r.Left = int16_t(n * 20);
-        r.Top = int16_t(n * 10);
-        r.Width = 300;
-        r.Height = 200;
-        r.ZOrder = n;
-        r.Colour = 0x808080;
-        r.Open = 1;
-        r.Name.assign(QStringLiteral("Tray %1").arg(n));
-        records.push_back(r);
-    }
-    return records;
-}
-
 } // namespace
 
 static void BM_LoadTrays(benchmark::State& state)
@@ -52,7 +34,7 @@ static void BM_LoadTrays(benchmark::State& state)
     JigHeader.PicWidth = 3000;
     JigHeader.PicHeight = 2000;
     auto jigsaw = std::make_unique<TJigsaw>();
-    const std::vector<TTrayRecord> records = trayRecords();
+    const std::vector<TTrayRecord> records = benchTrayRecords(trayCount);
     for (auto _ : state) {
         state.PauseTiming();
         // A fresh board each time: every piece on it, naming its box.

@@ -4,6 +4,7 @@
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 
+#include "BenchTrays.h"
 #include "QtBenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -32,20 +33,7 @@ std::unique_ptr<TJigsaw> makeGame()
     auto jigsaw = std::make_unique<TJigsaw>();
     jigsaw->TrayOptions.Exploding = false;
     jigsaw->InitBoard();
-    std::vector<TTrayRecord> records;
-    for (int32_t n = 1; n <= trayCount; ++n) {
-        TTrayRecord r;
-        r.TrayNo = uint16_t(n);
-        r.Left = int16_t(n * 20);
-        r.Top = int16_t(n * 10);
-        r.Width = 300;
-        r.Height = 200;
-        r.ZOrder = n;
-        r.Colour = 0x808080;
-        r.Open = 1;
-        r.Name.assign(QStringLiteral("Tray %1").arg(n));
-        records.push_back(r);
-    }
+    const std::vector<TTrayRecord> records = benchTrayRecords(trayCount);
     for (const auto& piece : jigsaw->Pieces) {
         piece->Box = piece->Index % (trayCount + 1);
         piece->StoredX = piece->Index % columns * 24.0;

@@ -137,6 +137,31 @@ public:
     virtual bool altRight() const { return false; }
 };
 
+// A link that does nothing and answers "no": it stands in while no main
+// window exists (before start-up, in tools); benchmarks derive from it.
+class NullMainWindowLink : public MainWindowLink {
+public:
+    void setEnabled(const QString&, bool) override {}
+    void setVisible(const QString&, bool) override {}
+    void setChecked(const QString&, bool) override {}
+    bool isEnabled(const QString&) const override { return false; }
+    bool isVisible(const QString&) const override { return false; }
+    bool isChecked(const QString&) const override { return false; }
+    int tag(const QString&) const override { return 0; }
+    void setTag(const QString&, int) override {}
+    QSize controlSize(const QString&) const override { return {}; }
+    void parkControl(const QString&) override {}
+    void unparkControl(const QString&) override {}
+    void setStatusText(const QString&) override {}
+    void repaintStatus() override {}
+    void setProgressVisible(bool) override {}
+    void setProgressPosition(int) override {}
+    void updateBoardNow() override {}
+    void processMessages() override {}
+    void updateGhostButtons() override {}
+    void showMessage(const QString&) override {}
+};
+
 // The installed main window, or a link that does nothing when none is installed.
 MainWindowLink& mainWindow();
 // Installs the link (not owned); nullptr goes back to the do-nothing link.
