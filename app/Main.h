@@ -216,6 +216,12 @@ public:
     void TidyScreenClick(const QObject* sender);
     void NodeSizerChange();
     void FolderSizerChange();
+    // The Choose pop-up menu: its button, the check marks from the submenus'
+    // Tags before it opens, and a choice stored in its submenu's Tag.
+    void PrefBtnClick();
+    void PopupPrefPopup();
+    void PrefItemClick(QAction* item);
+    void ConnectChooseMenu();
     // Where the folder pop-up menu was opened, in board coordinates; the
     // folder commands act on the folder there.
     QPoint FolderPopupPoint;

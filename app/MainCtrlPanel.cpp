@@ -95,6 +95,11 @@ void repaintDesk()
 
 void TMainForm::CreateCtrlPanelObj()
 {
+    // The zoom controls and tidy buttons lie over the panel's list, which
+    // would otherwise take their clicks.
+    for (const char* name : {"FolderSizer", "NodeSizer", "TidyFolderBtn", "TidyNodeBtn"})
+        if (QWidget* control = Control(QString::fromLatin1(name)))
+            control->raise();
     CtrlPanelObj = std::make_unique<TCtrlPanel>([this](TGuiScrollBar* bar) {
         // The bar's area is given in the panel's coordinates.
         if (CtrlPanel && bar)
@@ -110,7 +115,8 @@ void TMainForm::FreeCtrlPanelObj()
 void TMainForm::ReadCtrlPanelSettings()
 {
     using S = TSetting;
-    for (const auto& [name, setting] : {std::pair{"NodeSizer", S::NodeSizerPos}, std::pair{"FolderSizer", S::FolderSizerPos}})
+    for (const auto& [name, setting] :
+         {std::pair{"NodeSizer", S::NodeSizerPos}, std::pair{"FolderSizer", S::FolderSizerPos}})
         if (QSlider* slider = sizer(*this, name)) {
             const QSignalBlocker quiet(slider);
             slider->setValue(OptionsStore.Int(setting));

@@ -43,8 +43,8 @@ void TMainForm::OpenFolderClick()
 
 void TMainForm::RenameFolderClick()
 {
-    TJigFolder* folder = JigFolders ? JigFolders->FolderForCommand(FolderPopupPoint.x(), FolderPopupPoint.y())
-                                    : nullptr;
+    TJigFolder* folder =
+        JigFolders ? JigFolders->FolderForCommand(FolderPopupPoint.x(), FolderPopupPoint.y()) : nullptr;
     if (!folder)
         return;
     const QString name = askFolderName(*this, folderPath(*folder));
@@ -56,8 +56,8 @@ void TMainForm::RenameFolderClick()
 
 void TMainForm::DeleteFolderClick()
 {
-    TJigFolder* folder = JigFolders ? JigFolders->FolderForCommand(FolderPopupPoint.x(), FolderPopupPoint.y())
-                                    : nullptr;
+    TJigFolder* folder =
+        JigFolders ? JigFolders->FolderForCommand(FolderPopupPoint.x(), FolderPopupPoint.y()) : nullptr;
     if (!folder)
         return;
     const QString path = folderPath(*folder);
@@ -91,8 +91,9 @@ void TMainForm::NewFolderClick()
         return;
     const QString path = QDir(QFileInfo(proposed).path()).filePath(name);
     if (!IsValidName(name) || !QDir().mkdir(path)) {
-        ShowMessage(QStringLiteral("Folder %1 could not be created. The disk may be full, read-only or unmounted.")
-                        .arg(path));
+        ShowMessage(
+            QStringLiteral("Folder %1 could not be created. The disk may be full, read-only or unmounted.")
+                .arg(path));
         return;
     }
     TJigFolder* folder = JigFolders->AddFolder(name);

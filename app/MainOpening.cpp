@@ -94,13 +94,15 @@ void TMainForm::ConnectOpeningScreenCommands()
             connect(menu, &QMenu::aboutToShow, this,
                     [this] { FolderPopupPoint = PaintBox1->mapFromGlobal(QCursor::pos()); });
 
-    for (QObject* sender : {static_cast<QObject*>(item("TidyPrimaryItem")), static_cast<QObject*>(button("TidyNodeBtn")),
-                            static_cast<QObject*>(button("TidyFolderBtn"))}) {
+    for (QObject* sender :
+         {static_cast<QObject*>(item("TidyPrimaryItem")), static_cast<QObject*>(button("TidyNodeBtn")),
+          static_cast<QObject*>(button("TidyFolderBtn"))}) {
         if (auto* action = qobject_cast<QAction*>(sender))
             connect(action, &QAction::triggered, this, [this, sender] { TidyScreenClick(sender); });
         else if (auto* b = qobject_cast<QAbstractButton*>(sender))
             connect(b, &QAbstractButton::clicked, this, [this, sender] { TidyScreenClick(sender); });
     }
+    ConnectChooseMenu();
     connect(qobject_cast<QSlider*>(Control(QStringLiteral("NodeSizer"))), &QSlider::valueChanged, this,
             &TMainForm::NodeSizerChange);
     connect(qobject_cast<QSlider*>(Control(QStringLiteral("FolderSizer"))), &QSlider::valueChanged, this,
@@ -238,9 +240,10 @@ void TMainForm::MRU1Click(int number)
     const QString path = OptionsStore.RecentFiles.Entry(number).Path;
     TJigFolder* folder = JigFolders->FindFolderForFile(path);
     if (!folder) {
-        ShowMessage(QStringLiteral("Couldn't find folder %1. Folders need to be in the path %2 for the game to "
-                                   "find them.")
-                        .arg(path, JigsawsFolder()));
+        ShowMessage(
+            QStringLiteral("Couldn't find folder %1. Folders need to be in the path %2 for the game to "
+                           "find them.")
+                .arg(path, JigsawsFolder()));
         return;
     }
     folder->LoadNodes(false);
@@ -330,22 +333,26 @@ void TMainForm::StartoverClick()
         if (node->HasSavedGame())
             started.push_back(node);
     if (started.empty()) {
-        ShowMessage(QStringLiteral("You have not selected any started jigsaws. Select one or more jigsaws that "
-                                   "you have already started and try again."));
+        ShowMessage(
+            QStringLiteral("You have not selected any started jigsaws. Select one or more jigsaws that "
+                           "you have already started and try again."));
         return;
     }
     const QString question =
         selected.size() == 1
-            ? QStringLiteral("Starting over will mark this jigsaw as new and unstarted. You will lose all the "
-                             "progress you have made in solving this puzzle so far.\n\nThis action cannot be "
-                             "undone.\n\nPress Ok if you are ABSOLUTELY SURE you wish to make this jigsaw "
-                             "un-started.")
-            : QStringLiteral("You have selected %1 jigsaws to be started over. You will lose all the progress "
-                             "you have made in solving these puzzles so far.\n\nThis action cannot be "
-                             "undone.\n\nPress Ok if you are ABSOLUTELY SURE you wish to make these jigsaws "
-                             "un-started.")
+            ? QStringLiteral(
+                  "Starting over will mark this jigsaw as new and unstarted. You will lose all the "
+                  "progress you have made in solving this puzzle so far.\n\nThis action cannot be "
+                  "undone.\n\nPress Ok if you are ABSOLUTELY SURE you wish to make this jigsaw "
+                  "un-started.")
+            : QStringLiteral(
+                  "You have selected %1 jigsaws to be started over. You will lose all the progress "
+                  "you have made in solving these puzzles so far.\n\nThis action cannot be "
+                  "undone.\n\nPress Ok if you are ABSOLUTELY SURE you wish to make these jigsaws "
+                  "un-started.")
                   .arg(started.size());
-    if (MessageDlg(question, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
+    if (MessageDlg(question, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) ==
+        QMessageBox::Ok) {
         for (TJigNode* node : started) {
             if (!QFile::remove(node->SavedGamePath())) {
                 ShowMessage(deleteFailedMessage);

@@ -67,7 +67,8 @@ void TNewFolderDlg::CancelBtnClick()
 bool TNewFolderDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // Return in the edit neither closes the dialog nor goes into the name.
-    if (watched == ui->Edit1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    if (watched == ui->Edit1 &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             event->accept();

@@ -50,7 +50,8 @@ void TCtrlPanel::SetHeight(int32_t height)
     window.setControlBounds(panelName, QRect(old.topLeft(), QSize(old.width(), height)));
     // The board shows again where a shrinking panel was.
     const QRect onBoard = window.controlRectOnBoard(panelName);
-    window.invalidateRect(boardName, QRect(onBoard.topLeft(), QSize(old.width(), std::max(old.height(), height))));
+    window.invalidateRect(boardName,
+                          QRect(onBoard.topLeft(), QSize(old.width(), std::max(old.height(), height))));
 }
 
 void TCtrlPanel::ShowControls()
