@@ -327,6 +327,8 @@ TEST_F(OpeningScreen, FolderNameDialogRefusesBadNamesAndKeepsReturnOutOfTheName)
     dialog.show();
     EXPECT_EQ(dialog.Text(), "Birds");
     EXPECT_EQ(dialog.Edit()->selectedText(), "Birds");
+    if (const QByteArray shot = qgetenv("TESSELLORA_TEST_SHOT"); !shot.isEmpty())
+        dialog.grab().save(QString::fromLocal8Bit(shot));
     QLineEdit* edit = dialog.Edit();
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
@@ -471,4 +473,23 @@ TEST_F(OpeningScreen, ChooseMenuKeepsEachPlayChoiceInItsSubmenusTag)
     EXPECT_TRUE(form->isChecked(QStringLiteral("DifficultyHardItem")));
     EXPECT_EQ(form->Action(QStringLiteral("DifficultyCustomItem"))->text(),
               QStringLiteral("Custom (%1 pieces)...").arg(OptionsStore.Int(TSetting::CustomNumber)));
+}
+
+TEST_F(OpeningScreen, AnUnreadableJigsawIsNamedAndTheOpeningScreenStays)
+{
+    {
+        QFile bad(library + "bad.jsm");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(5000, 'x'));
+    }
+    reload();
+    select({rootNode("bad.jsm")});
+    click("PlayBtn");
+    EXPECT_TRUE(JigsawObj->IsChoosing());
+    EXPECT_TRUE(control("CtrlPanel")->isVisible());
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Unable to read %1 which is not a valid jigsaw or perhaps has "
+                                         "not been installed correctly.")
+                              .arg(library + "bad.jsm")});
+    EXPECT_TRUE(form->OpenJigsawPath.isEmpty());
 }
