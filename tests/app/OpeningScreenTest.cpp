@@ -3,6 +3,7 @@
 // and starting over, the folder commands with their dialog, the zoom
 // controls and a failed screen capture.
 #include "MainFormFixture.h"
+#include "SmallJigsaw.h"
 
 #include "app/GenerateDlg.h"
 #include "app/JigsawCommands.h"
@@ -47,17 +48,9 @@ protected:
     // A small jigsaw written into the library folder (path relative to it).
     void makeJigsaw(const QString& relative, const QString& title)
     {
-        TJigsaw& jigsaw = *JigsawObj;
-        jigsaw.SetMode(jmCreate);
-        QImage picture(160, 120, QImage::Format_ARGB32);
-        picture.fill(Qt::darkCyan);
-        jigsaw.Picture = picture;
-        RandSeed = 4711;
-        jigsaw.NewHeader(12, 5, 0, 2);
-        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, 12, 160, 120);
-        ASSERT_TRUE(SaveNewJigsawCommand(jigsaw, library + relative, title, QString(), QString()));
-        jigsaw.Clear();
-        jigsaw.SetMode(jmChoose);
+        ASSERT_TRUE(MakeSmallJigsaw(*JigsawObj, library + relative, title));
+        JigsawObj->Clear();
+        JigsawObj->SetMode(jmChoose);
     }
     // The library read again from the disk.
     void reload()
