@@ -128,6 +128,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CaptureTimer = new QTimer(this);
     CaptureTimer->setObjectName(QStringLiteral("CaptureTimer"));
+    ConnectOpeningScreenCommands();
 
     connect(qobject_cast<QToolButton*>(Control(QStringLiteral("SpeedButton4"))), &QToolButton::clicked, this,
             &TMainForm::SpeedButton4Click);
@@ -201,6 +202,7 @@ void TMainForm::FormCreate()
     Timer1->start();
     trace(QStringLiteral("create Timer1"));
     CreateSkin();
+    CreateCtrlPanelObj();
 
     ConfigIni = std::make_unique<TIniFile>(UserDataFolder() + QStringLiteral("Config.ini"));
     OptionsStore.Read(*ConfigIni);
@@ -400,6 +402,7 @@ void TMainForm::FormDestroy()
     FreeOnlineThreads();
     Startup.reset();
     trace(QStringLiteral("free Startup"));
+    FreeCtrlPanelObj();
     FreeSkin();
 }
 

@@ -21,6 +21,7 @@ class QProgressBar;
 class QTimer;
 class TIniFile;
 class TMyPanel;
+class TNewFolderDlg;
 
 // Where the main window goes at start: Left -1 (absent) centres it; State 0
 // normal, 1 minimised (never applied: the window stays normal), 2 maximised,
@@ -180,6 +181,52 @@ public:
     // The library takes in a jigsaw just written: its saved game goes, the
     // file joins the recent files and the player may open it at once.
     void UpdateLibraryAfterSave(const QString& path, bool replaced);
+
+    // --- The opening screen's commands (MainOpening.cpp, MainFolders.cpp,
+    // MainCtrlPanel.cpp). Each acts on the library's current jigsaw or folder.
+    void ConnectOpeningScreenCommands();
+    // The control panel object, made at creation and freed with the window.
+    void CreateCtrlPanelObj();
+    void FreeCtrlPanelObj();
+    // The panel's open state and the two zoom controls from and into the settings store.
+    void ReadCtrlPanelSettings();
+    void StoreCtrlPanelSettings();
+    void MoreBtnClick();
+    void PlayBtnClick();
+    // Plays the library's current jigsaw, or resumes its saved game; keep
+    // plays it with its own settings, not the Choose menu's.
+    void OpenSelected(bool keep);
+    // Opens a jigsaw (".jsm", a new game) or a saved game (".jss") to play;
+    // false, with the opening screen back, when it could not be opened.
+    bool OpenJigsaw(const QString& path, int32_t count, int32_t scale, int32_t style, int32_t fun);
+    // "title - product title".
+    QString FormatTitle(const QString& title) const;
+    void DeleteJigsawClick();
+    void StartoverClick();
+    void OpenItemClick();
+    void BackToOpening();
+    // The recent-files item with this number (1..8).
+    void MRU1Click(int number);
+    // The opening screen's side of going back: play or create mode are left.
+    void ReturnToOpeningScreen();
+    void OpenFolderClick();
+    void RenameFolderClick();
+    void DeleteFolderClick();
+    void NewFolderClick();
+    void TidyScreenClick(const QObject* sender);
+    void NodeSizerChange();
+    void FolderSizerChange();
+    // The Choose pop-up menu: its button, the check marks from the submenus'
+    // Tags before it opens, and a choice stored in its submenu's Tag.
+    void PrefBtnClick();
+    void PopupPrefPopup();
+    void PrefItemClick(QAction* item);
+    void ConnectChooseMenu();
+    // Where the folder pop-up menu was opened, in board coordinates; the
+    // folder commands act on the folder there.
+    QPoint FolderPopupPoint;
+    // Runs the folder-name dialog modally; tests answer in place of the player.
+    static inline std::function<int(TNewFolderDlg& dialog)> RunFolderDialog;
 
     // --- Application hooks.
     void AppException(const QString& message);

@@ -49,8 +49,9 @@ void CreateStartupForms(TMainForm* mainForm)
     NewDlg = new TNewDlg(mainForm);
     QObject::connect(qobject_cast<QToolButton*>(mainForm->Control(QStringLiteral("NewBtn"))),
                      &QToolButton::clicked, mainForm, &TMainForm::NewBtnClick);
-    QObject::connect(mainForm->Action(QStringLiteral("PicItem0")), &QAction::triggered, mainForm,
-                     &TMainForm::CreateImportItemClick);
+    for (int i = 0; i <= 8; ++i)
+        QObject::connect(mainForm->Action(QStringLiteral("PicItem%1").arg(i)), &QAction::triggered, mainForm,
+                         &TMainForm::CreateImportItemClick);
     QObject::connect(mainForm->Action(QStringLiteral("CreateWallpaper")), &QAction::triggered, mainForm,
                      &TMainForm::CreateWallpaperClick);
     QObject::connect(mainForm->Action(QStringLiteral("CreateCaptureItem")), &QAction::triggered, mainForm,
@@ -112,7 +113,13 @@ void TMainForm::CreateJigsaw(const QString& file, const QString& title)
 
 void TMainForm::CreateImportItemClick()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // "Look in Desktop pictures" starts in the pictures folder, the player's
+    // own places in the folder their caption names after "Look in ".
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const auto* item = qobject_cast<const QAction*>(sender());
+    const QString lookIn = QStringLiteral("Look in ");
+    if (item && item->objectName() != QLatin1String("PicItem0") && item->text().startsWith(lookIn))
+        folder = item->text().mid(lookIn.size());
     const QString file = QFileDialog::getOpenFileName(
         this, QString(), folder, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif);;All files (*)"));
     if (!file.isEmpty())
@@ -158,21 +165,32 @@ void TMainForm::CaptureTimerTimer()
         CaptureTimer->setInterval(captureFirstStepMs);
         return;
     case 1: {
-        CaptureTimer->stop();
-        setWindowState(CaptureWindowState & ~Qt::WindowMinimized);
-        show();
-        Busy = false;
+        // The screen is grabbed while the window is still out of the way.
         QImage captured;
-        if (JigsawObj && CaptureScreen(captured)) {
+        const bool grabbed = JigsawObj && CaptureScreen(captured);
+        if (CaptureWindowState & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            // Normal first; the saved state comes back one tick later.
+            setWindowState(Qt::WindowNoState);
+            show();
+            CaptureStep = 2;
+        } else {
+            CaptureTimer->stop();
+            setWindowState(CaptureWindowState & ~Qt::WindowMinimized);
+            show();
+            Busy = false;
+        }
+        if (grabbed) {
             JigsawObj->Picture = std::move(captured);
             CreateJigsaw(QString(), untitled);
         } else {
+            // Nothing of an earlier capture or picture becomes a jigsaw.
             ShowMessage(QStringLiteral("I'm sorry, the screen capture failed."));
         }
         return;
     }
     default:
         CaptureTimer->stop();
+        setWindowState(CaptureWindowState & ~Qt::WindowMinimized);
         Busy = false;
         return;
     }
@@ -180,21 +198,18 @@ void TMainForm::CaptureTimerTimer()
 
 void TMainForm::BackBtnClick()
 {
-    // Back from play belongs to the library's opening screen.
-    if (!JigsawObj || !JigsawObj->IsCreating())
+    if (!JigsawObj || JigsawObj->IsChoosing())
         return;
-    if (GenerateDlg && GenerateDlg->isVisible())
-        GenerateDlg->hide();
-    JigsawObj->Clear();
-    JigsawObj->SetMode(jmChoose);
-    if (QMenu* fileMenu = Menu(QStringLiteral("FileMenu")))
-        fileMenu->menuAction()->setEnabled(true);
-    setEnabled(QStringLiteral("SpeedOpen"), true);
-    if (CtrlPanel) {
-        unparkControl(QStringLiteral("CtrlPanel"));
-        CtrlPanel->show();
+    if (JigsawObj->IsCreating()) {
+        if (GenerateDlg && GenerateDlg->isVisible())
+            GenerateDlg->hide();
+        JigsawObj->Clear();
+        if (QMenu* fileMenu = Menu(QStringLiteral("FileMenu")))
+            fileMenu->menuAction()->setEnabled(true);
+        setEnabled(QStringLiteral("SpeedOpen"), true);
     }
-    invalidateRect(QStringLiteral("PaintBox1"), QRect());
+    // Play saves its game on the way (MainOpening.cpp).
+    ReturnToOpeningScreen();
 }
 
 void TMainForm::UpdateLibraryAfterSave(const QString& path, bool replaced)

@@ -6,9 +6,11 @@
 #include "app/Main.h"
 #include "core/Config.h"
 #include "core/Gui.h"
+#include "core/OptionsStore.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
 
+#include <QFileInfo>
 #include <QSlider>
 #include <QToolButton>
 
@@ -34,6 +36,24 @@ TJigFolder* FolderOfButton(const QString& name)
     return nullptr;
 }
 
+// The jigsaw played last is the selected one when the library holds it; it
+// is not opened.
+void SelectMostRecentJigsaw()
+{
+    const QString path = OptionsStore.RecentFiles.Entry(1).Path;
+    if (!JigFolders || path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    TJigFolder* folder = JigFolders->FindFolderForFile(path);
+    if (!folder)
+        return;
+    folder->LoadNodes(false);
+    if (TJigNode* node = folder->FindNodeByFileName(QFileInfo(path).fileName())) {
+        node->Selected = true;
+        JigFolders->CurrentNode = node;
+        JigFolders->PanelChanged = true;
+    }
+}
+
 } // namespace
 
 void TMainForm::OpenLibrary()
@@ -48,6 +68,7 @@ void TMainForm::OpenLibrary()
     LibraryOptions.FolderImage = GuiObj ? &GuiObj->JigFolder : nullptr;
     CreateLibrary();
     JigFolders->LayoutFolderButtons();
+    SelectMostRecentJigsaw();
     // The play tick's auto-save saves through the library, which knows the jigsaw's saved game.
     if (JigsawObj)
         JigsawObj->SaveCurrentGame = [] {

@@ -209,6 +209,7 @@ void TMainForm::ReadConfig()
     setVisible(QStringLiteral("SavePiece"), DeveloperMode);
 
     ReadOnlineSettings(*ConfigIni);
+    ReadCtrlPanelSettings();
 }
 
 void TMainForm::StoreWindowSettings()
@@ -247,6 +248,7 @@ void TMainForm::StoreWindowSettings()
     // A hidden item has an empty caption, and so writes an empty folder.
     for (int i = 1; i <= PicFolderCount; ++i)
         options.SetText(picFolderSetting(i), AfterDelim(name(LookIn), Action(picItemName(i))->text()));
+    StoreCtrlPanelSettings();
 }
 
 bool TMainForm::WriteConfig()

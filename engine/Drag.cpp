@@ -198,6 +198,7 @@ void TMove::DropIntoBox(TBox* box, bool join)
 {
     if (DragList.empty())
         return;
+    GameChanged();
     if (!box)
         box = TrayAt(LastPoint.X, LastPoint.Y);
     Dirty->Erase();

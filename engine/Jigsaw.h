@@ -491,6 +491,7 @@ public:
     // A cheat request from a press (the cheat queue runs it).
     virtual void Cheat(int32_t kind);
     void RemakeShapes(std::span<TFormPiece* const> list) override;
+    void GameChanged() override { Modified = true; }
 
 private:
     void PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftState shift);

@@ -183,6 +183,8 @@ public:
     void MarkPiecesAtHome();
     // The outlines of turned pieces are made again (the board object cuts them).
     virtual void RemakeShapes(std::span<TFormPiece* const> list);
+    // The game in hand changed (pieces were dropped); the board object marks it unsaved.
+    virtual void GameChanged() {}
 
 private:
     // The last piece of the dragged chunk that was found on the board.

@@ -1,6 +1,7 @@
 // The jigsaw-file commands show the engine's failure once the work is over:
 // when the box opens, the board is already back on the opening screen.
 #include "MainFormFixture.h"
+#include "SmallJigsaw.h"
 
 #include "app/JigsawCommands.h"
 #include "core/Util.h"
@@ -18,19 +19,7 @@ protected:
 
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
 
-    // A small jigsaw made in create mode and saved through the command.
-    bool makeJigsaw(const QString& file)
-    {
-        TJigsaw& jigsaw = *JigsawObj;
-        jigsaw.SetMode(jmCreate);
-        QImage picture(160, 120, QImage::Format_ARGB32);
-        picture.fill(Qt::darkCyan);
-        jigsaw.Picture = picture;
-        RandSeed = 4711;
-        jigsaw.NewHeader(12, 5, 0, 2);
-        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, 12, 160, 120);
-        return SaveNewJigsawCommand(jigsaw, file, QStringLiteral("Cyan"), QString(), QString());
-    }
+    bool makeJigsaw(const QString& file) { return MakeSmallJigsaw(*JigsawObj, file, QStringLiteral("Cyan")); }
 };
 
 } // namespace
