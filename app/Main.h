@@ -181,6 +181,20 @@ public:
     // file joins the recent files and the player may open it at once.
     void UpdateLibraryAfterSave(const QString& path, bool replaced);
 
+    // --- Play commands (MainPlayCommands.cpp).
+    // Connects the board's arranging, turning and switch items; at creation.
+    void ConnectPlayCommandItems();
+    // The board takes play commands: in play, nothing animating, no board dialog open.
+    bool PlayCommandAllowed() const;
+    // Opens the library's selected jigsaw to play: its saved game, else a new
+    // game with the Choose menu's play choices (keep: the jigsaw's own
+    // difficulty, style and fun pieces). The Play button, the Play menu
+    // item, a double click and the recent files call it.
+    void OpenSelected(bool keep);
+    // Opens a jigsaw (".jsm", a new game with these choices) or a saved game
+    // (".jss", its own settings) to play; false when it could not be opened.
+    bool OpenJigsaw(const QString& path, int count, int scale, int style, int fun);
+
     // --- Application hooks.
     void AppException(const QString& message);
     void AppDeactivate();
