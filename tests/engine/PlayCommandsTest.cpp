@@ -363,6 +363,47 @@ TEST_F(PlayCommands, RescalingPastTheLimitsIsRefusedAndChangesNothing)
     EXPECT_TRUE(jigsaw.Rescale(0, samplePath()));
 }
 
+TEST_F(PlayCommands, UnlockAndSendToBackActOnThePieceOfTheLastRightPress)
+{
+    open();
+    TBox* board = jigsaw.Board();
+    ASSERT_GE(board->Pieces.size(), 2u);
+    TFormPiece& a = *board->Pieces[0];
+    TFormPiece& b = *board->Pieces[1];
+    TRect dirty{};
+    jigsaw.JoinPieces(a, b, dirty);
+    ASSERT_EQ(a.ChunkId, b.ChunkId);
+    ASSERT_TRUE(a.Joined);
+
+    jigsaw.PressBox = board;
+    jigsaw.HitPiece = &b;
+    jigsaw.Unlock();
+    EXPECT_FALSE(b.Joined);
+    EXPECT_NE(a.ChunkId, b.ChunkId);
+    for (size_t i = 1; i < board->Pieces.size(); ++i)
+        EXPECT_LE(board->Pieces[i - 1]->ChunkId, board->Pieces[i]->ChunkId);
+
+    // Sent to the back: chunk id 0, drawn first, where it lay.
+    b.SetPosition(300, 300, board->ClientRect()); // in the open, clear of the others
+    TPoint grab{};
+    bool found = false;
+    for (int32_t y = b.Y; y < b.Y + b.Height && !found; ++y)
+        for (int32_t x = b.X; x < b.X + b.Width && !found; ++x)
+            if (board->PieceAt(x, y, true) == &b) {
+                grab = {x, y};
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    const TPoint at{b.X, b.Y};
+    jigsaw.HitPoint = grab;
+    jigsaw.HitPiece = &b;
+    jigsaw.SendToBack();
+    EXPECT_EQ(b.ChunkId, 0u);
+    EXPECT_EQ((TPoint{b.X, b.Y}), at);
+    EXPECT_EQ(board->Pieces.front(), &b);
+    EXPECT_EQ(jigsaw.DragState, dsIdle);
+}
+
 TEST(Rescale, RefusesBoardsAndPiecesBeyondWhatLoadingAccepts)
 {
     const auto header = [](int32_t picW, int32_t picH, int32_t cols, int32_t rows) {
