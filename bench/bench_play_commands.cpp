@@ -58,8 +58,11 @@ TJigsaw* game()
 
 } // namespace
 
-// Fresh places every time: the pieces are scattered again before each arrangement.
-static void BM_ArrangeInGrid(benchmark::State& state)
+// Fresh places every time: the pieces are scattered again before each
+// arrangement. With repaint off the board bitmap is empty, so the command's
+// repaint has nothing to draw and the arrangement (its undo snapshot, sorts
+// and places) is measured alone.
+static void arrangeInGrid(benchmark::State& state, bool repaint)
 {
     TJigsaw* jigsaw = game();
     if (!jigsaw) {
@@ -67,6 +70,8 @@ static void BM_ArrangeInGrid(benchmark::State& state)
         return;
     }
     TBox* board = jigsaw->Board();
+    if (!repaint)
+        BoardBitmap->SetSize(0, 0);
     for (auto _ : state) {
         state.PauseTiming();
         for (TFormPiece* piece : board->Pieces)
@@ -75,9 +80,22 @@ static void BM_ArrangeInGrid(benchmark::State& state)
         state.ResumeTiming();
         jigsaw->ArrangeInGrid(TJigsaw::TCommandSender::Board, true, true);
     }
+    if (!repaint)
+        jigsaw->SetBoardSize(wideBoard.width(), wideBoard.height());
     state.counters["pieces"] = double(board->Pieces.size());
 }
+
+static void BM_ArrangeInGrid(benchmark::State& state)
+{
+    arrangeInGrid(state, true);
+}
 BENCHMARK(BM_ArrangeInGrid)->Unit(benchmark::kMillisecond);
+
+static void BM_ArrangeInGridWithoutRepaint(benchmark::State& state)
+{
+    arrangeInGrid(state, false);
+}
+BENCHMARK(BM_ArrangeInGridWithoutRepaint)->Unit(benchmark::kMillisecond);
 
 // The repaint that follows a command: the background and every box with its pieces.
 static void BM_RepaintWholeBoard(benchmark::State& state)
@@ -93,7 +111,7 @@ static void BM_RepaintWholeBoard(benchmark::State& state)
 BENCHMARK(BM_RepaintWholeBoard)->Unit(benchmark::kMillisecond);
 
 // Each iteration is a real resize: the board alternates between two sizes.
-static void BM_SetBoardSize(benchmark::State& state)
+template <typename Resize> void resizeEachIteration(benchmark::State& state, Resize resize)
 {
     TJigsaw* jigsaw = game();
     if (!jigsaw) {
@@ -104,8 +122,13 @@ static void BM_SetBoardSize(benchmark::State& state)
     for (auto _ : state) {
         const QSize size = wide ? wideBoard : narrowBoard;
         wide = !wide;
-        jigsaw->SetBoardSize(size.width(), size.height());
+        resize(*jigsaw, size.width(), size.height());
     }
+}
+
+static void BM_SetBoardSize(benchmark::State& state)
+{
+    resizeEachIteration(state, [](TJigsaw& jigsaw, int32_t w, int32_t h) { jigsaw.SetBoardSize(w, h); });
 }
 BENCHMARK(BM_SetBoardSize)->Unit(benchmark::kMillisecond);
 
@@ -113,19 +136,11 @@ BENCHMARK(BM_SetBoardSize)->Unit(benchmark::kMillisecond);
 // the desk, chunks laid out again and the pieces lying home.
 static void BM_LayOutPlayDesk(benchmark::State& state)
 {
-    TJigsaw* jigsaw = game();
-    if (!jigsaw) {
-        state.SkipWithError("the jigsaw could not be made");
-        return;
-    }
-    bool wide = false;
-    for (auto _ : state) {
-        const QSize size = wide ? wideBoard : narrowBoard;
-        wide = !wide;
-        JigConfig.DeskWidth = size.width();
-        JigConfig.DeskHeight = size.height();
-        jigsaw->LayOutPlayDesk(size.width(), size.height());
-    }
+    resizeEachIteration(state, [](TJigsaw& jigsaw, int32_t w, int32_t h) {
+        JigConfig.DeskWidth = w;
+        JigConfig.DeskHeight = h;
+        jigsaw.LayOutPlayDesk(w, h);
+    });
 }
 BENCHMARK(BM_LayOutPlayDesk)->Unit(benchmark::kMillisecond);
 

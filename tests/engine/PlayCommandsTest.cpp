@@ -465,6 +465,28 @@ TEST_F(PlayCommands, InPlayTheDeskFollowsTheBoardControl)
     EXPECT_EQ(JigConfig.DeskHeight, 400);
 }
 
+TEST_F(PlayCommands, ABoardNoWiderThanTheCascadeStepStillTakesNewTrays)
+{
+    open();
+    for (const int32_t side : {46, 20, 1, 0}) {
+        SCOPED_TRACE(side);
+        jigsaw.SetBoardSize(side, side);
+        EXPECT_EQ(JigConfig.DeskWidth, side);
+        for (int32_t k = 0; k < 3; ++k) {
+            const TBox* tray = jigsaw.AddTray(nullptr);
+            ASSERT_NE(tray, nullptr);
+            // The cascade wraps to the corner once the desk is this narrow.
+            if (k > 0) {
+                EXPECT_EQ(tray->Left, 0);
+                EXPECT_EQ(tray->Top, 0);
+            }
+        }
+        // Arranging on such a board still places every loose piece.
+        jigsaw.ArrangeAtEdge(TSender::Board, true, true);
+        jigsaw.ArrangeInGrid(TSender::Board, false, false);
+    }
+}
+
 TEST_F(PlayCommands, ResizingKeepsPiecesWhereTheyLieOnTheBoard)
 {
     open();
