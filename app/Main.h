@@ -227,6 +227,13 @@ public:
     QPoint FolderPopupPoint;
     // Runs the folder-name dialog modally; tests answer in place of the player.
     static inline std::function<int(TNewFolderDlg& dialog)> RunFolderDialog;
+    // --- Play commands (MainPlayCommands.cpp).
+    // Connects the board's arranging, turning and switch items; at creation.
+    void ConnectPlayCommandItems();
+    // The board takes play commands: in play, nothing animating, no board dialog open.
+    bool PlayCommandAllowed() const;
+    // Asks the rotation question a resumed game left pending, once the board is whole.
+    void SettleRotationQuestion();
 
     // --- Application hooks.
     void AppException(const QString& message);

@@ -402,6 +402,7 @@ void TMainForm::CreateMenus()
     ConnectHelpItems();
     ConnectBarItems();
     ConnectUndoItems();
+    ConnectPlayCommandItems();
 }
 
 void TMainForm::ConnectHelpItems()

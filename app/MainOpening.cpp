@@ -123,7 +123,7 @@ void TMainForm::PlayBtnClick()
 void TMainForm::OpenSelected(bool keep)
 {
     TJigNode* node = JigFolders ? JigFolders->CurrentNode : nullptr;
-    if (!node || !JigsawObj || !BoardReady)
+    if (!node || !JigsawObj || !BoardReady || !JigsawObj->CanFreeBoxes())
         return;
     node->FreeThumbnail();
     JigFolders->PanelChanged = true;
@@ -170,6 +170,8 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
     }
     OpenJigsawPath = QFileInfo(path).absoluteFilePath();
     JigsawObj->SetMode(jmPlay);
+    // The bars that come with play change the board control's size first.
+    FormResize();
     if (!OpenJigsawCommand(*JigsawObj, path, extension == jigsawExtension, count,
                            tag(QStringLiteral("PrefDifficulty")), scale, style, fun)) {
         // The board is empty again: the opening screen comes back.
@@ -185,6 +187,7 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
         setChecked(QStringLiteral("Ghostpicture"), false);
     }
     FormResize();
+    SettleRotationQuestion();
     invalidateRect(QStringLiteral("PaintBox1"), QRect());
     return true;
 }

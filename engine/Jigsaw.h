@@ -511,6 +511,8 @@ public:
     // Lays the board out for the board control's size: the background with
     // the ghost picture in play, the pieces, the back buffer; invalidates the control.
     void SetBoardSize(int32_t w, int32_t h);
+    // In play, the boxes and pieces laid out on a w x h desk.
+    void LayOutPlayDesk(int32_t w, int32_t h);
     // Paints rectangle r of the board control: the opening screen and play
     // copy BoardBitmap, create mode the picture with the preview's cut lines.
     void Paint(QPainter& canvas, const TRect& r);
@@ -622,6 +624,87 @@ private:
     // --- end of play tick ---
 
 public:
+    // --- Play commands (PlayCommands.cpp) ---
+    // Who chose a command: a tray's own pop-up item (the tray pressed), any
+    // other item (the board), or the game itself (no completion test).
+    enum class TCommandSender : uint8_t { None, Board, Tray };
+    enum class TPlayAnswer : uint8_t { Yes, No, Cancel };
+    // Asks the player; withCancel offers Cancel besides Yes and No. The window
+    // asks at the command boundary, when the board is whole.
+    using TPlayAsker = std::function<TPlayAnswer(const QString& question, bool withCancel)>;
+    static const QString RandomTurnsQuestion;
+    // Asked when a saved game with turned pieces opens while rotation is off.
+    static const QString ResumeRotationQuestion;
+    // Asked when the Rotation item switches rotation off.
+    static const QString RotationItemQuestion;
+    static const QString NothingToDisarrangeMessage;
+    // A resumed game has turned pieces while rotation is off: the window asks
+    // ResumeRotationQuestion once loading is over (SettleRotationQuestion).
+    bool RotationQuestionPending = false;
+
+    // The board after loading a new game: the desk is the board control,
+    // pieces scattered, the ghost picture centred, the default trays.
+    void AfterNewGame();
+    // The board after loading a saved game: chunks placed from their stored
+    // positions and checked for home on the saved desk, then laid out on this one.
+    void AfterResumeGame();
+    // Asks the question a resumed game left; the Rotation item follows the answer.
+    void SettleRotationQuestion(const TPlayAsker& ask);
+    // The board's pieces of each chunk placed from their stored positions on
+    // the saved desk and checked for home on the saved ghost picture. O(n log n).
+    void PlaceChunksAtHome();
+    // Why the jigsaw in hand cannot be cut at scale percent (the board, cell
+    // and sheet limits that loading checks); empty when it can.
+    static QString RescaleRefusal(const TJigHeader& header, int32_t scale);
+    // Cuts the pieces again from the header's seed at another picture size,
+    // with the picture read again from the open jigsaw file at path. A scale
+    // beyond the limits, or a picture that cannot be read, leaves the game as
+    // it was and says why. Nothing for 0.
+    TJigResult Rescale(int32_t scale, const QString& path);
+    // The box's loose pieces (neither joined nor dropped) in a grid or in
+    // rings round its edge, sorted by shape and/or colour (else at random).
+    void ArrangeInGrid(TCommandSender sender, bool byShape, bool byColour);
+    void ArrangeAtEdge(TCommandSender sender, bool byShape, bool byColour);
+    // The sort order of an arrangement: 3 shape and colour, 1 shape, 2 colour, 4 random.
+    static int32_t ArrangeSortMode(bool byShape, bool byColour);
+    // Scatters the box's loose pieces (turnOnly: only turns them, with
+    // rotation on). A completed jigsaw is refused with NothingToDisarrangeMessage
+    // unless the game itself asks (sender None).
+    TJigResult Disarrange(TCommandSender sender, bool turnOnly);
+    // The piece of the last right press turned by quarter turns (1 right, 3 left).
+    void RotatePiece(int32_t turns);
+    // The piece of the last right press turned upright (a cheat).
+    void RightWayUp();
+    // Every piece turned upright (a cheat).
+    void AllRightWayUp();
+    bool AnyPieceTurned() const;
+    // The chunk of the last right press goes behind every other.
+    void SendToBack();
+    // The piece of the last right press leaves its chunk.
+    void Unlock();
+    // Switches rotation; on asks whether to turn pieces now (Cancel keeps it
+    // off), off asks question when pieces are turned (No keeps it on).
+    // Returns the switch as it ends, which the Rotation item shows.
+    bool SetRotation(bool on, const QString& question, const TPlayAsker& ask);
+    void SetShadows(bool on);
+    void SetAutoOutline(bool on);
+    void SetAntiAlias(bool on);
+    // The picture at the header's board size, as loading makes it.
+    static QImage PictureAtBoardSize(QImage picture);
+
+private:
+    // The tray pressed for a tray's own item, else the board; the box becomes HitBox.
+    TBox* CommandBox(TCommandSender sender);
+    using TPlaceMaker = std::function<std::vector<TPoint>(const TRect& client, int32_t count)>;
+    void ArrangeBox(TCommandSender sender, bool byShape, bool byColour, const TPlaceMaker& places);
+    // The rendered background, every box and the back buffer, in play.
+    void RedrawWholeBoard();
+    // The board control's size.
+    QSize BoardControlSize() const;
+
+public:
+    // --- end of play commands ---
+
     // --- Undo snapshots (JigsawUndo.cpp) ---
     // The whole game state into the event: header, play record, pieces, trays.
     void SaveUndo(TUndoEvent& event) override;

@@ -1,6 +1,7 @@
 // Laying out and painting the off-screen board by mode.
 #include "engine/Jigsaw.h"
 
+#include "core/BusyCursor.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "engine/JigHeader.h"
@@ -25,11 +26,17 @@ void TJigsaw::ListBoardPieces()
         Board()->SortPieces(psChunk);
 }
 
-// The desk size stays what it was at start-up; only the board follows the control.
+// In play the desk is the board control: pieces are kept on it, trays kept
+// on it and the saved game records it. The opening screen's desk, of which
+// the library's positions are fractions, stays as it is.
 void TJigsaw::SetBoardSize(int32_t w, int32_t h)
 {
-    w = std::max(w, 0);
-    h = std::max(h, 0);
+    w = std::clamp(w, 0, int32_t(UINT16_MAX));
+    h = std::clamp(h, 0, int32_t(UINT16_MAX));
+    if (IsPlaying()) {
+        JigConfig.DeskWidth = w;
+        JigConfig.DeskHeight = h;
+    }
     BoardBitmap->SetPixelFormat(pf32bit);
     BoardBitmap->SetSize(w, h);
     const bool ghostPicture = IsPlaying() && !Picture.isNull();
@@ -41,15 +48,27 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
     Mural->CopyRect(BoardBitmap->GetClientRect(), *BoardBitmap);
     if (IsPlaying()) {
         const TBusyCursor busy(true, false);
-        ListBoardPieces();
-        if (Board())
-            PlaceHomePieces(Board()->Pieces, Mural->GhostLeft, Mural->GhostTop, BoardBitmap->GetClientRect());
+        LayOutPlayDesk(w, h);
         DrawBoardContents(BoardBitmap->GetClientRect());
     } else if (IsChoosing()) {
         DrawBoardContents(BoardBitmap->GetClientRect());
     }
     SyncBackBuffer();
     mainWindow().invalidateRect(BoardControlName, BoardBitmap->GetClientRect().toQRect());
+}
+
+// The board box takes the desk, the trays stay on it with their chunks, the
+// board's chunks are laid out again and the pieces lying home follow the
+// ghost picture. O(n log n) for the chunk sort, O(n) for the rest.
+void TJigsaw::LayOutPlayDesk(int32_t w, int32_t h)
+{
+    TBox* board = Board();
+    if (!board)
+        return;
+    board->SetBoundsRect(Bounds(0, 0, w, h));
+    LayoutTrayButtons(true);
+    KeepTraysOnDesk();
+    PlaceHomePieces(board->Pieces, Mural->GhostLeft, Mural->GhostTop, board->ClientRect());
 }
 
 void TJigsaw::Paint(QPainter& canvas, const TRect& r)

@@ -390,26 +390,19 @@ void TJigsaw::ClampPlayFields()
     JigHeader.NextChunkId = std::clamp(JigHeader.NextChunkId, highestChunk + 1, maxChunkId + 1);
 }
 
-// New game: chunk ids from 1 and the pieces scattered over the desk. Saved
-// game: the pieces on the board placed from their stored positions (those
-// of trays were placed with their trays). A new game gets the default trays.
+// The start of play: a new game's board is set up afresh, a saved game's
+// from its stored places.
 void TJigsaw::AfterLoad(bool newGame)
 {
     // Every opened jigsaw shows its progress hint at the first tick.
     ResetShownSolved();
-    const TRect desk = Board() ? Board()->ClientRect() : Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight);
-    const TPieceList all = AllPieces();
-    if (newGame) {
-        JigHeader.NextChunkId = 1;
-        ScatterPieces(all, desk);
-        AllJoined = false;
-        CreateDefaultTrays();
-        return;
-    }
-    for (TFormPiece* piece : all)
-        if (piece->Box == 0)
-            piece->PlaceFromStored(desk);
-    ClassifyEdges(all);
-    UpdateAllJoinedSides();
-    Modified = false;
+    if (newGame)
+        AfterNewGame();
+    else
+        AfterResumeGame();
+}
+
+QImage TJigsaw::PictureAtBoardSize(QImage picture)
+{
+    return boardPicture(std::move(picture));
 }

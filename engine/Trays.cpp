@@ -322,7 +322,9 @@ void TBoxes::KeepTraysOnDesk()
         TBox* tray = Trays[i].get();
         TRect r = tray->BoundsRect();
         KeepRectOnDesk(r, desk);
-        MoveBoxBy(tray, r.Left - tray->Left, r.Top - tray->Top);
+        // A tray that stays keeps its pieces' stored places exactly.
+        if (r.Left != tray->Left || r.Top != tray->Top)
+            MoveBoxBy(tray, r.Left - tray->Left, r.Top - tray->Top);
         tray->SetBoundsRect(r);
         AlignTrayChunks(tray);
     }

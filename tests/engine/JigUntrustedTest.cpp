@@ -196,7 +196,9 @@ TEST_F(Untrusted, TheGhostCentreStaysNearTheBoard)
         ASSERT_TRUE(TJigsaw::ReadHeader(file, h));
         EXPECT_EQ(h.GhostX, c.read);
         ASSERT_TRUE(resume(file));
-        EXPECT_EQ(JigHeader.GhostX, c.read);
+        // Resuming lays the board out, which keeps the ghost picture in view.
+        EXPECT_GE(JigHeader.GhostX, -0.5f);
+        EXPECT_LE(JigHeader.GhostX, 1.5f);
         EXPECT_GE(JigHeader.GhostY, -0.5f);
         EXPECT_LE(JigHeader.GhostY, 1.5f);
     }

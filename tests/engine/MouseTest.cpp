@@ -83,6 +83,8 @@ protected:
     void redraw()
     {
         jigsaw.ListBoardPieces();
+        // Laying the board out places its chunks from their stored places.
+        jigsaw.StorePositions(jigsaw.Board()->Pieces, jigsaw.Board()->ClientRect());
         jigsaw.SetBoardSize(deskW, deskH);
     }
     void joinChunk(std::initializer_list<int32_t> ks)
