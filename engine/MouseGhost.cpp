@@ -33,8 +33,11 @@ void TJigsaw::GhostHold()
         return;
     if (BoardBitmap)
         BoardBitmap->FreeIDMap();
+    // The band's moving corner is where the pointer rests: the grab is fixed there.
+    const TPoint pointer = RubberBand.Corner;
     RubberBand.Finish();
     BeginGhostMove();
+    TrackMouse(pointer.X, pointer.Y);
 }
 
 // O(pieces on the board) to find those at home, then the picture's pixels.

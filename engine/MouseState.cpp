@@ -253,6 +253,8 @@ void TJigsaw::IdlePress(int32_t x, int32_t y, TShiftState shift)
     }
     BringBoxToFront(box);
     RubberBand.Start(BoardBitmap.get(), x, y, nullptr);
+    // Each band counts its own ticks towards picking up the ghost picture.
+    GhostHoldTicks = 0;
     if (setting(TSetting::BandHighlight) && BoardBitmap) {
         // The pieces stamp their chunk ids, so the band can highlight what it takes.
         BoardBitmap->AllocIDMap();
