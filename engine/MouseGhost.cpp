@@ -33,6 +33,10 @@ void TJigsaw::GhostHold()
         return;
     if (BoardBitmap)
         BoardBitmap->FreeIDMap();
+    // What the band marked is not taken.
+    if (TBox* box = HitBox)
+        for (TFormPiece* p : box->Pieces)
+            p->BandMark = false;
     // The band's moving corner is where the pointer rests: the grab is fixed there.
     const TPoint pointer = RubberBand.Corner;
     RubberBand.Finish();
