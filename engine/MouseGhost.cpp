@@ -2,6 +2,7 @@
 // by the Move Ghost command), carried as one image with the pieces lying
 // home on it, and put down with its new centre stored in the header.
 #include "core/Config.h"
+#include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 
 namespace {
@@ -44,6 +45,24 @@ void TJigsaw::GhostHold()
     TrackMouse(pointer.X, pointer.Y);
 }
 
+// The whole ghost picture as the board shows it (washed out over the
+// board's colour), whatever part of it lies off the board.
+void TMove::RenderGhostImage(TMyBitmap& out) const
+{
+    TMural ghost;
+    ghost.Color = Mural->Color;
+    ghost.SetPicture(Mural->Picture, false);
+    // Placing it writes its centre into the header: the board's is kept.
+    const float ghostX = JigHeader.GhostX;
+    const float ghostY = JigHeader.GhostY;
+    ghost.Resize(ghost.GhostWidth, ghost.GhostHeight);
+    ghost.SetPicturePos(0, 0);
+    ghost.Render(true);
+    JigHeader.GhostX = ghostX;
+    JigHeader.GhostY = ghostY;
+    out.Blit(out.GetClientRect(), ghost.Image, ghost.Image.GetClientRect(), bmCopy);
+}
+
 // O(pieces on the board) to find those at home, then the picture's pixels.
 void TMove::BeginGhostDrag()
 {
@@ -64,9 +83,8 @@ void TMove::BeginGhostDrag()
     DragRect = Mural->PictureRect();
     DragStart = DragOrigin();
     DragImage->SetSize(DragRect.width(), DragRect.height());
-    DragImage->CopyFromRaster(*Mural->Picture, Bounds(0, 0, Mural->Picture->width(), Mural->Picture->height()),
-                              DragImage->GetClientRect());
-    // The picture is opaque, whatever its file said.
+    RenderGhostImage(*DragImage);
+    // The image is opaque.
     for (int32_t y = 0; y < DragImage->Height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(DragImage->ScanLine(y));
         for (int32_t x = 0; x < DragImage->Width; ++x)

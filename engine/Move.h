@@ -203,6 +203,8 @@ private:
     void ReplaceDragSet(TPieceList list);
     // Places the lens panel at DragRect, its centre kept on the board.
     void PlaceLens();
+    // The ghost picture as the board shows it, into out (the picture's size).
+    void RenderGhostImage(TMyBitmap& out) const;
     // Single pieces that the last DropAndJoin took into a dropped chunk.
     TPieceList RenamedPieces;
     // Puts the box back in chunk order after a drop; the pieces the drop moved there.

@@ -136,10 +136,13 @@ TEST_F(MouseDrag, TheGhostCarriesTheHomePiecesAndStoresItsNewCentre)
     const TPoint home5 = at(5);
     const TPoint loose0 = at(0);
     const TPoint p = emptyGhostPoint();
+    const uint32_t ghostPixel = BoardBitmap->GetPixel(p.X + 2, p.Y + 2) & 0xFFFFFFu;
     press(p);
     tick();
     tick();
     ASSERT_EQ(jigsaw.DragState, dsDragGhost);
+    EXPECT_EQ(BoardBitmap->GetPixel(p.X + 2, p.Y + 2) & 0xFFFFFFu, ghostPixel)
+        << "the image shows the ghost picture as the board did";
     EXPECT_TRUE(piece(5).Hidden) << "the home piece travels in the image";
     EXPECT_FALSE(piece(0).Hidden);
     EXPECT_EQ(jigsaw.DragList, (TPieceList{&piece(5)}));
