@@ -2,12 +2,12 @@
 #include "MainFormFixture.h"
 
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "engine/Lens.h"
-#include "core/Gui.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -102,7 +102,8 @@ TEST_F(MouseDrag, HoldingStillOnTheGhostPicksItUpOnTheSecondTick)
             EXPECT_EQ(BoardBitmap->IDMapState, 0) << "the band's highlight map is freed";
         }
         release({p.X + c.moved.X, p.Y + c.moved.Y});
-        EXPECT_EQ(int(jigsaw.DragState), int(c.picksUp && c.moved.X == 0 && c.moved.Y == 0 ? dsDragGhost : dsIdle))
+        EXPECT_EQ(int(jigsaw.DragState),
+                  int(c.picksUp && c.moved.X == 0 && c.moved.Y == 0 ? dsDragGhost : dsIdle))
             << "a release where the press was keeps carrying the ghost";
         jigsaw.CancelDrag();
     }
@@ -196,8 +197,8 @@ TEST_F(MouseDrag, TheLensIsDraggedByItsFrameOrGlassAndStaysOnTheBoard)
     struct LensCase {
         const char* name;
         TShiftState bits;
-        TPoint to;     // the pointer's last position
-        QRect placed;  // the panel's bounds in the window (the board lies at (0, 30))
+        TPoint to;    // the pointer's last position
+        QRect placed; // the panel's bounds in the window (the board lies at (0, 30))
     };
     const LensCase cases[] = {
         {"frame", ssLens | ssLensFrame, {300, 130}, QRect(289, 150, 100, 100)},
@@ -247,8 +248,17 @@ TEST_F(MouseDrag, CropBoxMovesAndResizesInsideThePicture)
         {"moved from inside", {200, 180}, csShown, mcArrow, {230, 160}, Rect(130, 80, 330, 230)},
         {"moved past the picture", {200, 180}, csShown, mcArrow, {600, -100}, Rect(210, 20, 410, 170)},
         {"right edge", {298, 180}, csOverEdge, mcSizeWE, {350, 100}, Rect(100, 100, 350, 250)},
-        {"right edge past the picture", {298, 180}, csOverEdge, mcSizeWE, {700, 100}, Rect(100, 100, 410, 250)},
-        {"left edge below the least width", {101, 180}, csOverEdge, mcSizeWE, {260, 180},
+        {"right edge past the picture",
+         {298, 180},
+         csOverEdge,
+         mcSizeWE,
+         {700, 100},
+         Rect(100, 100, 410, 250)},
+        {"left edge below the least width",
+         {101, 180},
+         csOverEdge,
+         mcSizeWE,
+         {260, 180},
          Rect(200, 100, 300, 250)},
         {"bottom-right corner", {298, 248}, csOverEdge, mcSizeAll, {320, 300}, Rect(100, 100, 320, 300)},
     };
@@ -328,9 +338,8 @@ TEST_F(MouseDrag, TheZoomRectangleTakesTwentyStepsAndLeavesNothing)
     TBand band;
     const TRect from = Rect(100, 100, 180, 160);
     const TRect to = Rect(20, 300, 40, 316);
-    const QImage before = QImage(BoardBitmap->Data(), BoardBitmap->Width, BoardBitmap->Height,
-                                 QImage::Format_ARGB32)
-                              .copy();
+    const QImage before =
+        QImage(BoardBitmap->Data(), BoardBitmap->Width, BoardBitmap->Height, QImage::Format_ARGB32).copy();
     window.calls.clear();
     const uint64_t t0 = THRTimer::GetTicks();
     band.Animate(BoardBitmap.get(), from, to);
@@ -369,7 +378,9 @@ TEST_F(MouseDrag, EachMouseActionRecordsItsUndoStep)
     redraw();
     // Undo puts pieces back at their stored places.
     jigsaw.ClampPiecesIntoBox(jigsaw.Board());
-    const auto lastStep = [] { return UndoHistory.Events[size_t(TUndo::PrevIndex(UndoHistory.Head))].UndoType; };
+    const auto lastStep = [] {
+        return UndoHistory.Events[size_t(TUndo::PrevIndex(UndoHistory.Head))].UndoType;
+    };
 
     // A dragged piece: one move step; undo puts it back.
     const TPoint before = at(5);
