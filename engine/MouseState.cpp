@@ -219,6 +219,7 @@ void TJigsaw::IdlePress(int32_t x, int32_t y, TShiftState shift)
     TBox* box = HitBox;
     if (shift & ssLensFrame) {
         BeginLensDrag();
+        BoardCursor = mcGrab;
         return;
     }
     if (!box)
@@ -249,6 +250,7 @@ void TJigsaw::IdlePress(int32_t x, int32_t y, TShiftState shift)
     }
     if (shift & ssLens) {
         BeginLensDrag();
+        BoardCursor = mcGrab;
         return;
     }
     BringBoxToFront(box);

@@ -213,6 +213,7 @@ TEST_F(MouseDrag, TheLensIsDraggedByItsFrameOrGlassAndStaysOnTheBoard)
         ASSERT_EQ(jigsaw.TrayAt(p.X, p.Y)->PieceAt(p.X, p.Y, true), nullptr);
         press(p, c.bits);
         ASSERT_EQ(jigsaw.DragState, dsDragLens);
+        EXPECT_EQ(jigsaw.BoardCursor, mcGrab);
         move({p.X + 1, p.Y});
         move(c.to);
         EXPECT_EQ(window.controls[lens].bounds, c.placed);
