@@ -290,9 +290,13 @@ void TMainForm::PaintBox1MouseMove(TShiftState shift, int x, int y)
     (void)x;
     (void)y;
     // Where the mouse is now: a burst of queued moves acts on the latest position.
-    const QPoint p = PaintBox1->mapFromGlobal(QCursor::pos());
+    QPoint p = PaintBox1->mapFromGlobal(QCursor::pos());
     const Qt::KeyboardModifiers keys = keysOf(shift);
     if (boardTakesInput()) {
+        // Seen through the glass, the pointer is over the board point the
+        // lens shows there, except while the lens itself is dragged.
+        if (JigsawObj->DragState != dsDragLens && LensHitTest(p.x(), p.y(), true))
+            LensToBoard(p.rx(), p.ry(), true);
         traceInput(QStringLiteral("MouseMove %1,%2 %3").arg(p.x()).arg(p.y()).arg(describe(shift)));
         JigsawObj->MouseMove(p.x(), p.y(), shift);
         showBoardCursor();

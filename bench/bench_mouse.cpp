@@ -1,7 +1,7 @@
 // The mouse on a big board: a drop that snaps and joins among 10,000 pieces
 // (target under 0.1 ms), finding the piece under a press among 10,000
 // (under 0.05 ms) and one drag frame at 1920 x 1080 carrying a 100-piece
-// chunk (under 2 ms).
+// chunk (under 2 ms), and a frame of the ghost picture dragged with its pieces.
 #include "core/Config.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -168,6 +168,37 @@ static void BM_DragFrameCarrying100(benchmark::State& state)
     state.counters["set"] = double(jigsaw->DragList.size());
 }
 BENCHMARK(BM_DragFrameCarrying100)->Unit(benchmark::kMillisecond);
+
+// One pointer move while the ghost picture (1200 x 800, 400 pieces lying home
+// on it) is dragged over a 1920 x 1080 board.
+static void BM_GhostDragFrame(benchmark::State& state)
+{
+    auto jigsaw = bigBoard();
+    JigConfig.GhostPicture = true;
+    jigsaw->Picture = QImage(1200, 800, QImage::Format_ARGB32);
+    jigsaw->Picture.fill(0xFF6688AAu);
+    JigHeader.GhostX = 0.5f;
+    JigHeader.GhostY = 0.5f;
+    jigsaw->SetBoardSize(deskW, deskH);
+    const TRect ghost = jigsaw->Mural->PictureRect();
+    for (int32_t k = 0; k < 400; ++k) {
+        TFormPiece& p = *jigsaw->Pieces[size_t(k)];
+        p.X = ghost.Left + (k % 20) * cell;
+        p.Y = ghost.Top + (k / 20) * cell;
+        p.AtHome = true;
+    }
+    jigsaw->ListBoardPieces();
+    jigsaw->SetBoardSize(deskW, deskH);
+    jigsaw->BeginGhostMove();
+    jigsaw->TrackMouse(ghost.Left + 10, ghost.Top + 10);
+    int32_t step = 0;
+    for (auto _ : state) {
+        step = (step + 7) % 300;
+        jigsaw->MouseMove(ghost.Left + 10 + step, ghost.Top + 10 + step / 2, 0);
+    }
+    state.counters["home"] = double(jigsaw->DragList.size());
+}
+BENCHMARK(BM_GhostDragFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,10 +1,21 @@
 #include "engine/Band.h"
 
 #include "core/MainWindowLink.h"
+#include "core/Mmtimer.h"
 #include "core/MyBitmaps.h"
 #include "engine/Dirty.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// An animation of the band runs.
+bool bandAnimating = false;
+
+} // namespace
 
 void TBand::Start(TMyBitmap* target, int32_t x, int32_t y, const TRect* clip)
 {
@@ -28,6 +39,20 @@ void TBand::MoveTo(int32_t x, int32_t y)
     InvalidateArea(old.X, old.Y);
 }
 
+void TBand::SetRect(const TRect& r)
+{
+    if (!Target)
+        return;
+    const TRect old = GetRect();
+    InvertFrame();
+    Anchor = {r.Left, r.Top};
+    Corner = {r.Right, r.Bottom};
+    InvertFrame();
+    const TRect both = UnionRect(old, GetRect());
+    TDirty::InvalidateRect(Rect(both.Left, both.Top, both.Right + 1, both.Bottom + 1));
+    mainWindow().updateBoardNow();
+}
+
 TRect TBand::Finish()
 {
     const TRect r = GetRect();
@@ -45,26 +70,40 @@ TRect TBand::GetRect() const
                 std::max(Anchor.Y, Corner.Y));
 }
 
-// The frame's pixels are inverted once each, corners included.
+bool TBand::Animating()
+{
+    return bandAnimating;
+}
+
+void TBand::Animate(TMyBitmap* bitmap, const TRect& from, const TRect& to)
+{
+    if (bandAnimating)
+        return;
+    bandAnimating = true;
+    const double steps = AnimateSteps;
+    const double dL = (to.Left - from.Left) / steps;
+    const double dT = (to.Top - from.Top) / steps;
+    const double dW = (to.width() - from.width()) / steps;
+    const double dH = (to.height() - from.height()) / steps;
+    const auto moved = [](int32_t edge, double by) { return edge + int32_t(std::nearbyint(by)); };
+    Start(bitmap, from.Left, from.Top, nullptr);
+    for (int32_t i = 1; i <= AnimateSteps; ++i) {
+        const uint64_t t0 = THRTimer::GetTicks();
+        SetRect(Rect(moved(from.Left, i * dL), moved(from.Top, i * dT), moved(from.Right, i * (dL + dW)),
+                     moved(from.Bottom, i * (dT + dH))));
+        mainWindow().processMessages();
+        const uint64_t spent = THRTimer::GetTicks() - t0;
+        if (spent < uint64_t(AnimateStepMs))
+            std::this_thread::sleep_for(std::chrono::milliseconds(uint64_t(AnimateStepMs) - spent));
+    }
+    Finish();
+    bandAnimating = false;
+}
+
+// The frame of the rectangle between the corners, each pixel once.
 void TBand::InvertFrame() const
 {
-    const TRect r = GetRect();
-    if (r.Left == r.Right && r.Top == r.Bottom)
-        return;
-    auto invert = [this](int32_t x, int32_t y) {
-        if (x >= 0 && y >= 0 && x < Target->Width && y < Target->Height)
-            Target->SetPixel(x, y, Target->GetPixel(x, y) ^ 0x00FFFFFFu);
-    };
-    for (int32_t x = r.Left; x <= r.Right; ++x) {
-        invert(x, r.Top);
-        if (r.Bottom != r.Top)
-            invert(x, r.Bottom);
-    }
-    for (int32_t y = r.Top + 1; y < r.Bottom; ++y) {
-        invert(r.Left, y);
-        if (r.Right != r.Left)
-            invert(r.Right, y);
-    }
+    Target->XorFrame(Anchor.X, Anchor.Y, Corner.X, Corner.Y);
 }
 
 void TBand::InvalidateArea(int32_t x, int32_t y) const

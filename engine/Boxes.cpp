@@ -5,7 +5,9 @@
 #include "core/Config.h"
 #include "core/Gui.h"
 #include "core/MainWindowLink.h"
+#include "core/OptionsStore.h"
 #include "core/Util.h"
+#include "engine/Dirty.h"
 
 #include <QImage>
 #include <QPainter>
@@ -340,9 +342,12 @@ void TBox::ButtonMouseDown(TBoxMouseButton button, int32_t x, int32_t y)
     Owner->TrayButtonMenu(this, {r.Left + x, r.Top + y});
 }
 
-TRect TBox::SelectInRect(TMyBitmap* /*target*/, const TRect& bandRect)
+TRect TBox::SelectInRect(TMyBitmap* target, const TRect& bandRect)
 {
     if (Pieces.empty())
+        return {};
+    // Live highlighting needs the chunk ids the band's start stamped.
+    if (target && (!OptionsStore.Bool(TSetting::BandHighlight) || target->IDMapState != 2))
         return {};
     SortPieceList(Pieces, psChunk);
     const TTrayOptions options = Owner ? Owner->TrayOptions : TTrayOptions{};
@@ -359,6 +364,7 @@ TRect TBox::SelectInRect(TMyBitmap* /*target*/, const TRect& bandRect)
     };
     TRect changed = bandRect;
     bool anyChange = false;
+    TPieceList redrawn;
     size_t i = 0;
     while (i < Pieces.size()) {
         TFormPiece* first = Pieces[i];
@@ -380,9 +386,19 @@ TRect TBox::SelectInRect(TMyBitmap* /*target*/, const TRect& bandRect)
             for (size_t k = i; k < end; ++k) {
                 Pieces[k]->BandMark = selected;
                 changed = UnionRect(changed, Pieces[k]->BoardRect());
+                if (target)
+                    redrawn.push_back(Pieces[k]);
             }
         }
         i = end;
+    }
+    if (target && anyChange && Owner) {
+        // The band's frame is lifted while the pieces are drawn again from the back buffer.
+        target->XorFrame(bandRect.Left, bandRect.Top, bandRect.Right, bandRect.Bottom);
+        for (const TFormPiece* piece : redrawn)
+            Owner->DrawPiece(*piece, *target, nullptr);
+        target->XorFrame(bandRect.Left, bandRect.Top, bandRect.Right, bandRect.Bottom);
+        TDirty::InvalidateRect(changed);
     }
     return anyChange ? changed : TRect{};
 }

@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "engine/JigHeader.h"
+#include "engine/Lens.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,11 @@ namespace {
 
 // How far a picked-up set is lifted when no other lift is asked for.
 constexpr int32_t defaultDragLift = 6;
+
+// The window's controls of the magnifier lens: its panel and the view filling it, and the board.
+const QString lensPanelName = QStringLiteral("LensPanel");
+const QString lensViewName = QStringLiteral("PaintBox3");
+const QString boardControlName = QStringLiteral("PaintBox1");
 
 } // namespace
 
@@ -173,9 +179,36 @@ void TMove::DragTo(int32_t x, int32_t y, TDragState state)
         KeepRectOnDesk(DragRect, Rect(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight));
         RedrawDragLifted(DragRect.Left, DragRect.Top);
         break;
+    case dsDragGhost:
+        Mural->KeepPictureVisible(DragRect);
+        GhostDragTo(DragRect.Left, DragRect.Top);
+        break;
+    case dsDragLens:
+        PlaceLens();
+        break;
     default:
         break;
     }
+}
+
+void TMove::BeginLensDrag()
+{
+    ReplaceDragSet({});
+    DragRect = TRect::fromQRect(mainWindow().controlRectOnBoard(lensPanelName));
+    DragState = dsDragLens;
+    ImageBuilt = true;
+}
+
+// The lens's centre stays on the board; the panel and the board are both
+// children of the window, so board points become its points by the board's offset.
+void TMove::PlaceLens()
+{
+    MainWindowLink& window = mainWindow();
+    const QRect board = window.controlBounds(boardControlName);
+    const TRect placed = Lens::PlaceLens(DragRect, Bounds(0, 0, board.width(), board.height()));
+    DragRect = placed;
+    window.setControlBounds(lensPanelName, OffsetRect(placed, board.left(), board.top()).toQRect());
+    window.invalidateRect(lensViewName, Bounds(0, 0, placed.width(), placed.height()).toQRect());
 }
 
 void TMove::RedrawDrag(int32_t x, int32_t y)
@@ -362,6 +395,11 @@ void TMove::DropAndJoin(std::span<TFormPiece* const> list, TRect& dirty)
 
 void TMove::CancelDrag()
 {
+    if (DragState == dsDragGhost) {
+        // The ghost picture goes back where it was, with its pieces.
+        DragRect = OffsetRect(DragRect, DragStart.X - DragRect.Left, DragStart.Y - DragRect.Top);
+        EndGhostDrag();
+    }
     if (DraggedBox) {
         Dirty->Erase();
         SetBoxHidden(DraggedBox, false);

@@ -492,8 +492,23 @@ public:
     virtual void Cheat(int32_t kind);
     void RemakeShapes(std::span<TFormPiece* const> list) override;
     void GameChanged() override { Modified = true; }
+    // Picks the ghost picture up with the pieces lying home on it; it
+    // follows the pointer until the next release (MouseGhost.cpp).
+    void BeginGhostMove();
+    // Once a second from the play tick: a band held still on the ghost
+    // picture for two ticks picks the ghost picture up.
+    void GhostHold();
+    // Trays opening and closing: the band zooms between the rectangles
+    // while the board is shown and no band is drawn by the player.
+    void AnimateBoxRect(const TRect& from, const TRect& to) override;
 
 private:
+    // Create mode's crop box: moved from inside, resized from its edges (MouseCrop.cpp).
+    void CropPress(int32_t x, int32_t y);
+    void CropMove(int32_t x, int32_t y);
+    void CropRelease();
+    // The pointer's offset from the crop box's top-left while it moves.
+    TPoint CropGrab{};
     void PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftState shift);
     void IdlePress(int32_t x, int32_t y, TShiftState shift);
     // The edge cursor a resize started with.

@@ -90,10 +90,7 @@ TJigResult TJigsaw::Tick()
 {
     if (!IsPlaying())
         return TJigResult::success();
-    if (DragState == dsBand)
-        ++GhostHoldTicks;
-    else
-        GhostHoldTicks = 0;
+    GhostHold();
     ShowSolvedStatus();
     ShowTimerStatus();
     TJigResult saved = AutoSaveIfDue();

@@ -16,20 +16,6 @@ const QString wheelOffText =
     QStringLiteral("To use the scroll wheel, enable it in the Advanced Mouse options screen");
 const QString rotationOffText = QStringLiteral("Rotation is currently disabled in the Options menu");
 
-TMouseCursor cursorOfEdge(TBoxCursor c)
-{
-    switch (c) {
-    case bcSizeNS:
-        return mcSizeNS;
-    case bcSizeWE:
-        return mcSizeWE;
-    case bcSizeAll:
-        return mcSizeAll;
-    default:
-        return mcArrow;
-    }
-}
-
 bool isDragState(TDragState s)
 {
     return s >= dsDragPieces && s <= dsDragLens;
@@ -47,6 +33,20 @@ bool setting(TSetting id)
 
 } // namespace
 
+TMouseCursor CursorOfEdge(TBoxCursor c)
+{
+    switch (c) {
+    case bcSizeNS:
+        return mcSizeNS;
+    case bcSizeWE:
+        return mcSizeWE;
+    case bcSizeAll:
+        return mcSizeAll;
+    default:
+        return mcArrow;
+    }
+}
+
 bool TJigsaw::IsCarrying() const
 {
     return ClickCarry || DragState == dsHolding || DragState == dsDragHeld;
@@ -62,6 +62,13 @@ void TJigsaw::CancelCarry()
 
 void TJigsaw::Cheat(int32_t /*kind*/) {}
 
+void TJigsaw::AnimateBoxRect(const TRect& from, const TRect& to)
+{
+    if (!BoardBitmap || RubberBand.Active() || !mainWindow().isVisible(BoardControlName))
+        return;
+    RubberBand.Animate(BoardBitmap.get(), from, to);
+}
+
 void TJigsaw::RemakeShapes(std::span<TFormPiece* const> list)
 {
     MakePieceShapes(list, false);
@@ -74,7 +81,14 @@ void TJigsaw::PopupAt(const QString& menu, TPoint point)
 
 void TJigsaw::MouseDown(TBoxMouseButton button, int32_t x, int32_t y, TShiftState shift, uint32_t /*time*/)
 {
-    if (DragState == dsModal || Mode != jmPlay || Busy)
+    if (DragState == dsModal)
+        return;
+    if (Mode == jmCreate) {
+        CropPress(x, y);
+        return;
+    }
+    // A tray's zoom rectangle uses the one band: no new band meanwhile.
+    if (Mode != jmPlay || Busy || TBand::Animating())
         return;
     // Ctrl+left stands for the right button, unless Ctrl is the action key:
     // then Ctrl+left is the action press the mouse hints describe.
@@ -124,6 +138,7 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftStat
         HitNeighbour = NeighbourTowards(*HitPiece, HitPoint);
         if (!HitNeighbour || HitNeighbour->ChunkId == HitPiece->ChunkId)
             return;
+        UndoHistory.Add(UCheat);
         Cheat(button == mbLeft ? cheatFetchNeighbour : cheatShowNeighbour);
         return;
     }
@@ -131,8 +146,10 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftStat
         if (HitPiece) {
             const TRect g = Mural->PictureRect();
             HitPoint = {g.Left + HitPiece->SourceX, g.Top + HitPiece->SourceY};
+            UndoHistory.Add(UCheat);
             Cheat(button == mbLeft ? cheatSolvePiece : cheatShowSolution);
         } else if (HitBox && HitBox->IsBoard() && overGhost) {
+            UndoHistory.Add(UCheat);
             Cheat(button == mbLeft ? cheatSolvePiece : cheatShowSolution);
         }
         return;
@@ -143,6 +160,8 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftStat
                     HitPoint);
             return;
         }
+        if (!ClickCarry && button != mbMiddle)
+            UndoHistory.Add(URotate);
         if (button == mbLeft)
             BeginDrag(HitPiece, 3, true);
         else if (button == mbRight)
@@ -172,6 +191,7 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftStat
             TrackMouse(x, y);
             DragState = dsDragHeld;
             BoardCursor = mcGrab;
+            UndoHistory.Add(UMove);
         } else {
             CancelDrag();
             BoardCursor = mcArrow;
@@ -193,10 +213,15 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftStat
     }
 }
 
-void TJigsaw::IdlePress(int32_t x, int32_t y, TShiftState /*shift*/)
+void TJigsaw::IdlePress(int32_t x, int32_t y, TShiftState shift)
 {
     HitBox = TrayAt(x, y);
     TBox* box = HitBox;
+    if (shift & ssLensFrame) {
+        BeginLensDrag();
+        BoardCursor = mcGrab;
+        return;
+    }
     if (!box)
         return;
     if (!box->IsBoard() && box->IsOverCloseButton(x, y)) {
@@ -210,6 +235,7 @@ void TJigsaw::IdlePress(int32_t x, int32_t y, TShiftState /*shift*/)
         TrackMouse(x, y);
         DragState = dsDragPieces;
         BoardCursor = mcGrab;
+        UndoHistory.Add(UMove);
         return;
     }
     if (!box->ClientRect().contains(x, y)) {
@@ -222,13 +248,31 @@ void TJigsaw::IdlePress(int32_t x, int32_t y, TShiftState /*shift*/)
         BoardCursor = mcGrab;
         return;
     }
+    if (shift & ssLens) {
+        BeginLensDrag();
+        BoardCursor = mcGrab;
+        return;
+    }
     BringBoxToFront(box);
     RubberBand.Start(BoardBitmap.get(), x, y, nullptr);
+    // Each band counts its own ticks towards picking up the ghost picture.
+    GhostHoldTicks = 0;
+    if (setting(TSetting::BandHighlight) && BoardBitmap) {
+        // The pieces stamp their chunk ids, so the band can highlight what it takes.
+        BoardBitmap->AllocIDMap();
+        BoardBitmap->IDMapState = 1;
+        DrawBox(box, *BoardBitmap, nullptr, 3);
+        BoardBitmap->IDMapState = 2;
+    }
     DragState = dsBand;
 }
 
 void TJigsaw::MouseMove(int32_t x, int32_t y, TShiftState /*shift*/)
 {
+    if (Mode == jmCreate) {
+        CropMove(x, y);
+        return;
+    }
     if (Mode != jmPlay)
         return;
     ResetCloseButtonHover(x, y);
@@ -243,7 +287,7 @@ void TJigsaw::MouseMove(int32_t x, int32_t y, TShiftState /*shift*/)
             RepaintRect(box->CloseButtonRect());
         }
         ResizeCursor = box->EdgeCursor(x, y);
-        BoardCursor = cursorOfEdge(ResizeCursor);
+        BoardCursor = CursorOfEdge(ResizeCursor);
         if (ResizeCursor != bcArrow)
             DragState = dsOverEdge;
         return;
@@ -256,6 +300,8 @@ void TJigsaw::MouseMove(int32_t x, int32_t y, TShiftState /*shift*/)
     case dsDragPieces:
     case dsDragHeld:
     case dsDragBox:
+    case dsDragGhost:
+    case dsDragLens:
         DragTo(x, y, DragState);
         return;
     case dsOverEdge:
@@ -264,7 +310,7 @@ void TJigsaw::MouseMove(int32_t x, int32_t y, TShiftState /*shift*/)
             return;
         }
         ResizeCursor = HitBox->EdgeCursor(x, y);
-        BoardCursor = cursorOfEdge(ResizeCursor);
+        BoardCursor = CursorOfEdge(ResizeCursor);
         if (ResizeCursor == bcArrow)
             DragState = dsIdle;
         return;
@@ -289,7 +335,9 @@ void TJigsaw::MouseUp(TBoxMouseButton button, int32_t x, int32_t y, TShiftState 
 {
     if (button == mbRight || DragState == dsModal)
         return;
-    if (Mode == jmPlay)
+    if (Mode == jmCreate)
+        CropRelease();
+    else if (Mode == jmPlay)
         PlayRelease(button, x, y);
     LastReleaseTick = time;
 }
@@ -305,6 +353,8 @@ void TJigsaw::PlayRelease(TBoxMouseButton button, int32_t x, int32_t y)
     switch (DragState) {
     case dsBand: {
         const TRect r = RubberBand.Finish();
+        if (BoardBitmap)
+            BoardBitmap->FreeIDMap();
         const int32_t trayNo = HitBox ? HitBox->TrayNo : 0;
         DragState = PickUpInBand(trayNo, r) ? dsHolding : dsIdle;
         return;
@@ -319,9 +369,19 @@ void TJigsaw::PlayRelease(TBoxMouseButton button, int32_t x, int32_t y)
         BoardCursor = mcArrow;
         return;
     case dsDragBox:
+    case dsDragLens:
         if (ClickCarry)
             return;
-        DropBox(HitBox);
+        if (DragState == dsDragBox)
+            DropBox(HitBox);
+        DragState = dsIdle;
+        BoardCursor = mcArrow;
+        return;
+    case dsDragGhost:
+        if (ClickCarry)
+            return;
+        UndoHistory.Add(UGhost);
+        EndGhostDrag();
         DragState = dsIdle;
         BoardCursor = mcArrow;
         return;
@@ -382,6 +442,9 @@ void TJigsaw::MouseWheel(int32_t x, int32_t y, TShiftState /*shift*/, int32_t de
     const bool carrying = IsCarrying();
     if (HitPiece && HitPiece->AtHome && JigConfig.GhostPicture && !carrying)
         return;
+    // Consecutive turns of one piece make one undo step.
+    if (!ClickCarry && HitPiece && HitPiece->Index != LastWheelPiece)
+        UndoHistory.Add(URotate);
     if (HitPiece || carrying)
         BeginDrag(HitPiece, delta * dir < 1 ? 1 : 3, true);
     if (HitPiece)

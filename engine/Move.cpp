@@ -53,6 +53,9 @@ void TMove::AfterBoxFreed()
     // Whatever was held may be gone: the state starts again from nothing.
     DragState = dsIdle;
     ClickCarry = false;
+    // A band's highlight ends with it.
+    if (BoardBitmap)
+        BoardBitmap->FreeIDMap();
     DragList.clear();
     DragKeeper = nullptr;
     DraggedBox = nullptr;

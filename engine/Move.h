@@ -50,6 +50,9 @@ enum TMouseCursor : uint8_t {
     mcSizeAll,
 };
 
+// The board pointer over a box edge.
+TMouseCursor CursorOfEdge(TBoxCursor c);
+
 // The off-screen board image; created and freed by the board object.
 extern std::unique_ptr<TMyBitmap> BoardBitmap;
 
@@ -181,6 +184,14 @@ public:
     // a chunk that is not carried is dropped where it lies, joining when join.
     void BeginDrag(TFormPiece* piece, int32_t turns, bool join);
     void MarkPiecesAtHome();
+    // The magnifier lens follows the pointer; the window places it.
+    void BeginLensDrag();
+    // The ghost picture with the pieces lying home on it as one image; the
+    // board is drawn without them meanwhile (MouseGhost.cpp).
+    void BeginGhostDrag();
+    void GhostDragTo(int32_t x, int32_t y);
+    // Puts the ghost picture and its pieces down where the image stands.
+    void EndGhostDrag();
     // The outlines of turned pieces are made again (the board object cuts them).
     virtual void RemakeShapes(std::span<TFormPiece* const> list);
     // The game in hand changed (pieces were dropped); the board object marks it unsaved.
@@ -192,6 +203,10 @@ private:
     // The box being dragged.
     TBox* DraggedBox = nullptr;
     void ReplaceDragSet(TPieceList list);
+    // Places the lens panel at DragRect, its centre kept on the board.
+    void PlaceLens();
+    // The ghost picture as the board shows it, into out (the picture's size).
+    void RenderGhostImage(TMyBitmap& out) const;
     // Single pieces that the last DropAndJoin took into a dropped chunk.
     TPieceList RenamedPieces;
     // Puts the box back in chunk order after a drop; the pieces the drop moved there.

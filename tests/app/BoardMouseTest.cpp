@@ -2,10 +2,12 @@
 #include "MainFormFixture.h"
 
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
+#include "engine/Lens.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +105,59 @@ TEST_F(BoardMouse, DraggingAPieceBesideItsNeighbourJoinsThem)
     EXPECT_EQ(now.Y, right.Y);
     if (const QByteArray shot = qgetenv("TESSELLORA_TEST_SHOT"); !shot.isEmpty())
         form->grab().save(QString::fromLocal8Bit(shot));
+}
+
+// The magnifier lens: moves over its glass act on the board point it shows,
+// and a press on its frame drags it.
+TEST_F(BoardMouse, TheLensShowsTheBoardUnderTheGlassAndIsDraggedByItsFrame)
+{
+    form->PlaceWindow({40, 30, 900, 700, 0});
+    showForm();
+    openStripes();
+    ASSERT_FALSE(HasFatalFailure());
+    TJigsaw& jigsaw = *JigsawObj;
+    QStringList moves;
+    TMainForm::BoardInputTrace = [&moves](const QString& call) {
+        if (call.startsWith(QStringLiteral("MouseMove")))
+            moves << call.section(QLatin1Char(' '), 1, 1);
+    };
+    form->LoupeRatio = 200;
+    const QPoint lensAt = form->PaintBox1->pos() + QPoint(300, 200);
+    form->LensPanel->move(lensAt);
+    form->LensPanel->show();
+    form->LensPanel->raise();
+    QCoreApplication::processEvents();
+    const int w = form->LensPanel->width();
+    const auto onLens = [&](QPoint p) {
+        const QPoint global = form->PaintBox3->mapToGlobal(p);
+        QCursor::setPos(global);
+        QTest::mouseMove(form->PaintBox3, form->PaintBox3->mapFromGlobal(global));
+    };
+
+    // 4 pixels right of the glass's centre the board 2 pixels right of it is under the pointer.
+    onLens({w / 2 + 4, w / 2});
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_EQ(moves.last(), QStringLiteral("%1,%2").arg(300 + w / 2 + 2).arg(200 + w / 2));
+
+    int frameX = -1;
+    for (int i = 0; i < w && frameX < 0; ++i)
+        if (Lens::CodeAt(GuiObj->GetLoupe(), i, w / 2) > Lens::CodeGlass)
+            frameX = i;
+    ASSERT_GE(frameX, 0);
+    const QPoint grab(frameX, w / 2);
+    const QPoint start = form->LensPanel->pos();
+    QTest::mousePress(form->PaintBox3, Qt::LeftButton, Qt::NoModifier, grab);
+    EXPECT_EQ(jigsaw.DragState, dsDragLens);
+    const QPoint global = form->PaintBox3->mapToGlobal(grab);
+    for (const QPoint by : {QPoint(1, 0), QPoint(31, 20)}) {
+        QCursor::setPos(global + by);
+        QTest::mouseMove(form->PaintBox3, form->PaintBox3->mapFromGlobal(global + by));
+    }
+    EXPECT_EQ(form->LensPanel->pos(), start + QPoint(30, 20)) << "the grab is fixed by the first move";
+    QTest::mouseRelease(form->PaintBox3, Qt::LeftButton, Qt::NoModifier,
+                        form->PaintBox3->mapFromGlobal(global + QPoint(31, 20)));
+    EXPECT_EQ(jigsaw.DragState, dsIdle);
+    TMainForm::BoardInputTrace = {};
 }
 
 } // namespace
