@@ -23,8 +23,9 @@ public:
     // The normalised rectangle; nothing drawn.
     TRect GetRect() const;
     bool Active() const { return Target != nullptr; }
+    // Inverts the frame once more: erases it when drawn, draws it when not.
+    void InvertFrame() const;
 
 private:
-    void InvertFrame() const;
     void InvalidateArea(int32_t x, int32_t y) const;
 };

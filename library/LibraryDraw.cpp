@@ -227,8 +227,10 @@ void TJigFolder::UpdateScrollBar()
         return;
     }
     r = ClientRect();
-    if (!ScrollBar)
+    if (!ScrollBar) {
         ScrollBar = std::make_unique<TGuiScrollBar>();
+        ScrollBar->OnScroll = [this](TGuiScrollBar*) { ScrollBarChange(); };
+    }
     TGuiScrollBar& bar = *ScrollBar;
     bar.Total = contentFor(r);
     bar.SmallChange = rowStep / 3;
