@@ -146,19 +146,24 @@ public:
 protected:
     TJigNode(TBoxKind kind, TJigFolder* parent, const QString& fileName);
 
+    // Draws the whole box at its place; Draw clips it.
+    virtual void DrawWhole(TMyBitmap& target, int32_t mode);
+
 private:
     void MakeThumbnail(const TRect& client);
-    void DrawWhole(TMyBitmap& target, int32_t mode);
 };
 
 // The icon of a folder at the bottom of the desk.
 class TJigFolderIcon : public TJigNode {
 public:
     TJigFolderIcon(TJigFolder* root, const QString& name);
-    void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
     bool HitTest(int32_t x, int32_t y) const override;
 
     TJigFolder* Folder = nullptr;
+
+protected:
+    // The icon's frame (hot, or the drag image's) and the name under it.
+    void DrawWhole(TMyBitmap& target, int32_t mode) override;
 };
 
 // How a drop of jigsaws into a folder ended; Message is for the player
@@ -241,6 +246,9 @@ public:
     void LoadNodes(bool force);
     // The last node with exactly this file name; none when absent.
     TJigNode* FindNodeByFileName(const QString& name) const;
+
+    // The window's frame, close button, caption and scroll bar.
+    void DrawFrame(TMyBitmap& target, int32_t mode);
 
     // Layout: the 12 fields of a "Folders.ini" line.
     bool SetLayoutLine(const QString& line);
@@ -377,6 +385,8 @@ void FreeLibrary();
 // Redraws an area of the board bitmap with the library on it and has the
 // board control repaint it.
 void RepaintLibraryRect(const TRect& r);
+// The control panel shows the current jigsaw: it is painted again.
+void InvalidateLibraryPanel();
 // Zooms a rectangle from one box's bounds to another's on the board (20
 // frames of 10 ms). A second zoom while one runs returns at once.
 void AnimateLibraryZoom(const TRect& from, const TRect& to);

@@ -68,11 +68,6 @@ TJigFolder* asWindow(TBox* box)
     return folder && !folder->IsBoard() ? folder : nullptr;
 }
 
-void invalidatePanel()
-{
-    mainWindow().invalidateRect(controlPanel, QRect());
-}
-
 void resetCloseButtonHover(int32_t x, int32_t y)
 {
     for (TJigFolder* folder : JigFolders->Folders()) {
@@ -147,7 +142,7 @@ void pressNode(TJigsaw& board, TJigFolder* folder, TJigNode* node, int32_t x, in
         JigFolders->CurrentNode = folder->TopSelectedNode();
         JigFolders->PanelChanged = true;
         RepaintLibraryRect(node->BoundsRect());
-        invalidatePanel();
+        InvalidateLibraryPanel();
     }
     board.PressPoint = {x, y};
     board.DragState = dsNodePressed;
@@ -257,6 +252,12 @@ void RepaintLibraryRect(const TRect& r)
         JigsawObj->RepaintRect(r);
     else
         mainWindow().invalidateRect(boardControl, r.toQRect());
+}
+
+void InvalidateLibraryPanel()
+{
+    MainWindowLink& window = mainWindow();
+    window.invalidateRect(controlPanel, QRect(QPoint(0, 0), window.controlSize(QStringLiteral("CtrlPanel"))));
 }
 
 bool LibraryZoomRunning()
@@ -488,7 +489,7 @@ void LibraryMouseUp(TJigsaw& board, TBoxMouseButton button, int32_t x, int32_t y
         if (TJigFolder* folder = asFolder(board.HitBox))
             JigFolders->CurrentNode = folder->TopSelectedNode();
         JigFolders->PanelChanged = true;
-        invalidatePanel();
+        InvalidateLibraryPanel();
         board.DragState = dsIdle;
         break;
     }

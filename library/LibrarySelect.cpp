@@ -17,13 +17,6 @@ namespace {
 // A folder icon takes a click only where its picture is this opaque.
 constexpr uint32_t iconHitAlpha = 252;
 
-const QString controlPanel = QStringLiteral("CtrlPanel");
-
-void invalidatePanel()
-{
-    mainWindow().invalidateRect(controlPanel, QRect());
-}
-
 // The file name up to its first ".", as the clash message names it.
 QString clashName(const QString& fileName)
 {
@@ -131,7 +124,7 @@ void TJigFolders::SelectNode(TJigFolder* folder, TJigNode* node, bool clearOwn)
         node->Selected = true;
         RepaintLibraryRect(node->BoundsRect());
         PanelChanged = true;
-        invalidatePanel();
+        InvalidateLibraryPanel();
     }
 }
 

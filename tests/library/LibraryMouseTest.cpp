@@ -556,3 +556,26 @@ TEST_F(LibraryScrollTest, AWindowWhoseJigsawsFitHasNoBarAndIgnoresTheWheel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibraryScrollTest, RepaintingOneThumbnailOfAWindowLeavesTheOthersDrawn)
+{
+    makeFull(6);
+    const TJigNode& second = *birds->SortedNodes()[1];
+    const TRect client = birds->ClientRect();
+    // A click selects one jigsaw and repaints only it; a band from the
+    // window's empty margin repaints those it changes.
+    click(middle(second));
+    press({client.Left + 2, client.Top + 2});
+    move({client.Left + 2 + second.Width * 3 / 2, client.Top + 2 + second.Height * 3 / 2});
+    release({client.Left + 2 + second.Width * 3 / 2, client.Top + 2 + second.Height * 3 / 2});
+    TMyBitmap shown;
+    shown.AssignFrom(*BoardBitmap, true);
+    JigsawObj->RepaintRect(BoardBitmap->GetClientRect());
+    for (int32_t y = 0; y < deskHeight; y += 2)
+        for (int32_t x = 0; x < deskWidth; x += 2)
+            ASSERT_EQ(shown.GetPixel(x, y), BoardBitmap->GetPixel(x, y)) << "at " << x << "," << y;
+}
+
+} // namespace
