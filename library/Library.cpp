@@ -260,9 +260,14 @@ TRect TJigFolder::ClientRect() const
 
 void TJigFolder::ToggleOpen()
 {
-    // A zoom pumps messages: a click arriving during it must not start another.
-    if (LibraryZoomRunning() || IsBoard())
+    if (IsBoard())
         return;
+    // A zoom pumps messages: a click arriving during it must not start
+    // another; the button, which has toggled itself, shows the window again.
+    if (LibraryZoomRunning()) {
+        mainWindow().setChecked(ButtonName, Open);
+        return;
+    }
     if (JigsawObj)
         JigsawObj->PlayEventSound(TBoxes::soundShowHideTray);
     const bool exploding = JigsawObj && JigsawObj->TrayOptions.Exploding && Icon;
