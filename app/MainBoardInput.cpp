@@ -13,6 +13,8 @@
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "engine/Lens.h"
+#include "library/Library.h"
+#include "library/LibraryMouse.h"
 
 #include <QAction>
 #include <QApplication>
@@ -240,11 +242,14 @@ void TMainForm::ConnectBoardInput()
     filter->setObjectName(QStringLiteral("BoardInputFilter"));
     qApp->installEventFilter(filter);
     PaintBox3->OnPaint = [this](TPaintBox* box, QPainter& canvas) { LensPanelPaint(canvas, box->PaintRect); };
+    // A double click on a jigsaw of the opening screen plays it.
+    LibraryOptions.OpenSelected = [this] { OpenSelected(false); };
     TimPaintBox->OnPaint = [this](TPaintBox*, QPainter& canvas) { TimPaintBoxPaint(canvas); };
 }
 
 void TMainForm::DisconnectBoardInput()
 {
+    LibraryOptions.OpenSelected = {};
     delete findChild<QObject*>(QStringLiteral("BoardInputFilter"), Qt::FindDirectChildrenOnly);
 }
 
@@ -271,7 +276,10 @@ void TMainForm::PaintBox1MouseDown(Qt::MouseButton button, TShiftState shift, in
     if (!boardTakesInput() || !boardButtonDown || ((shift & ssLeft) && (shift & ssRight)))
         return;
     traceInput(QStringLiteral("MouseDown %1 %2,%3 %4").arg(int(button)).arg(x).arg(y).arg(describe(shift)));
-    JigsawObj->MouseDown(*boardButtonDown, x, y, shift, time);
+    if (JigsawObj->IsChoosing())
+        LibraryMouseDown(*JigsawObj, *boardButtonDown, x, y, shift, time);
+    else
+        JigsawObj->MouseDown(*boardButtonDown, x, y, shift, time);
     showBoardCursor();
 }
 
@@ -281,7 +289,10 @@ void TMainForm::PaintBox1MouseUp(Qt::MouseButton button, TShiftState shift, int 
     if (!boardTakesInput() || !boardButtonUp)
         return;
     traceInput(QStringLiteral("MouseUp %1 %2,%3 %4").arg(int(button)).arg(x).arg(y).arg(describe(shift)));
-    JigsawObj->MouseUp(*boardButtonUp, x, y, shift, time);
+    if (JigsawObj->IsChoosing())
+        LibraryMouseUp(*JigsawObj, *boardButtonUp, x, y, shift, time);
+    else
+        JigsawObj->MouseUp(*boardButtonUp, x, y, shift, time);
     showBoardCursor();
 }
 
@@ -298,7 +309,10 @@ void TMainForm::PaintBox1MouseMove(TShiftState shift, int x, int y)
         if (JigsawObj->DragState != dsDragLens && LensHitTest(p.x(), p.y(), true))
             LensToBoard(p.rx(), p.ry(), true);
         traceInput(QStringLiteral("MouseMove %1,%2 %3").arg(p.x()).arg(p.y()).arg(describe(shift)));
-        JigsawObj->MouseMove(p.x(), p.y(), shift);
+        if (JigsawObj->IsChoosing())
+            LibraryMouseMove(*JigsawObj, p.x(), p.y(), shift);
+        else
+            JigsawObj->MouseMove(p.x(), p.y(), shift);
         showBoardCursor();
         if (keys != LastShift) {
             traceInput(QStringLiteral("ShowMouseHint %1").arg(int(keys), 0, 16));
@@ -320,7 +334,10 @@ void TMainForm::PaintBox1MouseWheel(TShiftState shift, int wheelDelta, QPoint mo
                    .arg(mousePos.y())
                    .arg(wheelDelta)
                    .arg(describe(shift)));
-    JigsawObj->MouseWheel(mousePos.x(), mousePos.y(), shift, wheelDelta, time);
+    if (JigsawObj->IsChoosing())
+        LibraryMouseWheel(*JigsawObj, mousePos.x(), mousePos.y(), shift, wheelDelta);
+    else
+        JigsawObj->MouseWheel(mousePos.x(), mousePos.y(), shift, wheelDelta, time);
     showBoardCursor();
 }
 

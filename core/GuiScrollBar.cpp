@@ -3,6 +3,8 @@
 #include "core/Gui.h"
 #include "core/MyBitmaps.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,8 +26,11 @@ TGuiScrollBar::~TGuiScrollBar()
 {
     if (GuiObj)
         std::erase(GuiObj->ScrollBars, this);
-    if (CapturedScrollBar == this)
+    if (CapturedScrollBar == this) {
         CapturedScrollBar = nullptr;
+        if (GuiObj && GuiObj->RepeatTimer)
+            GuiObj->RepeatTimer->stop();
+    }
 }
 
 int32_t TGuiScrollBar::TrackLength() const
@@ -93,6 +98,103 @@ int32_t TGuiScrollBar::ScrollBy(int32_t delta, bool inUnits)
             int32_t(std::nearbyint(double(delta) * Range() / std::max(TrackLength() - ThumbLength(), 1)));
     Position = std::max(0, std::min(Range(), Position));
     return Position;
+}
+
+void TGuiScrollBar::MouseDown(int32_t /*button*/, uint32_t /*shift*/, int32_t x, int32_t y,
+                              const TRect& repaint)
+{
+    // Owners pass every press in their area; only those on the bar are its.
+    if (!Visible || !GetBounds().contains(x, y))
+        return;
+    CapturedScrollBar = this;
+    RepaintRect = repaint;
+    if (OverThumb(x, y)) {
+        Anchor = IsVertical() ? y : x;
+        Thumb.State = partPressed;
+        Thumb.Held = true;
+        DirtyRect = ThumbRect();
+        Notify();
+        return;
+    }
+    if (OverMinusArrow(x, y) || OverPlusArrow(x, y)) {
+        const bool minus = OverMinusArrow(x, y);
+        TGuiButton& arrow = minus ? MinusArrow : PlusArrow;
+        arrow.State = partPressed;
+        arrow.Held = true;
+        ScrollBy(minus ? -SmallChange : SmallChange, true);
+    } else {
+        const TRect thumb = ThumbRect();
+        const bool before = IsVertical() ? y < thumb.Top : x < thumb.Left;
+        (before ? PageMinus : PagePlus).Held = true;
+        ScrollBy(before ? -LargeChange : LargeChange, true);
+    }
+    DirtyRect = RepaintRect;
+    Notify();
+    // The bar may have been freed by its owner's repaint: only a bar still
+    // captured starts the repeat.
+    if (CapturedScrollBar != this || !GuiObj || !GuiObj->RepeatTimer)
+        return;
+    QTimer& timer = *GuiObj->RepeatTimer;
+    QObject::disconnect(&timer, &QTimer::timeout, nullptr, nullptr);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (CapturedScrollBar)
+            CapturedScrollBar->RepeatTick();
+    });
+    timer.setInterval(scrollRepeatFirstMs);
+    timer.start();
+}
+
+void TGuiScrollBar::RepeatTick()
+{
+    int32_t delta = 0;
+    if (MinusArrow.State == partPressed)
+        delta = -SmallChange;
+    else if (PageMinus.Held)
+        delta = -LargeChange;
+    else if (PlusArrow.State == partPressed)
+        delta = SmallChange;
+    else if (PagePlus.Held)
+        delta = LargeChange;
+    if (GuiObj && GuiObj->RepeatTimer)
+        GuiObj->RepeatTimer->setInterval(scrollRepeatNextMs);
+    if (delta == 0)
+        return;
+    ScrollBy(delta, true);
+    DirtyRect = RepaintRect;
+    Notify();
+}
+
+void TGuiScrollBar::MouseUp(int32_t /*button*/, int32_t x, int32_t y)
+{
+    if (CapturedScrollBar == this)
+        CapturedScrollBar = nullptr;
+    if (!Visible)
+        return;
+    if (GuiObj && GuiObj->RepeatTimer)
+        GuiObj->RepeatTimer->stop();
+    const auto release = [&](TGuiButton& part, const TRect& rect) {
+        if (!part.Held)
+            return;
+        part.Held = false;
+        part.State = rect.contains(x, y) ? partHot : partNormal;
+        DirtyRect = rect;
+        Notify();
+    };
+    release(Thumb, ThumbRect());
+    release(MinusArrow, MinusArrowRect());
+    release(PlusArrow, PlusArrowRect());
+    PageMinus.Held = false;
+    PagePlus.Held = false;
+}
+
+void TGuiScrollBar::MouseWheel(uint32_t /*shift*/, int32_t delta, const TRect& repaint)
+{
+    if (!Visible)
+        return;
+    // Integer division truncates toward zero, as the step asks.
+    ScrollBy(-(delta / 3), true);
+    DirtyRect = repaint;
+    Notify();
 }
 
 void TGuiScrollBar::DragThumb(int32_t x, int32_t y)

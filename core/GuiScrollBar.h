@@ -23,8 +23,10 @@ inline constexpr int32_t partPressed = 3;
 inline constexpr int32_t scrollBarCellPixels = 24;
 
 // A scroll bar drawn into the game's own buffers: geometry, position
-// arithmetic, hot-tracking and thumb dragging. It registers itself with
-// GuiObj's list for as long as it lives (GuiObj must outlive it).
+// arithmetic, hot-tracking, presses with auto-repeat, thumb dragging and the
+// wheel. Every change is reported through OnScroll with DirtyRect, the area
+// the owner repaints. It registers itself with GuiObj's list for as long as
+// it lives (GuiObj must outlive it).
 class TGuiScrollBar {
 public:
     TGuiScrollBar();
@@ -68,7 +70,21 @@ public:
     // Moves the position by delta units, or by delta pixels of thumb travel;
     // the result is the new position, kept within 0 to Range.
     int32_t ScrollBy(int32_t delta, bool inUnits);
+    // A press (visible bar only): the thumb is taken for dragging, an arrow
+    // scrolls by SmallChange, the track before or after the thumb by
+    // LargeChange; arrows and track repeat while held. repaint is the owner's
+    // area, handed back in DirtyRect.
+    void MouseDown(int32_t button, uint32_t shift, int32_t x, int32_t y, const TRect& repaint);
+    // The repeat timer's step: the held arrow (while the mouse stays on it)
+    // or track part scrolls again; the next step comes sooner.
+    void RepeatTick();
+    // Ends the press: the capture and the repeat stop, held parts let go.
+    void MouseUp(int32_t button, int32_t x, int32_t y);
+    // Follows a held thumb; the anchor follows the mouse even when the
+    // position does not change.
     void DragThumb(int32_t x, int32_t y);
+    // A wheel turn scrolls by -(delta div 3) units and always notifies.
+    void MouseWheel(uint32_t shift, int32_t delta, const TRect& repaint);
     // Takes its bounds from the rectangle (the thickness forced to one strip
     // cell) and draws the frame, track, groove, thumb and arrows from the
     // skin's scroll-bar strip; the same in every draw mode.
@@ -79,6 +95,10 @@ public:
 private:
     void Notify();
 };
+
+// Delays of the auto-repeat of held arrows and track parts.
+inline constexpr int32_t scrollRepeatFirstMs = 500;
+inline constexpr int32_t scrollRepeatNextMs = 100;
 
 // The scroll bar that received the last mouse press; none after release.
 extern TGuiScrollBar* CapturedScrollBar;

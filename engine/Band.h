@@ -34,8 +34,9 @@ public:
     // closing). A second call while one runs returns at once.
     void Animate(TMyBitmap* bitmap, const TRect& from, const TRect& to);
     static bool Animating();
+    // Inverts the frame once more: erases it when drawn, draws it when not.
+    void InvertFrame() const;
 
 private:
-    void InvertFrame() const;
     void InvalidateArea(int32_t x, int32_t y) const;
 };

@@ -37,7 +37,7 @@ void TJigsaw::CropMove(int32_t x, int32_t y)
     switch (CropState) {
     case csShown:
     case csOverEdge:
-        BoardCursor = CursorOfEdge(CropBox.EdgeCursor(x, y));
+        BoardCursor = EdgeMouseCursor(CropBox.EdgeCursor(x, y));
         CropState = BoardCursor == mcArrow ? csShown : csOverEdge;
         return;
     case csMoving: {

@@ -33,20 +33,6 @@ bool setting(TSetting id)
 
 } // namespace
 
-TMouseCursor CursorOfEdge(TBoxCursor c)
-{
-    switch (c) {
-    case bcSizeNS:
-        return mcSizeNS;
-    case bcSizeWE:
-        return mcSizeWE;
-    case bcSizeAll:
-        return mcSizeAll;
-    default:
-        return mcArrow;
-    }
-}
-
 bool TJigsaw::IsCarrying() const
 {
     return ClickCarry || DragState == dsHolding || DragState == dsDragHeld;
@@ -287,7 +273,7 @@ void TJigsaw::MouseMove(int32_t x, int32_t y, TShiftState /*shift*/)
             RepaintRect(box->CloseButtonRect());
         }
         ResizeCursor = box->EdgeCursor(x, y);
-        BoardCursor = CursorOfEdge(ResizeCursor);
+        BoardCursor = EdgeMouseCursor(ResizeCursor);
         if (ResizeCursor != bcArrow)
             DragState = dsOverEdge;
         return;
@@ -310,7 +296,7 @@ void TJigsaw::MouseMove(int32_t x, int32_t y, TShiftState /*shift*/)
             return;
         }
         ResizeCursor = HitBox->EdgeCursor(x, y);
-        BoardCursor = CursorOfEdge(ResizeCursor);
+        BoardCursor = EdgeMouseCursor(ResizeCursor);
         if (ResizeCursor == bcArrow)
             DragState = dsIdle;
         return;

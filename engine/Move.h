@@ -50,8 +50,20 @@ enum TMouseCursor : uint8_t {
     mcSizeAll,
 };
 
-// The board pointer over a box edge.
-TMouseCursor CursorOfEdge(TBoxCursor c);
+// The pointer shown over a box's edge zone.
+constexpr TMouseCursor EdgeMouseCursor(TBoxCursor c)
+{
+    switch (c) {
+    case bcSizeNS:
+        return mcSizeNS;
+    case bcSizeWE:
+        return mcSizeWE;
+    case bcSizeAll:
+        return mcSizeAll;
+    default:
+        return mcArrow;
+    }
+}
 
 // The off-screen board image; created and freed by the board object.
 extern std::unique_ptr<TMyBitmap> BoardBitmap;

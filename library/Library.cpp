@@ -260,10 +260,32 @@ TRect TJigFolder::ClientRect() const
 
 void TJigFolder::ToggleOpen()
 {
-    if (Open)
+    if (IsBoard())
+        return;
+    // A zoom pumps messages: a click arriving during it must not start
+    // another; the button, which has toggled itself, shows the window again.
+    if (LibraryZoomRunning()) {
+        mainWindow().setChecked(ButtonName, Open);
+        return;
+    }
+    if (JigsawObj)
+        JigsawObj->PlayEventSound(TBoxes::soundShowHideTray);
+    const bool exploding = JigsawObj && JigsawObj->TrayOptions.Exploding && Icon;
+    if (Open) {
         CloseFolder();
-    else
+        if (exploding) {
+            mainWindow().updateBoardNow();
+            AnimateLibraryZoom(BoundsRect(), Icon->BoundsRect());
+        }
+    } else {
+        if (exploding)
+            AnimateLibraryZoom(Icon->BoundsRect(), BoundsRect());
         OpenFolder(true);
+        RepaintLibraryRect(BoundsRect());
+    }
+    mainWindow().setChecked(ButtonName, Open);
+    CloseState = closeNormal;
+    mainWindow().updateBoardNow();
 }
 
 void TJigFolder::OpenFolder(bool select)
@@ -282,12 +304,14 @@ void TJigFolder::CloseFolder()
 {
     Open = false;
     CloseState = closePressed;
-    mainWindow().invalidateRect(boardControl, BoundsRect().toQRect());
+    RepaintLibraryRect(BoundsRect());
 }
 
 void TJigFolder::MoveBy(int32_t dx, int32_t dy)
 {
     TJigNode::MoveBy(dx, dy);
+    for (const auto& node : Nodes)
+        node->MoveBy(dx, dy);
 }
 
 void TJigFolder::SetNodeSize(int32_t index)
@@ -446,7 +470,7 @@ TJigNode* TJigFolders::BoxAt(int32_t x, int32_t y) const
         TJigNode* box = Items[i].get();
         const bool holds =
             x >= box->Left && x < box->Left + box->Width && y >= box->Top && y < box->Top + box->Height;
-        if (!box->Open || !holds)
+        if (!box->Open || box->Hidden || !holds || !box->HitTest(x, y))
             continue;
         if (!found || box->ZOrder > found->ZOrder)
             found = box;
@@ -504,9 +528,10 @@ bool TJigFolders::RenameFolder(TJigFolder* folder, const QString& newName)
     if (folder->Icon)
         folder->Icon->FileName = folder->FileName;
     folder->UpdateButtonCaption();
-    mainWindow().invalidateRect(boardControl, folder->BoundsRect().toQRect());
+    if (folder->Open)
+        RepaintLibraryRect(folder->BoundsRect());
     if (folder->Icon)
-        mainWindow().invalidateRect(boardControl, folder->Icon->BoundsRect().toQRect());
+        RepaintLibraryRect(folder->Icon->BoundsRect());
     return true;
 }
 
@@ -525,8 +550,8 @@ TFolderDeleteResult TJigFolders::DeleteFolder(TJigFolder* folder)
     ForgetFolder(folder);
     const TJigNode* icon = folder->Icon;
     std::erase_if(Items, [&](const auto& item) { return item.get() == folder || item.get() == icon; });
-    mainWindow().invalidateRect(boardControl, folderBounds.toQRect());
-    mainWindow().invalidateRect(boardControl, iconBounds.toQRect());
+    RepaintLibraryRect(folderBounds);
+    RepaintLibraryRect(iconBounds);
     if (JigsawObj)
         JigsawObj->PlayBoxSound(TBoxes::soundDeleteTray);
     return TFolderDeleteResult::Deleted;
@@ -576,18 +601,6 @@ TJigResult TJigFolders::SaveCurrentGame()
     return TJigResult::success();
 }
 
-void TJigFolders::SelectFolder(TJigFolder* folder)
-{
-    if (!folder)
-        return;
-    if (CurrentFolder && CurrentFolder != folder)
-        CurrentFolder->Selected = false;
-    CurrentFolder = folder;
-    folder->Selected = true;
-    PanelChanged = true;
-    mainWindow().invalidateRect(boardControl, folder->BoundsRect().toQRect());
-}
-
 // ---------------------------------------------------------------------------
 // Moving files and rebuilding
 
@@ -623,6 +636,7 @@ void CreateLibrary()
 
 void FreeLibrary()
 {
+    ForgetLibraryDrag();
     JigFolders.reset();
 }
 
@@ -640,7 +654,8 @@ void ReloadLibrary(bool noSave)
     JigFolders->Tidy(TTidySender::TidyPrimaryItem);
     if (!noSave)
         JigFolders->LoadLayout();
-    mainWindow().invalidateRect(boardControl, QRect(QPoint(0, 0), mainWindow().controlSize(boardControl)));
+    const QSize board = mainWindow().controlSize(boardControl);
+    RepaintLibraryRect(Bounds(0, 0, board.width(), board.height()));
 }
 
 void UpdateLibraryAfterSaving(const QString& path)

@@ -72,6 +72,8 @@ struct TLibraryOptions {
     const TMyBitmap* FolderImage = nullptr;
     // Told the new path of the open jigsaw once its game is first saved.
     std::function<void(const QString&)> OpenJigsawPathChanged;
+    // Plays or resumes the library's current jigsaw (a double click on it).
+    std::function<void()> OpenSelected;
 };
 extern TLibraryOptions LibraryOptions;
 
@@ -113,7 +115,12 @@ public:
 
     bool IsBoard() const override;
     void BringToFront() override;
+    // No other library box lies in front.
+    bool IsFront() const override;
     void MoveBy(int32_t dx, int32_t dy) override;
+    // Whether the box takes a point already inside its bounds: every box but
+    // a folder icon, whose transparent pixels and name band let clicks through.
+    virtual bool HitTest(int32_t x, int32_t y) const;
     // The frame, the title and the cached thumbnail (made at the first
     // drawing and again whenever the client size changed).
     void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
@@ -139,18 +146,31 @@ public:
 protected:
     TJigNode(TBoxKind kind, TJigFolder* parent, const QString& fileName);
 
+    // Draws the whole box at its place; Draw clips it.
+    virtual void DrawWhole(TMyBitmap& target, int32_t mode);
+
 private:
     void MakeThumbnail(const TRect& client);
-    void DrawWhole(TMyBitmap& target, int32_t mode);
 };
 
 // The icon of a folder at the bottom of the desk.
 class TJigFolderIcon : public TJigNode {
 public:
     TJigFolderIcon(TJigFolder* root, const QString& name);
-    void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
+    bool HitTest(int32_t x, int32_t y) const override;
 
     TJigFolder* Folder = nullptr;
+
+protected:
+    // The icon's frame (hot, or the drag image's) and the name under it.
+    void DrawWhole(TMyBitmap& target, int32_t mode) override;
+};
+
+// How a drop of jigsaws into a folder ended; Message is for the player
+// (empty when all went well).
+struct TNodeDropResult {
+    int32_t Moved = 0;
+    QString Message;
 };
 
 // A folder window; the root (the desk itself) is one too.
@@ -176,8 +196,10 @@ public:
 
     TRect ClientRect() const override;
     void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
-    // The tray-bar button's click: closes an open folder, opens and selects
-    // a closed one.
+    // The tray-bar button's click, the close button and a double click on the
+    // icon: closes an open folder, opens and selects a closed one, zooming
+    // between the icon and the window when "Exploding" is on. Nothing while a
+    // zoom runs.
     void ToggleOpen() override;
     // Opens the folder, loading its jigsaws once; a folder other than the
     // root comes to the front and, when select, becomes the current folder.
@@ -192,6 +214,30 @@ public:
     // Works out whether the scroll bar is needed and sets it up for the
     // client area; painting it is the caller's.
     void UpdateScrollBar();
+    // The scroll bar reported a change: the position is taken and the area
+    // it names repainted.
+    void ScrollBarChange();
+    bool OverScrollBar(int32_t x, int32_t y) override;
+    // The jigsaw under a point of the client area (the last in list order
+    // whose bounds hold it), or none.
+    TBox* NodeAt(int32_t x, int32_t y) override;
+
+    // --- Selection and dragging of the folder's jigsaws ---
+    // Selects the run from the library's current jigsaw to the node.
+    void SelectRange(TJigNode* node);
+    int32_t SelectedCount() const;
+    // The selected jigsaw with the highest ZOrder (the first of equals).
+    TJigNode* TopSelectedNode() const;
+    // Rubber band: shrunk by half a thumbnail on each side, it selects the
+    // jigsaws it meets and deselects the rest. Returns the changed area.
+    TRect SelectInRect(TMyBitmap* target, const TRect& band) override;
+    // The selected jigsaws in list order, each brought to the front, and
+    // the union of their bounds (empty when none).
+    TRect CollectSelected(std::vector<TJigNode*>& list);
+    // Ends a drag of jigsaws on this folder: moved by the offset within their
+    // own folder, else their files moved into this folder's directory. A
+    // name clash moves nothing; a failed copy stops at that jigsaw.
+    TNodeDropResult DropNodes(const std::vector<TJigNode*>& list, int32_t dx, int32_t dy);
 
     void SetNodeSize(int32_t index);
     // The thumbnail size of the "Zoom jigsaw thumbnails" control, for every node.
@@ -200,6 +246,9 @@ public:
     void LoadNodes(bool force);
     // The last node with exactly this file name; none when absent.
     TJigNode* FindNodeByFileName(const QString& name) const;
+
+    // The window's frame, close button, caption and scroll bar.
+    void DrawFrame(TMyBitmap& target, int32_t mode);
 
     // Layout: the 12 fields of a "Folders.ini" line.
     bool SetLayoutLine(const QString& line);
@@ -280,7 +329,13 @@ public:
     // Saves the game in play into the current jigsaw's saved game when it
     // changed (not while the demonstration runs).
     TJigResult SaveCurrentGame();
+    // Makes the folder the current one (the only Selected folder).
     void SelectFolder(TJigFolder* folder);
+    // Makes node (none allowed) current and the only selected jigsaw: every
+    // other folder's jigsaws are deselected, and folder's own too when clearOwn.
+    void SelectNode(TJigFolder* folder, TJigNode* node, bool clearOwn);
+    // Hot-tracks the folder icon under the point (none for (-1, -1)).
+    void HoverIcons(int32_t x, int32_t y);
 
     // A folder that is being freed is no longer current.
     void ForgetFolder(const TJigFolder* folder);
@@ -327,6 +382,18 @@ bool InstallMarkerExists();
 void UpdateLibraryAfterSaving(const QString& path);
 // Frees the library (its layout saved).
 void FreeLibrary();
+// Redraws an area of the board bitmap with the library on it and has the
+// board control repaint it.
+void RepaintLibraryRect(const TRect& r);
+// The control panel shows the current jigsaw: it is painted again.
+void InvalidateLibraryPanel();
+// Zooms a rectangle from one box's bounds to another's on the board (20
+// frames of 10 ms). A second zoom while one runs returns at once.
+void AnimateLibraryZoom(const TRect& from, const TRect& to);
+// True while a zoom runs: the library's mouse waits.
+bool LibraryZoomRunning();
+// A library being freed ends any drag of its jigsaws.
+void ForgetLibraryDrag();
 
 // The saved game (".jss") beside a jigsaw file.
 struct TJigHeader;

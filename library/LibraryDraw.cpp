@@ -166,10 +166,11 @@ void TJigNode::DrawWhole(TMyBitmap& target, int32_t mode)
 // ---------------------------------------------------------------------------
 // Folder icons
 
-void TJigFolderIcon::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
+// Drawn whole, or through TJigNode::Draw's copy when clipped: the name's
+// shadow must never be drawn twice over itself outside a repainted area.
+void TJigFolderIcon::DrawWhole(TMyBitmap& target, int32_t mode)
 {
-    if (Hidden || !drawsPixels(target) || !JigFolders ||
-        (clip && IntersectRect(BoundsRect(), *clip).isEmpty()))
+    if (!JigFolders)
         return;
     const TMyBitmap& icons = JigFolders->IconBitmap;
     const int32_t fw = icons.Width / 3;
@@ -227,8 +228,10 @@ void TJigFolder::UpdateScrollBar()
         return;
     }
     r = ClientRect();
-    if (!ScrollBar)
+    if (!ScrollBar) {
         ScrollBar = std::make_unique<TGuiScrollBar>();
+        ScrollBar->OnScroll = [this](TGuiScrollBar*) { ScrollBarChange(); };
+    }
     TGuiScrollBar& bar = *ScrollBar;
     bar.Total = contentFor(r);
     bar.SmallChange = rowStep / 3;
@@ -260,8 +263,43 @@ void TJigFolder::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
             node->Draw(target, clip, mode);
         return;
     }
-    if (!Open || Hidden || (clip && IntersectRect(BoundsRect(), *clip).isEmpty()))
+    const TRect bounds = BoundsRect();
+    if (!Open || Hidden)
         return;
+    const TRect area = IntersectRect(clip ? IntersectRect(bounds, *clip) : bounds, target.GetClientRect());
+    if (area.isEmpty())
+        return;
+    if (area == bounds) {
+        DrawFrame(target, mode);
+    } else {
+        // The frame is drawn whole into a copy of what lies under the window,
+        // and only the clipped part goes back: a partial repaint never
+        // paints over jigsaws outside it.
+        static TMyBitmap scratch;
+        scratch.SetPixelFormat(pf32bit);
+        scratch.SetSize(Width, Height);
+        scratch.Blit(scratch.GetClientRect(), target, bounds, bmCopy);
+        const TPoint at{Left, Top};
+        Left = 0;
+        Top = 0;
+        DrawFrame(scratch, mode);
+        Left = at.X;
+        Top = at.Y;
+        target.Blit(area, scratch, OffsetRect(area, -Left, -Top), bmCopy);
+        UpdateScrollBar();
+    }
+    const TRect inside = clip ? IntersectRect(*clip, ClientRect()) : ClientRect();
+    const std::vector<TJigNode*> list = SortedNodes();
+    for (size_t i = 0; i < list.size(); ++i) {
+        TJigNode* node = list[i];
+        node->SetGridPosition(int32_t(i));
+        if (!IntersectRect(node->BoundsRect(), inside).isEmpty())
+            node->Draw(target, &inside, mode);
+    }
+}
+
+void TJigFolder::DrawFrame(TMyBitmap& target, int32_t mode)
+{
     if (GuiObj && GuiObj->Tray.Width > 0) {
         GuiObj->DrawTray(target, Left, Top, Width, Height, JigConfig.BackColor, LibraryOptions.BoxGradient,
                          uint8_t(mode), Selected);
@@ -272,14 +310,6 @@ void TJigFolder::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
     UpdateScrollBar();
     if (ScrollBarVisible && ScrollBar)
         ScrollBar->Paint(target, ScrollBar->GetBounds(), uint8_t(mode));
-    const TRect inside = clip ? IntersectRect(*clip, ClientRect()) : ClientRect();
-    const std::vector<TJigNode*> list = SortedNodes();
-    for (size_t i = 0; i < list.size(); ++i) {
-        TJigNode* node = list[i];
-        node->SetGridPosition(int32_t(i));
-        if (!IntersectRect(node->BoundsRect(), inside).isEmpty())
-            node->Draw(target, &inside, mode);
-    }
 }
 
 // ---------------------------------------------------------------------------

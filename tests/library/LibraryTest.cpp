@@ -177,7 +177,13 @@ TEST_F(LibraryTest, PathsAndLookUps)
     EXPECT_EQ(library().BoxAt(120, 120), library().Root());
     EXPECT_EQ(library().FolderForCommand(120, 120), nullptr);
     EXPECT_EQ(library().FolderForCommand(200, 200), boats);
+    // An icon takes a click only on an opaque pixel of its picture.
     birds->Icon->SetPosition(900, 600);
+    EXPECT_EQ(library().FolderForCommand(901, 601), nullptr);
+    library().IconBitmap.SetSize(3 * birds->Icon->Width, 40);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < library().IconBitmap.Width; ++x)
+            library().IconBitmap.SetPixel(x, y, 0xFF808080);
     EXPECT_EQ(library().FolderForCommand(901, 601), birds);
 }
 
