@@ -402,6 +402,7 @@ void TMainForm::CreateMenus()
     ConnectHelpItems();
     ConnectBarItems();
     ConnectUndoItems();
+    ConnectCheatItems();
 }
 
 void TMainForm::ConnectHelpItems()

@@ -60,8 +60,6 @@ void TJigsaw::CancelCarry()
     BoardCursor = mcArrow;
 }
 
-void TJigsaw::Cheat(int32_t /*kind*/) {}
-
 void TJigsaw::RemakeShapes(std::span<TFormPiece* const> list)
 {
     MakePieceShapes(list, false);
