@@ -5,8 +5,6 @@
 
 #include "ui_SolveDlg.h"
 
-#include <QCloseEvent>
-
 TSolveDlg* SolveDlg = nullptr;
 
 namespace {
@@ -55,15 +53,10 @@ bool TSolveDlg::WindowMinimised() const
     return main && main->isMinimized();
 }
 
-void TSolveDlg::closeEvent(QCloseEvent* event)
-{
-    if (OnClose)
-        OnClose();
-    QDialog::closeEvent(event);
-}
-
 void TSolveDlg::reject()
 {
-    // Escape closes the window like its close button.
-    close();
+    // The Stop! button, the close button and Escape all end here.
+    QDialog::reject();
+    if (OnClose)
+        OnClose();
 }

@@ -25,11 +25,11 @@ public:
     void SetPosition(int32_t percent) override;
     int32_t Position() const;
     bool WindowMinimised() const override;
-    // Called when the window closes (the board stops solving).
+    // Called when the window is closed by any means (the board stops
+    // solving); not when it is only hidden with the main window.
     std::function<void()> OnClose;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:

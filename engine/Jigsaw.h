@@ -692,15 +692,16 @@ public:
     // The board menu's and the piece menu's items for where they were opened.
     void PreparePlayPopup();
     void PreparePiecePopup();
+    // The piece of the largest chunk the hint and the auto-solve work on:
+    // the k-th not enclosed, k drawn at random; renew: look at its
+    // neighbours again (the hint) rather than trust the stored flags. One
+    // walk of the board's list, then at most that chunk: O(board pieces).
+    TFormPiece* PieceToSolve(bool renew);
 
 private:
     // Appends a request and runs the queue when it is the only one.
     void QueueCheat(int32_t kind);
     void RunCheat(const TCheatNode& node);
-    // The piece of the largest chunk the hint and the auto-solve work on:
-    // the k-th not enclosed, k drawn at random; renew: look at its
-    // neighbours again (the hint) rather than trust the stored flags.
-    TFormPiece* PieceToSolve(bool renew);
     // One step of the auto-solve; false when it found nothing to move.
     bool AutoSolveStep(bool first, int32_t speed);
     // The first neighbour of the piece, side by side, that lies in another chunk.
