@@ -550,3 +550,51 @@ TEST_F(Cheats, LongestChunkDescribesTheLargestChunkOnTheBoard)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cheats, PopupMenusOfferTheCheatsThatCanRun)
+{
+    struct PieceMenuCase {
+        const char* name;
+        bool cheating;
+        bool joined; // piece 0 and both its neighbours are one chunk
+        bool atHome; // piece 0 lies home
+        bool neighbourItems;
+        bool solutionItems;
+    };
+    const PieceMenuCase cases[] = {
+        {"neighbour apart", true, false, false, true, true},
+        {"neighbours joined", true, true, false, false, true},
+        {"piece at home", true, false, true, true, false},
+        {"cheating off", false, false, false, false, false},
+    };
+    for (const PieceMenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        JigConfig.AllowCheating = c.cheating;
+        piece(1).ChunkId = c.joined ? piece(0).ChunkId : 101;
+        piece(4).ChunkId = c.joined ? piece(0).ChunkId : 104;
+        piece(0).AtHome = c.atHome;
+        jigsaw.HitPiece = &piece(0);
+        // Towards the right neighbour.
+        jigsaw.HitPoint = {piece(0).X + piece(0).Width - 2, piece(0).Y + piece(0).Height / 2};
+        jigsaw.PreparePiecePopup();
+        EXPECT_EQ(jigsaw.HitNeighbour, c.joined ? nullptr : &piece(1));
+        EXPECT_EQ(pumping.isEnabled(QStringLiteral("FetchNeighbor")), c.neighbourItems);
+        EXPECT_EQ(pumping.isEnabled(QStringLiteral("ShowNeighbor")), c.neighbourItems);
+        EXPECT_EQ(pumping.isVisible(QStringLiteral("SolvePiece")), c.solutionItems);
+        EXPECT_EQ(pumping.isVisible(QStringLiteral("ShowSolution")), c.solutionItems);
+    }
+
+    JigConfig.AllowCheating = true;
+    jigsaw.HitPoint = {ghost().Left + 5, ghost().Top + 5};
+    jigsaw.PreparePlayPopup();
+    EXPECT_TRUE(pumping.isVisible(QStringLiteral("FetchPiece")));
+    EXPECT_TRUE(pumping.isVisible(QStringLiteral("MoveGhost")));
+    jigsaw.HitPoint = {ghost().Left - 5, ghost().Top + 5};
+    jigsaw.PreparePlayPopup();
+    EXPECT_FALSE(pumping.isVisible(QStringLiteral("FetchPiece")));
+    EXPECT_FALSE(pumping.isVisible(QStringLiteral("MoveGhost")));
+}
+
+} // namespace
