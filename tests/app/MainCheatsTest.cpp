@@ -3,6 +3,8 @@
 // animation to end.
 #include "MainFormFixture.h"
 
+#include "common/PackedField.h"
+
 #include "app/SolveDlg.h"
 #include "core/Config.h"
 #include "core/Util.h"
@@ -76,10 +78,10 @@ TEST_F(MainCheats, AHintRunsOnceAtATime)
     ASSERT_TRUE(form->Action(QStringLiteral("Hint1"))->isEnabled());
     form->HintRunning = true; // a hint is flashing
     trigger("Hint1");
-    EXPECT_EQ(JigHeader.CheatCount, 0) << "a second hint is ignored";
+    EXPECT_EQ(packed(JigHeader.CheatCount), 0) << "a second hint is ignored";
     form->HintRunning = false;
     trigger("Hint2");
-    EXPECT_EQ(JigHeader.CheatCount, 1);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1);
     EXPECT_FALSE(form->HintRunning);
 }
 
@@ -90,9 +92,9 @@ TEST_F(MainCheats, AutoSolveRunsUnderItsSolveGaugeAndTheGaugeStopsIt)
     SolveDlg->SetSpeed(10);
     trigger("Solve2");
     EXPECT_TRUE(pace.gaugeSeen) << "the gauge shows while the board solves itself";
-    EXPECT_EQ(JigHeader.SolvedCount, JigHeader.PieceCount);
-    EXPECT_EQ(JigHeader.AutoSolved, 1);
-    EXPECT_EQ(JigHeader.CheatCount, 1);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), packed(JigHeader.PieceCount));
+    EXPECT_EQ(packed(JigHeader.AutoSolved), 1);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1);
     EXPECT_FALSE(SolveDlg->isVisible());
     EXPECT_EQ(SolveDlg->Position(), 100);
     EXPECT_FALSE(JigsawObj->IsAutoSolving()) << "closing the gauge stops the auto-solve";

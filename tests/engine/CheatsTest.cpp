@@ -3,6 +3,8 @@
 // cheat, the auto-solve to the end, and what waits while the board animates.
 #include "ShapedJigsaw.h"
 
+#include "common/PackedField.h"
+
 #include "core/OptionsStore.h"
 #include "engine/JigHeader.h"
 
@@ -179,7 +181,7 @@ TEST_F(Cheats, SolvePieceCarriesItHomeTurnedUprightAndLocksIt)
     EXPECT_TRUE(piece(5).AtHome);
     EXPECT_EQ(piece(5).ChunkId, 0u) << "locked at home";
     EXPECT_EQ(pumping.sounds, QList<int>{TMove::soundHome});
-    EXPECT_EQ(JigHeader.CheatCount, 1);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1);
     EXPECT_TRUE(jigsaw.CheatQueue.empty());
     EXPECT_TRUE(jigsaw.DragList.empty());
     EXPECT_FALSE(jigsaw.Busy);
@@ -194,11 +196,11 @@ TEST_F(Cheats, SolvePieceByAPointOnTheGhostPictureFindsThePieceThatBelongsThere)
     jigsaw.PressBox = jigsaw.Board();
     jigsaw.CheatCommand(ckSolvePiece);
     EXPECT_EQ(at(6), home(6));
-    EXPECT_EQ(JigHeader.CheatCount, 1);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1);
 
     jigsaw.HitPoint = {ghost().Right + 5, ghost().Top};
     jigsaw.CheatCommand(ckSolvePiece);
-    EXPECT_EQ(JigHeader.CheatCount, 1) << "no piece: nothing happens and nothing counts";
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1) << "no piece: nothing happens and nothing counts";
 }
 
 TEST_F(Cheats, FetchNeighbourBringsItsChunkBesideThePieceAndJoins)
@@ -213,11 +215,11 @@ TEST_F(Cheats, FetchNeighbourBringsItsChunkBesideThePieceAndJoins)
     EXPECT_EQ(piece(2).ChunkId, piece(0).ChunkId);
     EXPECT_EQ(at(1), piece(1).PositionNextTo(piece(0)));
     EXPECT_EQ(pumping.sounds, QList<int>{TMove::soundJoin});
-    EXPECT_EQ(JigHeader.CheatCount, 1);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1);
 
     // A neighbour already in the piece's chunk is no request any more.
     menuCheat(ckFetchNeighbour, 0, 1);
-    EXPECT_EQ(JigHeader.CheatCount, 1);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1);
 }
 
 // The flashes keep their rhythm and move nothing; each request counts once.
@@ -251,7 +253,7 @@ TEST_F(Cheats, FlashesKeepTheirRhythmAndMoveNothing)
         const uint64_t start = pace.now;
         c.run();
         EXPECT_EQ(pace.now - start, c.ms);
-        EXPECT_EQ(JigHeader.CheatCount, c.cheats);
+        EXPECT_EQ(packed(JigHeader.CheatCount), c.cheats);
         for (int32_t k = 0; k < JigHeader.PieceCount; ++k)
             EXPECT_EQ(at(k), before[size_t(k)]) << "piece " << k;
         EXPECT_FALSE(JigConfig.Shadows) << "the setting comes back";
@@ -299,12 +301,12 @@ TEST_F(Cheats, HintWhileABandSelectionIsHeldDoesNothing)
 {
     jigsaw.DragState = dsHolding;
     jigsaw.GiveHint();
-    EXPECT_EQ(JigHeader.CheatCount, 0);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 0);
     EXPECT_EQ(pumping.pumps, 0);
     jigsaw.DragState = dsIdle;
     JigHeader.SolvedCount = JigHeader.PieceCount;
     jigsaw.GiveHint();
-    EXPECT_EQ(JigHeader.CheatCount, 0) << "nothing to hint at on a solved jigsaw";
+    EXPECT_EQ(packed(JigHeader.CheatCount), 0) << "nothing to hint at on a solved jigsaw";
 }
 
 TEST_F(Cheats, ASecondRequestWaitsEndsTheRunningMoveAndRunsNext)
@@ -326,7 +328,7 @@ TEST_F(Cheats, ASecondRequestWaitsEndsTheRunningMoveAndRunsNext)
     EXPECT_TRUE(orderKept) << "the second request runs after the first";
     EXPECT_EQ(at(5), home(5)) << "the cut-short move still ends at its target";
     EXPECT_EQ(at(7), home(7));
-    EXPECT_EQ(JigHeader.CheatCount, 2);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 2);
     EXPECT_TRUE(jigsaw.CheatQueue.empty());
     // The first move ended at its first frame: it waited no longer than one frame.
     EXPECT_LE(pace.now - firstMoveEnd, 1000u);
@@ -373,7 +375,7 @@ TEST_F(Cheats, WhileACheatAnimatesTheBoardRefusesPressesUndoAndOtherAnimations)
         const uint16_t cheats = JigHeader.CheatCount;
         jigsaw.GiveHint();
         jigsaw.AutoSolve(10);
-        EXPECT_EQ(JigHeader.CheatCount, cheats) << "no hint or auto-solve inside a cheat";
+        EXPECT_EQ(packed(JigHeader.CheatCount), cheats) << "no hint or auto-solve inside a cheat";
         EXPECT_FALSE(jigsaw.IsAutoSolving());
     };
     menuCheat(ckSolvePiece, 5);
@@ -396,11 +398,11 @@ TEST_F(Cheats, APressCheatRecordsItsUndoStepAndUndoKeepsTheCount)
     // A cheat from a menu records no step.
     menuCheat(ckSolvePiece, 6);
     EXPECT_EQ(UndoHistory.Count, 1);
-    EXPECT_EQ(JigHeader.CheatCount, 2);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 2);
 
     ASSERT_TRUE(jigsaw.UndoRedo(true));
     EXPECT_EQ(at(5), before) << "the piece is back";
-    EXPECT_EQ(JigHeader.CheatCount, 2) << "undoing a cheat does not erase it";
+    EXPECT_EQ(packed(JigHeader.CheatCount), 2) << "undoing a cheat does not erase it";
 }
 
 TEST_F(Cheats, AutoSolveSolvesTheWholeJigsawOntoTheGhostPicture)
@@ -410,14 +412,14 @@ TEST_F(Cheats, AutoSolveSolvesTheWholeJigsawOntoTheGhostPicture)
     SolveGaugeStub gauge;
     jigsaw.SolveGauge = &gauge;
     jigsaw.AutoSolve(5);
-    EXPECT_EQ(JigHeader.SolvedCount, JigHeader.PieceCount);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), packed(JigHeader.PieceCount));
     EXPECT_TRUE(inOneChunk());
     for (int32_t k = 0; k < JigHeader.PieceCount; ++k) {
         EXPECT_EQ(at(k), home(k)) << "piece " << k;
         EXPECT_EQ(piece(k).Angle, North);
     }
-    EXPECT_EQ(JigHeader.CheatCount, 1);
-    EXPECT_EQ(JigHeader.AutoSolved, 1);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1);
+    EXPECT_EQ(packed(JigHeader.AutoSolved), 1);
     EXPECT_EQ(pumping.controls.value(TUndo::UndoItemName).hint, QStringLiteral("Undo auto-solve"));
     ASSERT_FALSE(gauge.positions.isEmpty());
     EXPECT_EQ(gauge.positions.front(), 0);
@@ -433,7 +435,7 @@ TEST_F(Cheats, AutoSolveWithoutGhostCentresThePictureOnTheBoard)
     JigConfig.GhostPicture = false;
     jigsaw.AutoSolve(10);
     jigsaw.StopAutoSolve();
-    ASSERT_EQ(JigHeader.SolvedCount, JigHeader.PieceCount);
+    ASSERT_EQ(packed(JigHeader.SolvedCount), packed(JigHeader.PieceCount));
     const TRect board = jigsaw.Board()->ClientRect();
     const TPoint origin{(board.width() - boardWidth) / 2, (board.height() - boardHeight) / 2};
     for (int32_t k = 0; k < JigHeader.PieceCount; ++k)
@@ -457,8 +459,8 @@ TEST_F(Cheats, AutoSolveOfASolvedJigsawRunsOneStepThatPutsItInPlace)
     EXPECT_EQ(gauge.positions, QList<int32_t>{100}) << "one step";
     EXPECT_EQ(at(0), home(0));
     EXPECT_EQ(at(11), home(11));
-    EXPECT_EQ(JigHeader.CheatCount, 1);
-    EXPECT_EQ(JigHeader.AutoSolved, 1);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 1);
+    EXPECT_EQ(packed(JigHeader.AutoSolved), 1);
 }
 
 TEST_F(Cheats, AutoSolveWaitsWhileMinimisedAndStopsWhenTheGaugeCloses)
@@ -475,7 +477,7 @@ TEST_F(Cheats, AutoSolveWaitsWhileMinimisedAndStopsWhenTheGaugeCloses)
     jigsaw.AutoSolve(10);
     EXPECT_GE(pace.now - start, 3000u) << "three looks a second apart while minimised";
     EXPECT_FALSE(jigsaw.IsAutoSolving());
-    EXPECT_LT(JigHeader.SolvedCount, JigHeader.PieceCount);
+    EXPECT_LT(packed(JigHeader.SolvedCount), packed(JigHeader.PieceCount));
     EXPECT_FALSE(jigsaw.Busy);
     // While it ran, cheats of the menus were refused rather than run inside it.
     pumping.onMessages = [&] {
@@ -487,7 +489,7 @@ TEST_F(Cheats, AutoSolveWaitsWhileMinimisedAndStopsWhenTheGaugeCloses)
     gauge.onPosition = nullptr;
     jigsaw.AutoSolve(10);
     jigsaw.StopAutoSolve();
-    EXPECT_EQ(JigHeader.SolvedCount, JigHeader.PieceCount);
+    EXPECT_EQ(packed(JigHeader.SolvedCount), packed(JigHeader.PieceCount));
 }
 
 TEST_F(Cheats, AnimatedMoveKeepsItsPaceAndEndsAtItsTarget)
