@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -328,6 +329,16 @@ public:
     // the sounds and dialogs of play; tests record them with it.
     static inline std::function<void(const QString& call)> BoardInputTrace;
 
+    // --- Hints, cheats and the auto-solve (MainCheats.cpp).
+    // Flashes a hint unless one is flashing already.
+    void Hint1Click();
+    // Shows the solve gauge, lets the board solve itself at its speed and
+    // closes the gauge when it stops.
+    void SolveClick();
+    // Runs a command that frees pieces, trays or cheat requests at once when
+    // no animation of the board runs, else as soon as the running one ends.
+    void WhenBoardFree(std::function<void()> command);
+
     void showTimerCaption(const QString& text, bool alarmOn) override;
     void playSoundEvent(int event, bool interrupt) override;
     void showPlayDialog(const QString& name) override;
@@ -357,6 +368,8 @@ private:
     void ConnectBarItems();
     // The Edit menu's Undo and Redo items (MainUndo.cpp).
     void ConnectUndoItems();
+    // The hint, cheat and auto-solve commands and the solve gauge (MainCheats.cpp).
+    void ConnectCheatItems();
     // The View menu's Tool bar, Status bar and Tray bar commands.
     void BarItemClick(const QAction* item, QWidget* bar);
     void ReplaceShortcutHints();
@@ -368,6 +381,9 @@ private:
     void StoreWindowSettings();
     static void trace(const QString& step);
 
+    // Commands waiting for the board's animation to end (WhenBoardFree).
+    std::vector<std::function<void()>> boardFreeWaiters;
+    void RunBoardFreeWaiters();
     mutable QHash<QString, QPointer<QObject>> components;
     Qt::WindowStates stateBeforeFullScreen = Qt::WindowNoState;
     bool created = false;

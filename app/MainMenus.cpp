@@ -403,6 +403,7 @@ void TMainForm::CreateMenus()
     ConnectBarItems();
     ConnectUndoItems();
     ConnectPlayCommandItems();
+    ConnectCheatItems();
 }
 
 void TMainForm::ConnectHelpItems()

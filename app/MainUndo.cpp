@@ -1,5 +1,5 @@
 // The Edit menu's Undo and Redo items: the board's history steps back and
-// forth while its mouse is idle.
+// forth while its mouse is idle; during an animation the step waits for its end.
 #include "app/Main.h"
 #include "engine/Jigsaw.h"
 
@@ -10,10 +10,12 @@ void TMainForm::ConnectUndoItems()
     for (const bool undo : {true, false}) {
         QAction* item = Action(undo ? TUndo::UndoItemName : TUndo::RedoItemName);
         connect(item, &QAction::triggered, this, [this, undo] {
-            if (!JigsawObj || !JigsawObj->UndoRedo(undo))
-                return;
-            if (!JigsawObj->UndoMessage.isEmpty())
-                showMessage(JigsawObj->UndoMessage);
+            WhenBoardFree([this, undo] {
+                if (!JigsawObj || !JigsawObj->UndoRedo(undo))
+                    return;
+                if (!JigsawObj->UndoMessage.isEmpty())
+                    showMessage(JigsawObj->UndoMessage);
+            });
         });
     }
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -71,6 +72,36 @@ struct TCornerRec {
 };
 #pragma pack(pop)
 static_assert(sizeof(TCornerRec) == 34, "a corner record is 34 bytes");
+
+// What a cheat request asks for.
+enum TCheatKind : uint8_t {
+    ckSolvePiece = 0,     // the piece is carried home onto the ghost picture
+    ckShowSolution = 1,   // the piece and its place on the ghost picture flash
+    ckFetchNeighbour = 2, // the neighbour's chunk is carried beside the piece
+    ckShowNeighbour = 3,  // the piece and its neighbour flash
+};
+
+// One cheat request, with what the pointer was on when it was made.
+class TCheatNode {
+public:
+    TCheatKind Kind = ckSolvePiece;
+    TPoint Point{};
+    TFormPiece* Piece = nullptr;
+    TFormPiece* Neighbour = nullptr;
+    TMove::TBoxRef Box;
+};
+
+// What the solve gauge shows and the player sets while the board solves
+// itself; the window's solve dialog stands behind it.
+class TSolveGauge {
+public:
+    virtual ~TSolveGauge() = default;
+    // The speed bar's position, 1..10.
+    virtual int32_t Speed() const = 0;
+    virtual void SetPosition(int32_t percent) = 0;
+    // The main window is minimised: the auto-solve waits.
+    virtual bool WindowMinimised() const = 0;
+};
 
 // The one board object: the mode, cutting, shapes, files, create mode,
 // cheats and commands. Member definitions are split over JigsawXxx.cpp
@@ -720,6 +751,67 @@ private:
 public:
     // --- end of play commands ---
 
+    // --- Cheats (Cheats.cpp) and auto-solve (AutoSolve.cpp) ---
+    // Requests in the order they came; the oldest runs, the others wait.
+    std::deque<std::unique_ptr<TCheatNode>> CheatQueue;
+    // The solve dialog while it is shown (not owned); none: the speed given.
+    TSolveGauge* SolveGauge = nullptr;
+    // A cheat asked for from a menu: queued with what the pointer was on
+    // (HitBox becomes PressBox), and run unless another runs already;
+    // refused while a hint or the auto-solve animates.
+    void CheatCommand(int32_t kind);
+    // Runs the queue to its end; a request whose operation throws is still
+    // taken out, the later ones run, then the first error goes on.
+    void RunCheats();
+    int32_t PendingCheats() const override { return int32_t(CheatQueue.size()); }
+    void FetchPiece(TPoint point, TFormPiece* piece);
+    void FindPiece(TPoint point, TFormPiece* piece);
+    void FetchNeighbour(TFormPiece* piece, TFormPiece* neighbour, TBox* box);
+    void ShowNeighbour(TFormPiece* piece, TFormPiece* neighbour);
+    // Flashes a piece of the largest chunk with a neighbour it lacks.
+    void GiveHint();
+    // Solves the jigsaw step by step until it is solved or StopAutoSolve;
+    // nothing while another animation runs.
+    // Each step looks once through the board's list (O(board pieces)) and
+    // then only at one chunk and one piece's neighbours.
+    void AutoSolve(int32_t speed);
+    void StopAutoSolve() { AutoSolving = false; }
+    bool IsAutoSolving() const { return AutoSolving; }
+    // Turns the piece upright and animates its chunk to its place on the
+    // ghost picture; the caller drops it.
+    void MoveHome(TFormPiece* piece, int32_t speed, bool abortable);
+    // Turns the neighbour's chunk to the piece's angle and animates it
+    // beside the piece; the caller drops it.
+    void MoveBesideNeighbour(TFormPiece* piece, TFormPiece* neighbour, int32_t speed, bool abortable);
+    // The piece lifted for 50 ms, then put back for 50 ms.
+    void FlashPiece(TFormPiece* piece);
+    // The picture's source rectangle shown on the board's home rectangle for
+    // 50 ms, then the board as it was for 50 ms.
+    void FlashHomeRect(const TRect& home, const TRect& source);
+    // The board menu's and the piece menu's items for where they were opened.
+    void PreparePlayPopup();
+    void PreparePiecePopup();
+    // The piece of the largest chunk the hint and the auto-solve work on:
+    // the k-th not enclosed, k drawn at random; renew: look at its
+    // neighbours again (the hint) rather than trust the stored flags. One
+    // walk of the board's list, then at most that chunk: O(board pieces).
+    TFormPiece* PieceToSolve(bool renew);
+
+private:
+    // Appends a request and runs the queue when it is the only one.
+    void QueueCheat(int32_t kind);
+    void RunCheat(const TCheatNode& node);
+    // One step of the auto-solve; false when it found nothing to move.
+    bool AutoSolveStep(bool first, int32_t speed);
+    // The first neighbour of the piece, side by side, that lies in another chunk.
+    TFormPiece* OpenNeighbour(TFormPiece& piece);
+    // The tray holding the piece is opened when closed.
+    void OpenTrayOf(const TFormPiece& piece);
+
+public:
+    // --- end of cheats ---
+
+public:
     // --- Undo snapshots (JigsawUndo.cpp) ---
     // The whole game state into the event: header, play record, pieces, trays.
     void SaveUndo(TUndoEvent& event) override;

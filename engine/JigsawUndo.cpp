@@ -99,6 +99,10 @@ void TJigsaw::LoadUndo(const TUndoEvent& event)
     SortAllPieces(0);
     UpdateAllJoinedSides();
     keepFileAndPlayRecord(keptHeader, keptPlay);
+    // Snapshots do not hold which pieces lie home: the flags of the state
+    // replaced would keep a piece undone off the ghost picture on it.
+    for (const auto& piece : Pieces)
+        piece->AtHome = false;
 
     mainWindow().setChecked(rotationItemName, event.RotationChecked);
     mainWindow().setEnabled(QStringLiteral("RotateRight"), event.RotationChecked);
@@ -116,6 +120,7 @@ void TJigsaw::LoadUndo(const TUndoEvent& event)
         UndoMessage = PieceSizeMemoryMessage;
     const QSize size = mainWindow().controlSize(BoardControlName);
     SetBoardSize(size.width(), size.height());
+    MarkPiecesAtHome();
     Modified = true;
 }
 

@@ -46,8 +46,6 @@ void TJigsaw::CancelCarry()
     BoardCursor = mcArrow;
 }
 
-void TJigsaw::Cheat(int32_t /*kind*/) {}
-
 void TJigsaw::AnimateBoxRect(const TRect& from, const TRect& to)
 {
     if (!BoardBitmap || RubberBand.Active() || !mainWindow().isVisible(BoardControlName))

@@ -5,6 +5,7 @@
 #include "engine/Mural.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -64,6 +65,16 @@ constexpr TMouseCursor EdgeMouseCursor(TBoxCursor c)
         return mcArrow;
     }
 }
+// The clock and the mouse button that the board's animations watch. The
+// board's own reads the millisecond clock and the toolkit; tests put in theirs.
+class TAnimationPace {
+public:
+    virtual ~TAnimationPace() = default;
+    virtual uint64_t Ticks();
+    // Lets time pass between two looks at the clock while waiting.
+    virtual void Pause();
+    virtual bool LeftButtonDown();
+};
 
 // The off-screen board image; created and freed by the board object.
 extern std::unique_ptr<TMyBitmap> BoardBitmap;
@@ -228,6 +239,40 @@ private:
 
 public:
     // --- end of picking up and dropping ---
+
+    // --- Animated moves, waiting and chunk statistics (MoveAnimate.cpp) ---
+    // Marks the board busy while an animation runs; scopes nest. When the
+    // outermost one ends, BusyEnded runs (the window then runs the commands
+    // that waited for the animation).
+    class TBusyScope {
+    public:
+        explicit TBusyScope(TMove& move) : Owner(move), WasBusy(move.Busy) { move.Busy = true; }
+        ~TBusyScope();
+        TBusyScope(const TBusyScope&) = delete;
+        TBusyScope& operator=(const TBusyScope&) = delete;
+
+    private:
+        TMove& Owner;
+        bool WasBusy;
+    };
+    std::function<void()> BusyEnded;
+    // The animations' clock (not owned); none: the real one.
+    TAnimationPace* Pace = nullptr;
+    TAnimationPace& AnimationPace() const;
+    // Waits on the animation clock until deadline; false, at once, when stop() holds.
+    bool WaitUntil(uint64_t deadline, const std::function<bool()>& stop = {});
+    // Cheat requests waiting or running; a running animated move ends early
+    // once a second one waits. The board object keeps the queue.
+    virtual int32_t PendingCheats() const { return 0; }
+    // Moves the drag image of the drag set from (x1, y1) to (x2, y2) along a
+    // straight line, speed pixels a frame and a frame every 10 - speed ms
+    // (speed 1..10; 10 jumps). Ends early, with the image at the end, when a
+    // second cheat waits or, when abortable, the left button is down.
+    void AnimateMove(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t speed, bool abortable);
+    // The longest run of one chunk in the board's piece list (sorted by
+    // chunk): its first index, length, pieces not enclosed and chunk id;
+    // length 0 for an empty board, (0, 1, 1, 0) when nothing is joined. O(board pieces).
+    void LongestChunk(int32_t& start, int32_t& length, int32_t& open, uint32_t& id) const;
 
 protected:
     // What lies on the background inside clip: by the board's mode.

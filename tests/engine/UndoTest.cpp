@@ -1,6 +1,7 @@
 // Undo and redo: the ten-slot ring with its menu items, and snapshots of a
 // game restoring pieces, trays and board but never the clock.
 #include "engine/Undo.h"
+#include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
 #include "engine/JigFileSample.h"
@@ -217,18 +218,18 @@ TEST_F(UndoGame, UndoAndRedoRestoreTheExactStateButNotTheClock)
     EXPECT_EQ(state(), before);
     EXPECT_EQ(jigsaw->Trays.size(), traysBefore);
     EXPECT_TRUE(jigsaw->Modified);
-    EXPECT_EQ(JigHeader.SecondsPlayed, 777u);
-    EXPECT_EQ(JigHeader.CheatCount, 3);
-    EXPECT_EQ(JigHeader.AutoSolved, 1);
-    EXPECT_EQ(JigPlayRecord.AlarmOn, 1);
-    EXPECT_EQ(JigPlayRecord.AlarmTime, 600u);
+    EXPECT_EQ(packed(JigHeader.SecondsPlayed), 777u);
+    EXPECT_EQ(packed(JigHeader.CheatCount), 3);
+    EXPECT_EQ(packed(JigHeader.AutoSolved), 1);
+    EXPECT_EQ(packed(JigPlayRecord.AlarmOn), 1);
+    EXPECT_EQ(packed(JigPlayRecord.AlarmTime), 600u);
 
     jigsaw->Modified = false;
     ASSERT_TRUE(jigsaw->UndoRedo(false, ring));
     EXPECT_EQ(state(), after);
     EXPECT_EQ(jigsaw->Trays.size(), traysBefore + 1);
     EXPECT_TRUE(jigsaw->Modified);
-    EXPECT_EQ(JigHeader.SecondsPlayed, 777u);
+    EXPECT_EQ(packed(JigHeader.SecondsPlayed), 777u);
 }
 
 TEST_F(UndoGame, RefusedUnlessTheMouseIsIdleInPlay)

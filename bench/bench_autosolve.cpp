@@ -1,0 +1,126 @@
+// The auto-solve on big boards: finding the next piece to solve (one walk of
+// the board's list, then one chunk: it should grow linearly with the pieces
+// on the board) and whole auto-solves at full speed, reported per step.
+#include "core/Config.h"
+#include "engine/JigHeader.h"
+#include "engine/Jigsaw.h"
+
+#include "QtBenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t cell = 40;
+constexpr int32_t deskW = 1920;
+constexpr int32_t deskH = 1080;
+
+// A clock that jumps: the animations never wait.
+class InstantPace : public TAnimationPace {
+public:
+    uint64_t now = 0;
+    uint64_t Ticks() override { return now; }
+    void Pause() override { ++now; }
+    bool LeftButtonDown() override { return false; }
+};
+
+// A board of square pieces, side x side, sharing one opaque sheet cell and
+// spread over the desk, none joined.
+std::unique_ptr<TJigsaw> board(int32_t side)
+{
+    JigConfig.DeskWidth = deskW;
+    JigConfig.DeskHeight = deskH;
+    JigConfig.SnapDivisor = 4;
+    JigConfig.GhostPicture = false;
+    JigConfig.Shadows = false;
+    JigConfig.OutlineMode = TJigConfig::OutlineFoil;
+    JigHeader = TJigHeader{};
+    JigHeader.Cols = uint16_t(side);
+    JigHeader.Rows = uint16_t(side);
+    JigHeader.PieceCount = uint16_t(side * side);
+    JigHeader.CellWidth = cell;
+    JigHeader.CellHeight = cell;
+    JigHeader.BoardWidth = uint16_t(side * cell);
+    JigHeader.BoardHeight = uint16_t(side * cell);
+    auto jigsaw = std::make_unique<TJigsaw>();
+    jigsaw->InitBoard();
+    PieceSheet->SetPixelFormat(pf32bit);
+    PieceSheet->SetSize(cell, cell);
+    for (int32_t y = 0; y < cell; ++y)
+        for (int32_t x = 0; x < cell; ++x)
+            PieceSheet->SetPixel(x, y, 0xFF808080u);
+    for (const auto& p : jigsaw->Pieces) {
+        const int32_t col = p->Index % side;
+        const int32_t row = p->Index / side;
+        p->SetShape(col * cell, row * cell, cell, cell);
+        p->X = col * 19 % (deskW - cell);
+        p->Y = row * 10 % (deskH - cell);
+        p->ChunkId = uint32_t(p->Index + 1);
+    }
+    JigHeader.NextChunkId = uint32_t(side * side + 1);
+    jigsaw->SetMode(jmPlay);
+    jigsaw->SetBoardSize(deskW, deskH);
+    JigConfig.SnapDivisor = 4;
+    return jigsaw;
+}
+
+// The upper half of the board joined into one chunk, the rest single pieces.
+void joinUpperHalf(TJigsaw& jigsaw, int32_t side)
+{
+    for (const auto& p : jigsaw.Pieces)
+        if (p->Index < side * side / 2) {
+            p->ChunkId = 1;
+            p->Joined = true;
+        }
+    jigsaw.ListBoardPieces();
+}
+
+void BM_FindNextPiece(benchmark::State& state)
+{
+    const auto side = int32_t(state.range(0));
+    auto jigsaw = board(side);
+    joinUpperHalf(*jigsaw, side);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jigsaw->PieceToSolve(false));
+    state.SetComplexityN(int64_t(side) * side);
+}
+BENCHMARK(BM_FindNextPiece)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(100)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+// A whole auto-solve of a fresh board at full speed; the time per step is
+// the time per piece.
+void BM_AutoSolveStep(benchmark::State& state)
+{
+    const auto side = int32_t(state.range(0));
+    InstantPace pace;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto jigsaw = board(side);
+        jigsaw->Pace = &pace;
+        state.ResumeTiming();
+        jigsaw->AutoSolve(10);
+        state.PauseTiming();
+        steps += JigHeader.PieceCount;
+        if (JigHeader.SolvedCount < JigHeader.PieceCount)
+            state.SkipWithError("the auto-solve did not finish");
+        jigsaw.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per step"] =
+        benchmark::Counter(double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AutoSolveStep)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}
