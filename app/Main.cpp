@@ -76,6 +76,17 @@ public:
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+    // A menu shows its icons at the size of the image list it uses.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize && widget) {
+            const int pixels = widget->property(MenuIconPixelsProperty).toInt();
+            if (pixels > 0)
+                return pixels;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
 };
 
 QRect primaryScreenGeometry()
@@ -126,12 +137,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     InstallCtrlPanelPainter();
     CreateSpeedBar(client);
     CreateMenus();
+    InstallBarDocking();
     CaptureTimer = new QTimer(this);
     CaptureTimer->setObjectName(QStringLiteral("CaptureTimer"));
 
     connect(qobject_cast<QToolButton*>(Control(QStringLiteral("SpeedButton4"))), &QToolButton::clicked, this,
             &TMainForm::SpeedButton4Click);
-    connect(Action(QStringLiteral("FileExitItem")), &QAction::triggered, this, &TMainForm::FileExit);
 
     trace(QStringLiteral("create MainForm"));
     try {
@@ -145,6 +156,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         throw;
     }
     created = true;
+    SettleMenuCommands();
 }
 
 TMainForm::~TMainForm()
