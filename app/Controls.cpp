@@ -1,8 +1,8 @@
 #include "app/Controls.h"
 
 #include <QChildEvent>
-#include <QMetaMethod>
 #include <QEvent>
+#include <QMetaMethod>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -268,15 +268,15 @@ int commandDelta(const QMetaMethod& signal, std::initializer_list<QMetaMethod> c
 
 void TMenuItem::connectNotify(const QMetaMethod& signal)
 {
-    countConnection(commandDelta(signal, {QMetaMethod::fromSignal(&QAction::triggered),
-                                          QMetaMethod::fromSignal(&QAction::toggled)}));
+    countConnection(commandDelta(
+        signal, {QMetaMethod::fromSignal(&QAction::triggered), QMetaMethod::fromSignal(&QAction::toggled)}));
     QAction::connectNotify(signal);
 }
 
 void TMenuItem::disconnectNotify(const QMetaMethod& signal)
 {
-    countConnection(-commandDelta(signal, {QMetaMethod::fromSignal(&QAction::triggered),
-                                           QMetaMethod::fromSignal(&QAction::toggled)}));
+    countConnection(-commandDelta(
+        signal, {QMetaMethod::fromSignal(&QAction::triggered), QMetaMethod::fromSignal(&QAction::toggled)}));
     QAction::disconnectNotify(signal);
 }
 

@@ -3,9 +3,9 @@
 // screen's control panel and the tool bar, as laid out.
 #include "app/DialogUtil.h"
 #include "app/Main.h"
+#include "app/MenuCommands.h"
 #include "app/MyButton.h"
 #include "app/MyPanel.h"
-#include "app/MenuCommands.h"
 #include "engine/Jigsaw.h"
 
 #include <QEvent>
@@ -101,8 +101,8 @@ constexpr std::array SpeedBarButtons{
     TToolButtonLayout{"SpeedBack", 4, T, S, S, "", "Back|Return to the jigsaw opening screen", 0, true, true},
     TToolButtonLayout{"SpeedPicture", 51, T, S, S, "", "Picture|Toggle the picture overlay (F3)", 0, false,
                       true, "Picture"},
-    TToolButtonLayout{"SpeedLoupe", 85, T, S, S, "", "Loupe|Toggle the magnifying glass (F4)", 0, false,
-                      true, "Loupe"},
+    TToolButtonLayout{"SpeedLoupe", 85, T, S, S, "", "Loupe|Toggle the magnifying glass (F4)", 0, false, true,
+                      "Loupe"},
     TToolButtonLayout{"SpeedGhost", 119, T, S, S, "", "Ghost Picture|Toggle the ghost picture backdrop (F5)",
                       0, false, true, "Ghostpicture"},
     TToolButtonLayout{"SpeedGhostOn", 153, 4, 15, 14, "+",
@@ -116,7 +116,8 @@ constexpr std::array SpeedBarButtons{
     TToolButtonLayout{"SpeedColor", 209, T, S, S, "", "Board color|Choose a new background board color", 0,
                       false, true, nullptr, MenuCommands::SpeedColorClick},
     TToolButtonLayout{"SpeedSize", 249, T, S, S, "",
-                      "Piece size and shape|Change the size and shape of pieces", 0, false, true, "PieceSize"},
+                      "Piece size and shape|Change the size and shape of pieces", 0, false, true,
+                      "PieceSize"},
     TToolButtonLayout{"SpeedEdge", 283, T, S, S, "", "Arrange at edge|Arrange pieces around edge", 0, false,
                       true, "ArrangeAtEdge"},
     TToolButtonLayout{"SpeedGrid", 317, T, S, S, "", "Arrange in grid|Arrange pieces in a grid", 0, false,

@@ -151,7 +151,8 @@ void TMainForm::ArrangeBarButtons(QWidget* bar, TAlign side)
     const bool trayBar = bar == BoxBar;
     for (QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QRect r = child->geometry();
-        r = trayBar ? QRect(r.top(), r.left(), r.height(), r.width()) : QRect(r.top(), r.left(), r.width(), r.height());
+        r = trayBar ? QRect(r.top(), r.left(), r.height(), r.width())
+                    : QRect(r.top(), r.left(), r.width(), r.height());
         child->setGeometry(r);
         // A tray button's glyph left of its caption goes above it, and back.
         if (auto* button = qobject_cast<QToolButton*>(child); button && trayBar)

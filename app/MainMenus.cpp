@@ -500,13 +500,13 @@ struct TItemIcon {
 };
 
 constexpr TItemIcon ItemIcons[] = {
-    {"Picture", "SpeedPicture"},      {"Loupe", "SpeedLoupe"},           {"Ghostpicture", "SpeedGhost"},
-    {"Zoompicture", "SpeedZoom"},     {"ArrangeAtEdge", "SpeedEdge"},    {"ArrangeInGrid", "SpeedGrid"},
-    {"PieceSize", "SpeedSize"},       {"NewTray", "SpeedNewBox"},        {"Sound", "SpeedSound"},
-    {"Hint1", "SpeedHint"},           {"HelpQuickItem", "SpeedHelp"},    {"ArrangeAtEdge2", "SpeedEdge"},
-    {"ArrangeInGrid2", "SpeedGrid"},  {"PieceSize1", "SpeedSize"},       {"BoardColor", "SpeedColor"},
-    {"MoveGhost", "SpeedGhost"},      {"Hint2", "SpeedHint"},            {"ArrangeAtEdgeT", "SpeedEdge"},
-    {"ArrangeInGridT", "SpeedGrid"},  {"PieceSize2", "SpeedSize"},       {"TrayColor", "SpeedColor"},
+    {"Picture", "SpeedPicture"},     {"Loupe", "SpeedLoupe"},        {"Ghostpicture", "SpeedGhost"},
+    {"Zoompicture", "SpeedZoom"},    {"ArrangeAtEdge", "SpeedEdge"}, {"ArrangeInGrid", "SpeedGrid"},
+    {"PieceSize", "SpeedSize"},      {"NewTray", "SpeedNewBox"},     {"Sound", "SpeedSound"},
+    {"Hint1", "SpeedHint"},          {"HelpQuickItem", "SpeedHelp"}, {"ArrangeAtEdge2", "SpeedEdge"},
+    {"ArrangeInGrid2", "SpeedGrid"}, {"PieceSize1", "SpeedSize"},    {"BoardColor", "SpeedColor"},
+    {"MoveGhost", "SpeedGhost"},     {"Hint2", "SpeedHint"},         {"ArrangeAtEdgeT", "SpeedEdge"},
+    {"ArrangeInGridT", "SpeedGrid"}, {"PieceSize2", "SpeedSize"},    {"TrayColor", "SpeedColor"},
     {"TrayColor1", "SpeedColor"},
 };
 
@@ -530,9 +530,9 @@ void setMenuIcons(TMainForm& form, const QList<QMenu*>& menus, int pixels)
     }
     for (const TItemIcon& icon : ItemIcons) {
         QAction* item = form.Action(QString::fromLatin1(icon.item));
-        const auto* parentMenu = item ? qobject_cast<const QMenu*>(item->menu() ? item->menu()->parent()
-                                                                                : item->parent())
-                                      : nullptr;
+        const auto* parentMenu =
+            item ? qobject_cast<const QMenu*>(item->menu() ? item->menu()->parent() : item->parent())
+                 : nullptr;
         if (item && parentMenu && all.contains(const_cast<QMenu*>(parentMenu)))
             item->setIcon(menuIcon(icon.glyph, pixels));
     }

@@ -316,6 +316,7 @@ void TMainForm::ConnectPopupMenus()
                                                {"PopupTrayIcon", MenuCommands::PopupTrayIconPopup}};
     for (const TPopupHandler& popup : popups) {
         QMenu* menu = Menu(QString::fromLatin1(popup.menu));
-        connect(menu, &QMenu::aboutToShow, this, [this, menu, handler = popup.handler] { handler(*this, *menu); });
+        connect(menu, &QMenu::aboutToShow, this,
+                [this, menu, handler = popup.handler] { handler(*this, *menu); });
     }
 }

@@ -98,13 +98,15 @@ void HelpFAQClick(TMainForm&, QAction&)
 
 void WebLinkClick(TMainForm&, QAction&)
 {
-    visitAfterYes(QStringLiteral("Press 'Yes' to visit the %1 web site.").arg(productTitle()), QStringLiteral("/"));
+    visitAfterYes(QStringLiteral("Press 'Yes' to visit the %1 web site.").arg(productTitle()),
+                  QStringLiteral("/"));
 }
 
 void JigSearchClick(TMainForm&, QAction&)
 {
-    visitAfterYes(QStringLiteral("Press 'Yes' to search for more jigsaws at the %1 web site.").arg(productTitle()),
-                  QString::fromLatin1(MoreJigsawsPage));
+    visitAfterYes(
+        QStringLiteral("Press 'Yes' to search for more jigsaws at the %1 web site.").arg(productTitle()),
+        QString::fromLatin1(MoreJigsawsPage));
 }
 
 } // namespace MenuCommands

@@ -21,8 +21,9 @@ namespace {
 const QString MysteryLockedMessage =
     QStringLiteral("This jigsaw was set to Mystery Mode by the person who sent it to you and the preview "
                    "pictures have been deliberately hidden!");
-const QString LeaveMysteryQuestion = QStringLiteral(
-    "You are in Mystery Mode and the picture is hidden!\n\nPress Yes to exit Mystery Mode and reveal the jigsaw.");
+const QString LeaveMysteryQuestion =
+    QStringLiteral("You are in Mystery Mode and the picture is hidden!\n\nPress Yes to exit Mystery Mode and "
+                   "reveal the jigsaw.");
 
 bool playing()
 {
@@ -129,9 +130,10 @@ void MysteryClick(TMainForm& form, QAction& item)
 {
     // Mystery (Options menu) and PrefMystery (the Choose menu) are one switch.
     const bool on = item.isChecked();
-    const QString question = on ? QStringLiteral("Press Yes to enter Mystery Mode and hide any jigsaw preview "
-                                                 "pictures.")
-                                : QStringLiteral("Press Yes to exit Mystery Mode.");
+    const QString question =
+        on ? QStringLiteral("Press Yes to enter Mystery Mode and hide any jigsaw preview "
+                            "pictures.")
+           : QStringLiteral("Press Yes to exit Mystery Mode.");
     if (MessageDlg(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         undoToggle(item);
         return;

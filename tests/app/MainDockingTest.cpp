@@ -69,8 +69,8 @@ TEST_F(Docking, SideUnderAPointTakesTheFirstMatchingRule)
         QPoint p;
         TAlign side;
     } cases[] = {
-        {{m - 1, m - 1}, TAlign::alLeft},   {{m, m - 1}, TAlign::alTop},
-        {{w - m + 1, 5}, TAlign::alTop},    {{w - m + 1, h - 5}, TAlign::alRight},
+        {{m - 1, m - 1}, TAlign::alLeft},       {{m, m - 1}, TAlign::alTop},
+        {{w - m + 1, 5}, TAlign::alTop},        {{w - m + 1, h - 5}, TAlign::alRight},
         {{w - m, h - m + 1}, TAlign::alBottom}, {{w - m, h - m}, TAlign::alNone},
         {{w / 2, h / 2}, TAlign::alNone},
     };
@@ -112,8 +112,10 @@ TEST_F(Docking, EachBarDocksToEachSide)
                 break;
             }
             if (b.bar == form->SpeedBar) {
-                EXPECT_EQ(buttonBounds("SpeedEdge"), vertical(side) ? QRect(4, 283, 34, 34) : QRect(283, 4, 34, 34));
-                EXPECT_EQ(buttonBounds("SpeedGhostOff"), vertical(side) ? QRect(24, 153, 15, 14) : QRect(153, 24, 15, 14));
+                EXPECT_EQ(buttonBounds("SpeedEdge"),
+                          vertical(side) ? QRect(4, 283, 34, 34) : QRect(283, 4, 34, 34));
+                EXPECT_EQ(buttonBounds("SpeedGhostOff"),
+                          vertical(side) ? QRect(24, 153, 15, 14) : QRect(153, 24, 15, 14));
             } else {
                 const auto* model = qobject_cast<QToolButton*>(form->Control(QStringLiteral("BoxBtn")));
                 EXPECT_EQ(model->geometry(), vertical(side) ? QRect(4, 38, 23, 46) : QRect(38, 4, 46, 23));

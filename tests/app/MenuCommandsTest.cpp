@@ -121,7 +121,7 @@ TEST_F(MainFormTest, EveryToolBarButtonHasACommandOrIsLocked)
 TEST_F(MainFormTest, CheckItemsChangeOnceWhenChosen)
 {
     showForm();
-    const char* items[] = {"Toolbar",     "Statusbar", "Traybar",  "Loupe",   "Ghostpicture",
+    const char* items[] = {"Toolbar",     "Statusbar",   "Traybar",   "Loupe",   "Ghostpicture",
                            "SortByShape", "SortByColor", "ShowTimer", "ShowNum", "Sound"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
