@@ -134,15 +134,19 @@ protected:
 
 // Counts the connections to the signals that carry a command, so that an item
 // or button that nobody handles can be told from one that is handled.
+// The toolkit's own connections (a menu listens to its items' triggered
+// signal) are left out: they are counted before SetBaseline.
 class TCommandCounter {
 public:
-    int CommandCount() const { return commandConnections; }
+    int CommandCount() const { return commandConnections - baseline; }
+    void SetBaseline() { baseline = commandConnections; }
 
 protected:
     void countConnection(int delta) { commandConnections += delta; }
 
 private:
     int commandConnections = 0;
+    int baseline = 0;
 };
 
 // A menu item: an action that knows whether a command is connected to it.

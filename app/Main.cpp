@@ -156,7 +156,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         throw;
     }
     created = true;
-    SettleMenuCommands();
 }
 
 TMainForm::~TMainForm()
@@ -304,6 +303,8 @@ void TMainForm::FormShow()
     if (Busy || shownOnce)
         return;
     shownOnce = true;
+    // Every part of the window has connected its commands by now.
+    SettleMenuCommands();
     LensPanel->show();
     LensPanel->hide();
     ReadConfig();

@@ -166,9 +166,10 @@ public:
     void UpdateGhostButtons(int level);
     void FileExit();
 
-    // --- Menu commands (MainMenus.cpp). Once the window is made, an item or
-    // button whose command nobody has connected stays disabled, with its
-    // reason as the status tip, until one is.
+    // --- Menu commands (MainMenus.cpp). At the first showing (every part of
+    // the window has connected its commands by then), an item or button whose
+    // command nobody has connected stays disabled, with its reason as the
+    // status tip, until one is.
     void SettleMenuCommands();
     // Why a menu item stays disabled in the menu table (empty: it has a command).
     static QString MenuItemReason(const QString& name);

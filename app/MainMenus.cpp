@@ -409,6 +409,9 @@ size_t buildItems(TMainForm& form, QMenu* menu, std::span<const TMenuRow> rows, 
             action->setProperty(NotOnPlatformProperty, true);
         if (row.key != QKeyCombination())
             action->setShortcuts(shortcutsOf(row));
+        // The menu and the radio group listen to the item; commands come after.
+        if (auto* counted = qobject_cast<TMenuItem*>(action))
+            counted->SetBaseline();
         if (row.handler) {
             // The toolkit has already toggled a check item when triggered
             // arrives; the command reads the new check mark.

@@ -176,13 +176,7 @@ struct TButtonCase {
 TEST_F(MainFormTest, ToolBarButtonsAsLaidOut)
 {
     const TButtonCase cases[] = {
-        // Enabled once the opening screen's commands connect it.
-        {"SpeedBack",
-         {4, 4, 34, 34},
-         "Back",
-         "Return to the jigsaw opening screen",
-         CommandCountOf(form->Control(QStringLiteral("SpeedBack"))) > 0,
-         true},
+        {"SpeedBack", {4, 4, 34, 34}, "Back", "Return to the jigsaw opening screen", true, true},
         {"SpeedPicture", {51, 4, 34, 34}, "Picture", "Toggle the picture overlay (Ctrl+P)", false, true},
         {"SpeedLoupe", {85, 4, 34, 34}, "Loupe", "Toggle the magnifying glass (Ctrl+L)", false, true},
         {"SpeedGhost",
@@ -205,8 +199,7 @@ TEST_F(MainFormTest, ToolBarButtonsAsLaidOut)
          true},
         {"SpeedZoom", {169, 4, 34, 34}, "Zoom", "Display the jigsaw image full-screen (Ctrl+B)", false, true},
         {"SpeedSound", {397, 4, 34, 34}, "Sound", "Turn sound effects on/off", true, true},
-        // Quick help waits for its dialog.
-        {"SpeedHelp", {465, 4, 34, 34}, "Quick Help", "Display mouse and keyboard controls", false, true},
+        {"SpeedHelp", {465, 4, 34, 34}, "Quick Help", "Display mouse and keyboard controls", true, true},
         {"SpeedButton4", {573, 4, 34, 34}, "", "", true, false},
     };
     for (const TButtonCase& c : cases) {

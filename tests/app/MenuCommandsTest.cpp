@@ -67,6 +67,7 @@ protected:
 // cannot enable a locked item, nor show a hidden-for-good one.
 TEST_F(MainFormTest, EveryMenuItemHasACommandOrSaysWhyNot)
 {
+    showForm();
     const QStringList names = TMainForm::MenuItemNames();
     ASSERT_GT(names.size(), 100);
     for (const QString& name : names) {
@@ -81,11 +82,12 @@ TEST_F(MainFormTest, EveryMenuItemHasACommandOrSaysWhyNot)
         const QString tableReason = TMainForm::MenuItemReason(name);
         const QString lock = CommandLockReason(item);
         const bool hiddenForGood = item->property(NotOnPlatformProperty).toBool();
-        if (!tableReason.isEmpty())
+        if (!tableReason.isEmpty()) {
             EXPECT_EQ(lock, tableReason);
+            EXPECT_EQ(item->statusTip(), lock);
+        }
         if (!lock.isEmpty()) {
             EXPECT_FALSE(form->isEnabled(name));
-            EXPECT_EQ(item->statusTip(), lock);
             form->setEnabled(name, true);
             EXPECT_FALSE(form->isEnabled(name)) << "a locked item was enabled";
         } else if (hiddenForGood) {
@@ -100,6 +102,7 @@ TEST_F(MainFormTest, EveryMenuItemHasACommandOrSaysWhyNot)
 // Each tool-bar button runs a command or is locked like the item it stands for.
 TEST_F(MainFormTest, EveryToolBarButtonHasACommandOrIsLocked)
 {
+    showForm();
     for (QToolButton* button : form->SpeedBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
         SCOPED_TRACE(button->objectName().toStdString());
         if (button->property(NotOnPlatformProperty).toBool()) {
