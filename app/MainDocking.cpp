@@ -146,8 +146,8 @@ void TMainForm::PaintBox1DragDrop(QWidget* source, int x, int y)
 
 void TMainForm::ArrangeBarButtons(QWidget* bar, TAlign side)
 {
-    SetControlAlign(bar, TAlign::alNone);
-    bar->resize(bar->height(), bar->width());
+    // The buttons turn first: the tray bar lays its buttons out again when
+    // it changes size, and must see them already standing the new way.
     const bool trayBar = bar == BoxBar;
     for (QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QRect r = child->geometry();
@@ -160,5 +160,7 @@ void TMainForm::ArrangeBarButtons(QWidget* bar, TAlign side)
                                            ? Qt::ToolButtonTextUnderIcon
                                            : Qt::ToolButtonTextBesideIcon);
     }
+    SetControlAlign(bar, TAlign::alNone);
+    bar->resize(bar->height(), bar->width());
     SetControlAlign(bar, side);
 }

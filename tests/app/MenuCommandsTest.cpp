@@ -5,6 +5,7 @@
 #include "common/UrlCatcher.h"
 
 #include "app/ColorDlg.h"
+#include "app/DialogUtil.h"
 #include "app/MenuCommands.h"
 #include "core/Config.h"
 #include "core/OptionsStore.h"
@@ -373,4 +374,30 @@ TEST_F(PlayMenu, NewTrayAddsATray)
     EXPECT_EQ(JigsawObj->Trays.size(), trays + 1);
     qobject_cast<QToolButton*>(form->Control(QStringLiteral("SpeedNewBox")))->click();
     EXPECT_EQ(JigsawObj->Trays.size(), trays + 2);
+}
+
+// In play the tray bar's arrows and tray buttons follow it to a side and back.
+TEST_F(PlayMenu, TrayBarTurnsItsButtonsWithItsSide)
+{
+    form->BoxBar->show();
+    ApplyBarVisibility(form->BoxBar);
+    const auto bounds = [this](const QString& name) { return form->Control(name)->geometry(); };
+    const auto shown = [this](const char* name) {
+        return !form->Control(QString::fromLatin1(name))->isHidden();
+    };
+    form->PaintBox1DragDrop(form->BoxBar, form->PaintBox1->width() - 5, 200);
+    const int h = form->BoxBar->height();
+    EXPECT_EQ(form->BoxBar->width(), 30);
+    EXPECT_TRUE(shown("SpeedBoxUp") && shown("SpeedBoxDown"));
+    EXPECT_FALSE(shown("SpeedBoxLeft") || shown("SpeedBoxRight"));
+    EXPECT_EQ(bounds(QStringLiteral("SpeedBoxUp")), QRect(4, 8, 23, 23));
+    EXPECT_EQ(bounds(QStringLiteral("SpeedBoxDown")), QRect(4, h - 23 - 8, 23, 23));
+    EXPECT_EQ(bounds(TrayButtonName(1)), QRect(4, 38, 23, 46));
+
+    form->PaintBox1DragDrop(form->BoxBar, 200, form->PaintBox1->height() - 5);
+    const int w = form->BoxBar->width();
+    EXPECT_EQ(form->BoxBar->height(), 30);
+    EXPECT_TRUE(shown("SpeedBoxLeft") && shown("SpeedBoxRight"));
+    EXPECT_EQ(bounds(QStringLiteral("SpeedBoxRight")), QRect(w - 23 - 8, 4, 23, 23));
+    EXPECT_EQ(bounds(TrayButtonName(1)), QRect(38, 4, 46, 23));
 }
