@@ -3,6 +3,8 @@
 // board colour.
 #include "engine/Jigsaw.h"
 
+#include <algorithm>
+
 namespace {
 
 // Pieces picked up for a tray command lift as every pick-up does, in pixels.
@@ -29,6 +31,25 @@ bool passesFilter(const TFormPiece& piece, int32_t filter)
 }
 
 } // namespace
+
+// O(list).
+void TJigsaw::ShelvePieces(std::span<TFormPiece* const> list, const TRect& area)
+{
+    int32_t x = area.Left;
+    int32_t y = area.Top;
+    int32_t rowHeight = 0;
+    for (TFormPiece* piece : list) {
+        if (x > area.Left && x + piece->Width > area.Right) {
+            x = area.Left;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        TFormPiece* const one[] = {piece};
+        OffsetPieces(one, x - piece->X, y - piece->Y);
+        x += piece->Width;
+        rowHeight = std::max(rowHeight, piece->Height);
+    }
+}
 
 // O(list).
 bool TMove::PickUpFiltered(std::span<TFormPiece* const> list, int32_t filter)
@@ -66,13 +87,11 @@ void TJigsaw::GetPiecesIntoTray(int32_t filter)
     const TPieceList pieces = Board()->Pieces;
     if (!PickUpFiltered(pieces, filter))
         return;
-    // The set keeps its own layout and lands at the tray's client corner.
-    const TRect client = tray->ClientRect();
-    const int32_t dx = client.Left - DragRect.Left;
-    const int32_t dy = client.Top - DragRect.Top;
+    // The old places are repainted, then the pieces are laid in rows from the
+    // tray's client corner, so that they show in the tray as far as it reaches.
     RepaintRect(DragRect);
-    OffsetPieces(DragList, dx, dy);
-    DragRect = {DragRect.Left + dx, DragRect.Top + dy, DragRect.Right + dx, DragRect.Bottom + dy};
+    ShelvePieces(DragList, tray->ClientRect());
+    PiecesBounds(DragList, DragRect);
     DragStart = {DragRect.Left, DragRect.Top};
     DropIntoBox(tray, false);
     DragState = dsIdle;

@@ -325,8 +325,20 @@ TEST_F(PlayMenu, TrayCommandsRecordTheirUndoSteps)
     form->Action(QStringLiteral("TrayGetEdge"))->trigger();
     EXPECT_EQ(UndoHistory.Count, before + 1);
     ASSERT_FALSE(first->Pieces.empty());
-    for (const TFormPiece* piece : first->Pieces)
+    // They lie in rows from the tray's corner, each row within its width.
+    const TRect client = first->ClientRect();
+    int32_t left = client.Right;
+    int32_t top = client.Bottom;
+    for (const TFormPiece* piece : first->Pieces) {
         EXPECT_TRUE(piece->IsEdgePiece());
+        EXPECT_GE(piece->X, client.Left);
+        EXPECT_GE(piece->Y, client.Top);
+        EXPECT_TRUE(piece->X == client.Left || piece->X + piece->Width <= client.Right);
+        left = std::min(left, piece->X);
+        top = std::min(top, piece->Y);
+    }
+    EXPECT_EQ(left, client.Left);
+    EXPECT_EQ(top, client.Top);
     EXPECT_EQ(JigsawObj->DragState, dsIdle);
 
     form->Action(QStringLiteral("TrayDrop"))->trigger();
