@@ -54,8 +54,13 @@ void undoToggle(QAction& item)
     item.setChecked(!item.isChecked());
 }
 
+// The board follows the ghost and outline switches here, outside painting:
+// remaking the pieces for a new outline reports progress and lets the
+// toolkit process events, which must never happen inside a paint event.
 void repaintWindow(TMainForm& form)
 {
+    if (playing())
+        JigsawObj->SyncPlaySettings();
     form.update();
     form.PaintBox1->update();
 }

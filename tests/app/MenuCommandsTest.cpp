@@ -413,3 +413,17 @@ TEST_F(PlayMenu, TrayBarTurnsItsButtonsWithItsSide)
     EXPECT_EQ(bounds(QStringLiteral("SpeedBoxRight")), QRect(w - 23 - 8, 4, 23, 23));
     EXPECT_EQ(bounds(TrayButtonName(1)), QRect(38, 4, 46, 23));
 }
+
+// Remaking the pieces for another outline lets the toolkit process events:
+// the command does it, so a paint never does it half-way.
+TEST_F(PlayMenu, OutlineStylesRemakeThePiecesBeforeThePaint)
+{
+    const char* styles[] = {"OutlineWood", "OutlineFoil", "OutlineNone", "OutlineWood", "OutlinePaper"};
+    for (const char* style : styles) {
+        SCOPED_TRACE(style);
+        form->Action(QString::fromLatin1(style))->trigger();
+        EXPECT_EQ(JigConfig.OutlineMode, form->tag(QStringLiteral("Outlines")));
+        form->PaintBox1->repaint();
+        QCoreApplication::processEvents();
+    }
+}
