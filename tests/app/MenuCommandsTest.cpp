@@ -18,7 +18,9 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QMenu>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -426,4 +428,63 @@ TEST_F(PlayMenu, OutlineStylesRemakeThePiecesBeforeThePaint)
         form->PaintBox1->repaint();
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(MainFormTest, MenuIconsSwitchBetweenTheBigAndSmallLists)
+{
+    const auto iconPixels = [this](const char* item) {
+        const QIcon icon = form->Action(QString::fromLatin1(item))->icon();
+        return icon.availableSizes().isEmpty() ? 0 : icon.availableSizes().first().width();
+    };
+    const auto menuPixels = [this](const char* menu) {
+        return form->Menu(QString::fromLatin1(menu))->property(MenuIconPixelsProperty).toInt();
+    };
+    form->SetBigMenuIcons(true);
+    form->SetBigPopupIcons(false);
+    EXPECT_EQ(menuPixels("ViewMenu"), 24);
+    EXPECT_EQ(iconPixels("Ghostpicture"), 24);
+    EXPECT_EQ(menuPixels("PopupPlay"), 16);
+    EXPECT_EQ(menuPixels("BoardColor"), 16);
+    EXPECT_EQ(iconPixels("ArrangeAtEdge2"), 16);
+    // The style gives each menu its list's size.
+    EXPECT_EQ(form->Menu(QStringLiteral("ViewMenu"))
+                  ->style()
+                  ->pixelMetric(QStyle::PM_SmallIconSize, nullptr, form->Menu(QStringLiteral("ViewMenu"))),
+              24);
+    form->SetBigMenuIcons(false);
+    form->SetBigPopupIcons(true);
+    EXPECT_EQ(menuPixels("ViewMenu"), 16);
+    EXPECT_EQ(iconPixels("Ghostpicture"), 16);
+    EXPECT_EQ(menuPixels("PopupTray"), 24);
+    EXPECT_EQ(iconPixels("TrayColor"), 24);
+}
+
+// A window short-cut typed on the board runs its command once; the board's
+// own key handling still sees the key.
+TEST_F(MainFormTest, ShortcutsOnTheBoardRunOnce)
+{
+    showForm();
+    form->activateWindow();
+    form->setEnabled(QStringLiteral("Ghostpicture"), true);
+    QStringList calls;
+    TMainForm::BoardInputTrace = [&calls](const QString& call) { calls << call; };
+    const bool before = form->isChecked(QStringLiteral("Ghostpicture"));
+    QTest::keyClick(form->PaintBox1, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(form->isChecked(QStringLiteral("Ghostpicture")), !before);
+    QTest::keyClick(form->PaintBox1, Qt::Key_Shift);
+    TMainForm::BoardInputTrace = {};
+    EXPECT_TRUE(calls.filter(QStringLiteral("ShowMouseHint")).size() >= 1);
+}
+
+TEST_F(MainFormTest, GhostButtonTogglesItsItemOnce)
+{
+    showForm();
+    form->setEnabled(QStringLiteral("SpeedGhost"), true);
+    form->setEnabled(QStringLiteral("Ghostpicture"), true);
+    auto* button = qobject_cast<QToolButton*>(form->Control(QStringLiteral("SpeedGhost")));
+    const bool before = form->isChecked(QStringLiteral("Ghostpicture"));
+    button->click();
+    EXPECT_EQ(form->isChecked(QStringLiteral("Ghostpicture")), !before);
+    button->click();
+    EXPECT_EQ(form->isChecked(QStringLiteral("Ghostpicture")), before);
 }
