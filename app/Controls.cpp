@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QMetaMethod>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -253,9 +254,112 @@ void TPaintBox::paintEvent(QPaintEvent* event)
     PaintByOwner(this, OnPaint);
 }
 
+namespace {
+
+int commandDelta(const QMetaMethod& signal, std::initializer_list<QMetaMethod> commandSignals)
+{
+    for (const QMetaMethod& command : commandSignals)
+        if (signal == command)
+            return 1;
+    return 0;
+}
+
+} // namespace
+
+void TMenuItem::connectNotify(const QMetaMethod& signal)
+{
+    countConnection(commandDelta(
+        signal, {QMetaMethod::fromSignal(&QAction::triggered), QMetaMethod::fromSignal(&QAction::toggled)}));
+    QAction::connectNotify(signal);
+}
+
+void TMenuItem::disconnectNotify(const QMetaMethod& signal)
+{
+    countConnection(-commandDelta(
+        signal, {QMetaMethod::fromSignal(&QAction::triggered), QMetaMethod::fromSignal(&QAction::toggled)}));
+    QAction::disconnectNotify(signal);
+}
+
+void TSpeedButton::connectNotify(const QMetaMethod& signal)
+{
+    countConnection(commandDelta(signal, {QMetaMethod::fromSignal(&QAbstractButton::clicked),
+                                          QMetaMethod::fromSignal(&QAbstractButton::pressed),
+                                          QMetaMethod::fromSignal(&QAbstractButton::toggled)}));
+    QToolButton::connectNotify(signal);
+}
+
+void TSpeedButton::disconnectNotify(const QMetaMethod& signal)
+{
+    countConnection(-commandDelta(signal, {QMetaMethod::fromSignal(&QAbstractButton::clicked),
+                                           QMetaMethod::fromSignal(&QAbstractButton::pressed),
+                                           QMetaMethod::fromSignal(&QAbstractButton::toggled)}));
+    QToolButton::disconnectNotify(signal);
+}
+
+int CommandCountOf(const QObject* itemOrButton)
+{
+    if (const auto* item = qobject_cast<const TMenuItem*>(itemOrButton))
+        return item->CommandCount();
+    if (const auto* button = qobject_cast<const TSpeedButton*>(itemOrButton))
+        return button->CommandCount();
+    return -1;
+}
+
+namespace {
+
+void setObjectEnabled(QObject* object, bool on)
+{
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        action->setEnabled(on);
+        action->setProperty(EnabledProperty, on);
+    } else if (auto* widget = qobject_cast<QWidget*>(object)) {
+        widget->setEnabled(on);
+    }
+}
+
+// A menu item shows why it is locked in the status line; a button keeps its
+// own hint (a disabled button shows none).
+void setObjectStatusTip(QObject* object, const QString& tip)
+{
+    if (auto* action = qobject_cast<QAction*>(object))
+        action->setStatusTip(tip);
+}
+
+} // namespace
+
+void LockCommand(QObject* itemOrButton, const QString& reason, bool waitsForCommand)
+{
+    if (!itemOrButton)
+        return;
+    itemOrButton->setProperty(DisabledReasonProperty, reason);
+    itemOrButton->setProperty(WaitsForCommandProperty, waitsForCommand);
+    setObjectEnabled(itemOrButton, false);
+    setObjectStatusTip(itemOrButton, reason);
+}
+
+QString CommandLockReason(const QObject* itemOrButton)
+{
+    return itemOrButton ? itemOrButton->property(DisabledReasonProperty).toString() : QString();
+}
+
+bool LiftCommandLock(QObject* itemOrButton)
+{
+    if (CommandLockReason(itemOrButton).isEmpty())
+        return true;
+    if (!itemOrButton->property(WaitsForCommandProperty).toBool())
+        return false;
+    auto* item = itemOrButton->property(CommandItemProperty).value<QObject*>();
+    if (item ? !LiftCommandLock(item) : CommandCountOf(itemOrButton) <= 0)
+        return false;
+    itemOrButton->setProperty(DisabledReasonProperty, QVariant());
+    itemOrButton->setProperty(WaitsForCommandProperty, QVariant());
+    setObjectStatusTip(itemOrButton, QString());
+    return true;
+}
+
 QToolButton* MakeSpeedButton(QWidget* parent, const QString& name, const QRect& bounds, int groupIndex)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new TSpeedButton(parent);
     button->setObjectName(name);
     button->setGeometry(bounds);
     button->setAutoRaise(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QPainter>
 #include <QToolButton>
 #include <QWidget>
@@ -26,6 +27,19 @@ inline constexpr char PopupMenuProperty[] = "PopupMenu";
 // A menu item's own enabled state, kept while the item is hidden (a hidden
 // QAction reports itself disabled).
 inline constexpr char EnabledProperty[] = "Enabled";
+// Why a command stays disabled (its dialog is still to come, or nothing has
+// connected it yet); the window's requests to enable it are refused.
+inline constexpr char DisabledReasonProperty[] = "DisabledReason";
+// Set with DisabledReasonProperty when the command only waits for a handler:
+// the lock lifts once one is connected.
+inline constexpr char WaitsForCommandProperty[] = "WaitsForCommand";
+// A button that runs a menu item's command: the item (a QObject*), whose
+// lock the button shares.
+inline constexpr char CommandItemProperty[] = "CommandItem";
+// The size of a menu's item icons in pixels (the big or small image list).
+inline constexpr char MenuIconPixelsProperty[] = "MenuIconPixels";
+// An item with no meaning on this platform: hidden for good.
+inline constexpr char NotOnPlatformProperty[] = "NotOnPlatform";
 
 TAlign ControlAlign(const QWidget* control);
 // Sets the control's alignment; its parent aligns its children again.
@@ -117,6 +131,56 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Counts the connections to the signals that carry a command, so that an item
+// or button that nobody handles can be told from one that is handled.
+// The toolkit's own connections (a menu listens to its items' triggered
+// signal) are left out: they are counted before SetBaseline.
+class TCommandCounter {
+public:
+    int CommandCount() const { return commandConnections - baseline; }
+    void SetBaseline() { baseline = commandConnections; }
+
+protected:
+    void countConnection(int delta) { commandConnections += delta; }
+
+private:
+    int commandConnections = 0;
+    int baseline = 0;
+};
+
+// A menu item: an action that knows whether a command is connected to it.
+class TMenuItem : public QAction, public TCommandCounter {
+    Q_OBJECT
+public:
+    explicit TMenuItem(const QString& text, QObject* parent = nullptr) : QAction(text, parent) {}
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+};
+
+// A flat speed button that knows whether a command is connected to it.
+class TSpeedButton : public QToolButton, public TCommandCounter {
+    Q_OBJECT
+public:
+    explicit TSpeedButton(QWidget* parent = nullptr) : QToolButton(parent) {}
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+};
+
+// How many commands an item or button has; -1 for objects that do not count.
+int CommandCountOf(const QObject* itemOrButton);
+// Keeps an item or button disabled with the reason shown as its status tip.
+// waitsForCommand: the lock lifts when a command is connected (LiftCommandLock).
+void LockCommand(QObject* itemOrButton, const QString& reason, bool waitsForCommand = false);
+// The reason an item or button is locked; empty when it is not.
+QString CommandLockReason(const QObject* itemOrButton);
+// Lifts a lock that only waited for a command once one is connected; true
+// when the object is (now) free to be enabled.
+bool LiftCommandLock(QObject* itemOrButton);
 
 // Makes a flat speed button at the given bounds. A button with a group index
 // keeps its down state (it toggles, all buttons of its group may be up).

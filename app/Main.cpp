@@ -76,6 +76,17 @@ public:
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+    // A menu shows its icons at the size of the image list it uses.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize && widget) {
+            const int pixels = widget->property(MenuIconPixelsProperty).toInt();
+            if (pixels > 0)
+                return pixels;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
 };
 
 QRect primaryScreenGeometry()
@@ -126,13 +137,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     InstallCtrlPanelPainter();
     CreateSpeedBar(client);
     CreateMenus();
+    InstallBarDocking();
     CaptureTimer = new QTimer(this);
     CaptureTimer->setObjectName(QStringLiteral("CaptureTimer"));
     ConnectOpeningScreenCommands();
 
     connect(qobject_cast<QToolButton*>(Control(QStringLiteral("SpeedButton4"))), &QToolButton::clicked, this,
             &TMainForm::SpeedButton4Click);
-    connect(Action(QStringLiteral("FileExitItem")), &QAction::triggered, this, &TMainForm::FileExit);
 
     trace(QStringLiteral("create MainForm"));
     try {
@@ -294,6 +305,8 @@ void TMainForm::FormShow()
     if (Busy || shownOnce)
         return;
     shownOnce = true;
+    // Every part of the window has connected its commands by now.
+    SettleMenuCommands();
     LensPanel->show();
     LensPanel->hide();
     ReadConfig();

@@ -168,6 +168,32 @@ public:
     void UpdateGhostButtons(int level);
     void FileExit();
 
+    // --- Menu commands (MainMenus.cpp). At the first showing (every part of
+    // the window has connected its commands by then), an item or button whose
+    // command nobody has connected stays disabled, with its reason as the
+    // status tip, until one is.
+    void SettleMenuCommands();
+    // Why a menu item stays disabled in the menu table (empty: it has a command).
+    static QString MenuItemReason(const QString& name);
+    // Every item, separator and submenu of the menu table, in order.
+    static QStringList MenuItemNames();
+    // Menu icons: the big (24 x 24) or small (16 x 16) image list for the
+    // main menu, and for the board's four pop-up menus.
+    void SetBigMenuIcons(bool big);
+    void SetBigPopupIcons(bool big);
+
+    // --- Docking the tool bar and tray bar onto a side of the board (MainDocking.cpp).
+    // The side (TAlign 1 top, 2 bottom, 3 left, 4 right; 0 none) under a
+    // point of the board control.
+    int DockSideAt(int x, int y) const;
+    // A bar dragged over the board may drop where a side is under the point.
+    bool PaintBox1DragOver(const QWidget* source, int x, int y) const;
+    void PaintBox1DragDrop(QWidget* source, int x, int y);
+    // Stands a bar's buttons in a column (left, right) or a row (top, bottom).
+    void ArrangeBarButtons(QWidget* bar, TAlign side);
+    // Starts a bar's drag by the mouse (MainDocking.cpp); at creation.
+    void InstallBarDocking();
+
     // --- Making a jigsaw from a picture (MainCreate.cpp).
     // Create mode with the picture file (none: the picture in hand) and a
     // proposed title; the Make-a-Jigsaw window beside the board.
@@ -364,14 +390,15 @@ private:
     void CtrlPanelPaint(QPainter& canvas);
     void CreateSpeedBar(QWidget* client);
     void CreateMenus();
-    void ConnectHelpItems();
-    void ConnectBarItems();
+    // The pop-up menus' opening handlers (MainPlayMenu.cpp).
+    void ConnectPopupMenus();
+    // The tool-bar buttons' commands (MainBars.cpp).
+    void ConnectBarButtons();
+    void SettleBarCommands();
     // The Edit menu's Undo and Redo items (MainUndo.cpp).
     void ConnectUndoItems();
     // The hint, cheat and auto-solve commands and the solve gauge (MainCheats.cpp).
     void ConnectCheatItems();
-    // The View menu's Tool bar, Status bar and Tray bar commands.
-    void BarItemClick(const QAction* item, QWidget* bar);
     void ReplaceShortcutHints();
 
     void ApplyFullScreen(bool on);

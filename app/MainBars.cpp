@@ -3,6 +3,7 @@
 // screen's control panel and the tool bar, as laid out.
 #include "app/DialogUtil.h"
 #include "app/Main.h"
+#include "app/MenuCommands.h"
 #include "app/MyButton.h"
 #include "app/MyPanel.h"
 #include "engine/Jigsaw.h"
@@ -86,6 +87,9 @@ struct TToolButtonLayout {
     int groupIndex;
     bool enabled;
     bool visible;
+    // The menu item whose command the button runs, or the button's own command.
+    const char* item = nullptr;
+    TButtonHandler handler = nullptr;
 };
 
 constexpr int S = SpeedButtonSidePixels;
@@ -96,33 +100,36 @@ constexpr int T = SpeedButtonTopPixels;
 constexpr std::array SpeedBarButtons{
     TToolButtonLayout{"SpeedBack", 4, T, S, S, "", "Back|Return to the jigsaw opening screen", 0, true, true},
     TToolButtonLayout{"SpeedPicture", 51, T, S, S, "", "Picture|Toggle the picture overlay (F3)", 0, false,
-                      true},
-    TToolButtonLayout{"SpeedLoupe", 85, T, S, S, "", "Loupe|Toggle the magnifying glass (F4)", 0, false,
-                      true},
+                      true, "Picture"},
+    TToolButtonLayout{"SpeedLoupe", 85, T, S, S, "", "Loupe|Toggle the magnifying glass (F4)", 0, false, true,
+                      "Loupe"},
     TToolButtonLayout{"SpeedGhost", 119, T, S, S, "", "Ghost Picture|Toggle the ghost picture backdrop (F5)",
-                      0, false, true},
+                      0, false, true, "Ghostpicture"},
     TToolButtonLayout{"SpeedGhostOn", 153, 4, 15, 14, "+",
-                      "Brighten ghost|Increase the ghost picture brightness", 0, false, true},
+                      "Brighten ghost|Increase the ghost picture brightness", 0, false, true, nullptr,
+                      MenuCommands::GhostBtnChange},
     TToolButtonLayout{"SpeedGhostOff", 153, 24, 15, 14, "~",
-                      "Fade ghost|Decrease the ghost picture brightness", 0, false, true},
+                      "Fade ghost|Decrease the ghost picture brightness", 0, false, true, nullptr,
+                      MenuCommands::GhostBtnChange},
     TToolButtonLayout{"SpeedZoom", 169, T, S, S, "", "Zoom|Display the jigsaw image full-screen (F2)", 0,
-                      false, true},
+                      false, true, "Zoompicture"},
     TToolButtonLayout{"SpeedColor", 209, T, S, S, "", "Board color|Choose a new background board color", 0,
-                      false, true},
+                      false, true, nullptr, MenuCommands::SpeedColorClick},
     TToolButtonLayout{"SpeedSize", 249, T, S, S, "",
-                      "Piece size and shape|Change the size and shape of pieces", 0, false, true},
+                      "Piece size and shape|Change the size and shape of pieces", 0, false, true,
+                      "PieceSize"},
     TToolButtonLayout{"SpeedEdge", 283, T, S, S, "", "Arrange at edge|Arrange pieces around edge", 0, false,
-                      true},
+                      true, "ArrangeAtEdge"},
     TToolButtonLayout{"SpeedGrid", 317, T, S, S, "", "Arrange in grid|Arrange pieces in a grid", 0, false,
-                      true},
+                      true, "ArrangeInGrid"},
     TToolButtonLayout{"SpeedNewBox", 357, T, S, S, "", "New tray|Create a new tray for storing pieces", 0,
-                      false, true},
+                      false, true, "NewTray"},
     TToolButtonLayout{"SpeedSound", 397, T, S, S, "", "Sound|Turn sound effects on/off", ToggleGroup, true,
-                      true},
+                      true, "Sound"},
     TToolButtonLayout{"SpeedHint", 431, T, S, S, "", "Hint|Flash the next two pieces to solve", 0, false,
-                      true},
+                      true, "Hint1"},
     TToolButtonLayout{"SpeedHelp", 465, T, S, S, "", "Quick Help|Display mouse and keyboard controls", 0,
-                      true, true},
+                      true, true, "HelpQuickItem"},
     TToolButtonLayout{"SpeedOpen", 505, T, S, S, "", "", 0, true, false},
     TToolButtonLayout{"SpeedSave", 539, T, S, S, "", "", 0, false, false},
     TToolButtonLayout{"SpeedButton4", 573, T, S, S, "Full", "", 0, true, false},
@@ -356,6 +363,51 @@ void TMainForm::CreateSpeedBar(QWidget* client)
     SpeedBar->hide();
     makeButtons(SpeedBar, SpeedBarButtons);
     setToolBarGlyphs(SpeedBar);
+}
+
+void TMainForm::ConnectBarButtons()
+{
+    for (const TToolButtonLayout& layout : SpeedBarButtons) {
+        auto* button = qobject_cast<QToolButton*>(Control(QString::fromLatin1(layout.name)));
+        if (layout.handler) {
+            connect(button, &QToolButton::clicked, this,
+                    [this, button, handler = layout.handler] { handler(*this, *button); });
+        } else if (layout.item) {
+            // The button runs its item's command as choosing the item would:
+            // a check item changes its mark first.
+            QAction* item = Action(QString::fromLatin1(layout.item));
+            button->setProperty(CommandItemProperty, QVariant::fromValue<QObject*>(item));
+            connect(button, &QToolButton::clicked, this, [item] {
+                if (!CommandLockReason(item).isEmpty())
+                    return;
+                if (item->isCheckable())
+                    item->setChecked(!item->isChecked());
+                emit item->triggered(item->isChecked());
+            });
+        }
+    }
+}
+
+void TMainForm::SettleBarCommands()
+{
+    constexpr char commandLater[] = "Not available yet: this command is still to come.";
+    for (const TToolButtonLayout& layout : SpeedBarButtons) {
+        QWidget* button = Control(QString::fromLatin1(layout.name));
+        if (layout.item) {
+            // A button shares the lock of the item whose command it runs.
+            const QObject* item = Action(QString::fromLatin1(layout.item));
+            const QString reason = CommandLockReason(item);
+            if (!reason.isEmpty())
+                LockCommand(button, reason, item->property(WaitsForCommandProperty).toBool());
+        } else if (CommandCountOf(button) == 0) {
+            // A hidden button without a command has no use here and stays
+            // hidden; a shown one waits for its command.
+            if (!layout.visible)
+                button->setProperty(NotOnPlatformProperty, true);
+            else
+                LockCommand(button, QString::fromLatin1(commandLater), true);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -54,8 +54,6 @@ void TMainForm::ConnectCheatItems()
     for (const char* name : {"Hint1", "Hint2"})
         if (QAction* item = Action(QString::fromLatin1(name)))
             connect(item, &QAction::triggered, this, &TMainForm::Hint1Click);
-    if (auto* button = qobject_cast<QAbstractButton*>(Control(QStringLiteral("SpeedHint"))))
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::Hint1Click);
     for (const char* name : {"Solve1", "Solve2"})
         if (QAction* item = Action(QString::fromLatin1(name)))
             connect(item, &QAction::triggered, this, &TMainForm::SolveClick);

@@ -48,6 +48,9 @@ QWidget* TMainForm::Control(const QString& name) const
 
 void TMainForm::setEnabled(const QString& name, bool on)
 {
+    // A command that is locked (its dialog is still to come) stays disabled.
+    if (on && !LiftCommandLock(Component(name)))
+        on = false;
     if (QAction* action = Action(name)) {
         action->setEnabled(on);
         action->setProperty(EnabledProperty, on);
@@ -57,6 +60,9 @@ void TMainForm::setEnabled(const QString& name, bool on)
 
 void TMainForm::setVisible(const QString& name, bool on)
 {
+    // Items with no meaning on this platform are never shown.
+    if (on && Component(name) && Component(name)->property(NotOnPlatformProperty).toBool())
+        return;
     if (QAction* action = Action(name))
         action->setVisible(on);
     else if (QWidget* control = Control(name))

@@ -185,15 +185,18 @@ void TMainForm::ReadConfig()
     for (int i = 1; i <= PicFolderCount; ++i)
         SetPicFolderItem(Action(picItemName(i)), options.Text(picFolderSetting(i)));
 
-    // The bars take their sides; the left and right sides wait for the bar
-    // layout that stands the buttons in a column.
+    // The bars take their sides; a side bar stands its buttons in a column.
     for (const auto& [bar, setting] :
          {std::pair{SpeedBar, S::ToolBarAlign}, std::pair{BoxBar, S::BoxBarAlign}}) {
         const auto side = static_cast<TAlign>(options.Int(setting));
-        if (side == TAlign::alTop || side == TAlign::alBottom)
+        if (side == TAlign::alLeft || side == TAlign::alRight)
+            ArrangeBarButtons(bar, side);
+        else
             SetControlAlign(bar, side);
     }
     AlignControls(centralWidget());
+    SetBigMenuIcons(options.Bool(S::BigMenuIcons));
+    SetBigPopupIcons(options.Bool(S::BigPopupIcons));
 
     if (NewUpgrade) {
         setTag(QStringLiteral("Outlines"), TJigConfig::OutlinePaper);
@@ -231,9 +234,7 @@ void TMainForm::StoreWindowSettings()
     options.SetInt(S::BackgroundColor, static_cast<int>(JigConfig.BackColor));
     for (const auto& [bar, setting] :
          {std::pair{SpeedBar, S::ToolBarAlign}, std::pair{BoxBar, S::BoxBarAlign}}) {
-        const TAlign side = ControlAlign(bar);
-        if (side == TAlign::alTop || side == TAlign::alBottom)
-            options.SetInt(setting, static_cast<int>(side));
+        options.SetInt(setting, static_cast<int>(ControlAlign(bar)));
     }
     // A lens parked above the window keeps its last top on the board in its Tag.
     options.SetInt(S::LensX, LensPanel->x());

@@ -420,6 +420,17 @@ public:
     uint32_t BoardColor() const { return JigPlayRecord.BoardColour; }
     // The current tray's pieces onto the board where they lie, then the tray closes.
     void DropTrayContents();
+    // Picks up every piece of the current tray and holds them.
+    void SelectTrayPieces();
+    // The board's pieces that pass filter (PickUpFiltered) into the current
+    // tray, without joining, laid from the tray's top-left corner.
+    void GetPiecesIntoTray(int32_t filter);
+    // Lays single pieces in rows from area's top-left corner, each row as
+    // wide as area (a piece wider than the area has a row of its own). O(list).
+    static void ShelvePieces(std::span<TFormPiece* const> list, const TRect& area);
+    // The board colour changed: trays of the old colour follow it while the
+    // preferences keep trays the board's colour.
+    void TrayColorChanged(uint32_t oldColour, uint32_t newColour);
 
     void TrayButtonMenu(TBox* tray, TPoint boardPoint) override;
     void AfterBoxFreed() override;

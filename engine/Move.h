@@ -181,6 +181,10 @@ public:
     void PickUpPiece(TFormPiece* piece);
     // The pieces of the tray numbered trayNo inside the band; true when any.
     bool PickUpInBand(int32_t trayNo, const TRect& band);
+    // The pieces of list that pass filter (0 every piece; 1 loose pieces,
+    // neither joined nor home; 2 loose edge pieces; 3 loose interior pieces;
+    // 4 loose fun pieces), shown lifted; true when any.
+    bool PickUpFiltered(std::span<TFormPiece* const> list, int32_t filter);
     // A tray with its pieces as one image; the tray is hidden meanwhile.
     void PickUpBox(TBox* box, int32_t x, int32_t y);
     void TrackMouse(int32_t x, int32_t y);

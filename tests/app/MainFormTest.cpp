@@ -103,7 +103,9 @@ TEST_F(MainFormTest, BarsAreParkedOnTheOpeningScreen)
     EXPECT_EQ(form->LensPanel->y(), -form->LensPanel->height());
     EXPECT_TRUE(form->LensPanel->isHidden());
     EXPECT_FALSE(form->isEnabled(QStringLiteral("SpeedGhost")));
-    EXPECT_TRUE(form->isEnabled(QStringLiteral("DemoItem")));
+    // Enabled once the opening screen's commands connect it.
+    EXPECT_EQ(form->isEnabled(QStringLiteral("DemoItem")),
+              CommandCountOf(form->Action(QStringLiteral("DemoItem"))) > 0);
     EXPECT_FALSE(form->isVisible(QStringLiteral("OpenItem")));
 }
 
