@@ -164,8 +164,16 @@ TEST_F(MakeJigsaw, CreatingCutsThePreviewAtOnce)
     EXPECT_TRUE(gen<QPushButton>("OKBtn")->isEnabled());
     EXPECT_EQ(JigHeader.PicWidth, 800);
     EXPECT_EQ(JigsawObj->CutMap.size(), size_t(800) * 600);
-    EXPECT_EQ(gen<QLabel>("GenStats")->text(), TGenerateDlg::GenStatsText(JigHeader));
     EXPECT_EQ(JigHeader.Cols * JigHeader.Rows, JigHeader.PieceCount);
+    // The cut shows its size through the window link, and the information
+    // dialog shows the same size text with the creation text.
+    const QString size = gen<QLabel>("GenStats")->text();
+    EXPECT_EQ(size, TJigsaw::SizeText(JigHeader));
+    EXPECT_TRUE(size.endsWith(QStringLiteral(" (800x600)"))) << size.toStdString();
+    NewDlg->show();
+    EXPECT_EQ(info<QLabel>("PuzzleStats")->text(), size);
+    EXPECT_EQ(info<QLabel>("CreationStats")->text(), TJigsaw::CreatedText(JigHeader));
+    NewDlg->reject();
 }
 
 TEST_F(MakeJigsaw, EachControlSetsThePreviewsHeader)
@@ -223,7 +231,7 @@ TEST_F(MakeJigsaw, EachControlSetsThePreviewsHeader)
         EXPECT_EQ(JigHeader.RequestedPieces, want) << t.typed;
         EXPECT_EQ(pieces->text().toInt(), want) << t.typed;
         EXPECT_NE(JigHeader.Seed, before) << t.typed;
-        EXPECT_EQ(gen<QLabel>("GenStats")->text(), TGenerateDlg::GenStatsText(JigHeader));
+        EXPECT_EQ(gen<QLabel>("GenStats")->text(), TJigsaw::SizeText(JigHeader));
         // The bar shows the nearest entry.
         const auto& table = GenerateDlg->PieceCounts;
         const int at = num->value();
