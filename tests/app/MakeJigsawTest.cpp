@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -449,4 +450,37 @@ TEST(PreviewSize, FollowsThePictureOptions)
         EXPECT_EQ(TGenerateDlg::PreviewSize(c.source, board, c.original, c.stretch, c.crop, c.cropBox),
                   c.size)
             << c.what;
+}
+
+namespace {
+
+// Records the rectangles of the paint events a widget receives.
+class PaintRecorder : public QObject {
+public:
+    QList<QRect> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << static_cast<QPaintEvent*>(event)->rect();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// A new cut is drawn over the whole board, not only where something else
+// happened to be repainted.
+TEST_F(MakeJigsaw, ANewCutRepaintsTheWholeBoard)
+{
+    startCreating();
+    QWidget* board = form->PaintBox1;
+    PaintRecorder recorder;
+    board->installEventFilter(&recorder);
+    QCoreApplication::processEvents();
+    recorder.painted.clear();
+    gen<QLineEdit>("SpinEditPieces")->setText(QStringLiteral("100"));
+    QTest::mouseClick(gen<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    board->removeEventFilter(&recorder);
+    EXPECT_TRUE(recorder.painted.contains(board->rect())) << recorder.painted.size();
 }
