@@ -202,16 +202,6 @@ void TGenerateDlg::BuildPieceCounts(uint16_t w, uint16_t h)
 // ---------------------------------------------------------------------------
 // Regenerating
 
-QString TGenerateDlg::GenStatsText(const TJigHeader& header)
-{
-    return QStringLiteral("%1 pieces %2x%3 (%4x%5)")
-        .arg(header.PieceCount)
-        .arg(header.Cols)
-        .arg(header.Rows)
-        .arg(header.PicWidth)
-        .arg(header.PicHeight);
-}
-
 QSize TGenerateDlg::PreviewSize(QSize picture, QSize board, bool original, bool stretch, bool crop,
                                 const QRect& cropBox)
 {
@@ -264,13 +254,13 @@ void TGenerateDlg::RecutPreview()
     header.PieceCount = TJigsaw::GridForCount(header, std::max<int32_t>(header.RequestedPieces, 1),
                                               size.width(), size.height());
     BuildPieceCounts(uint16_t(size.width()), uint16_t(size.height()));
+    // The cut shows its size in GenStats.
     const uint32_t seed = RandSeed;
     RandSeed = header.Seed;
     jigsaw.Cut();
     RandSeed = seed;
     // The painting draws this cut; it cuts again only when its size differs.
     jigsaw.Recut = false;
-    ui->GenStats->setText(GenStatsText(header));
 }
 
 void TGenerateDlg::ShowPieceCount()

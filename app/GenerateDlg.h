@@ -67,8 +67,6 @@ public:
     int32_t GetStyle();
     void SetStyle(int32_t value);
 
-    // The size text of a cut: "%d pieces %dx%d (%dx%d)".
-    static QString GenStatsText(const TJigHeader& header);
     // The size the preview is cut at: the picture as placed by the Options
     // menu's choices on a board of boardWidth x boardHeight, cropped when asked.
     static QSize PreviewSize(QSize picture, QSize board, bool original, bool stretch, bool crop,

@@ -155,8 +155,10 @@ void TMainForm::setProgressPosition(int percent)
 
 void TMainForm::invalidateRect(const QString& name, const QRect& rect)
 {
+    // A null rectangle stands for the whole control (the toolkit's own update
+    // of a null rectangle repaints nothing).
     if (QWidget* control = Control(name))
-        control->update(rect);
+        rect.isNull() ? control->update() : control->update(rect);
 }
 
 void TMainForm::updateBoardNow()

@@ -17,11 +17,9 @@
 #include "ui_NewDlg.h"
 
 #include <QColorDialog>
-#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 #include <QShowEvent>
 
 TNewDlg* NewDlg = nullptr;
@@ -85,14 +83,6 @@ uint32_t pictureColour(bool contrasting)
     return AverageColor(JigsawObj->Picture, contrasting, 0);
 }
 
-// "Created <date> by version <n>" of the jigsaw in hand.
-QString creationStatsText(const TJigHeader& header)
-{
-    const QDate date = QDate(1899, 12, 30).addDays(qint64(header.Created));
-    return QStringLiteral("Created %1 by version %2")
-        .arg(QLocale().toString(date, QLocale::ShortFormat), VersionNumber(header.VersionText.toQString()));
-}
-
 } // namespace
 
 TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TNewDlg>())
@@ -153,8 +143,8 @@ void TNewDlg::showEvent(QShowEvent* event)
 void TNewDlg::FormShow()
 {
     ApplyDialogFont(this);
-    ui->PuzzleStats->setText(TGenerateDlg::GenStatsText(JigHeader));
-    ui->CreationStats->setText(creationStatsText(JigHeader));
+    ui->PuzzleStats->setText(TJigsaw::SizeText(JigHeader));
+    ui->CreationStats->setText(TJigsaw::CreatedText(JigHeader));
     ui->EditTitle->setFocus();
     ui->EditTitle->setMaxLength(titleMaxChars);
     ui->EditCreator->setMaxLength(titleMaxChars);

@@ -38,7 +38,8 @@ public:
     virtual void setProgressVisible(bool on) = 0;
     virtual void setProgressPosition(int percent) = 0;
 
-    // Marks a rectangle of a control (in its own coordinates) for repainting.
+    // Marks a rectangle of a control (in its own coordinates) for repainting;
+    // a null rectangle marks the whole control.
     virtual void invalidateRect(const QString& name, const QRect& rect)
     {
         (void)name;

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <algorithm>
+
 bool WriteJigBytes(QIODevice& device, const void* data, qint64 n)
 {
     const auto* in = static_cast<const char*>(data);
@@ -45,6 +47,32 @@ namespace {
 // Versions 0 and from this one on store a thumbnail and a JPEG picture.
 constexpr int16_t firstJpegVersion = 4;
 } // namespace
+
+bool JigVersionStoresJpeg(int16_t version)
+{
+    return version == 0 || version >= firstJpegVersion;
+}
+
+size_t JigSnapshotSizeHint(const TJigFileSnapshot& s)
+{
+    const auto bmpBytes = [](const QImage& image) {
+        constexpr size_t bmpHeadersBytes = 54;
+        constexpr size_t bmpRowAlignBytes = 4;
+        const size_t rowBytes = (size_t(std::max(image.width(), 0)) * 3 + bmpRowAlignBytes - 1) /
+                                bmpRowAlignBytes * bmpRowAlignBytes;
+        return bmpHeadersBytes + rowBytes * size_t(std::max(image.height(), 0));
+    };
+    size_t bytes = sizeof(TJigHeader) + sizeof(TJigPlayRecord) + s.Shapes.size() * sizeof(TPieceShapeRec) +
+                   s.Mask.size();
+    if (s.PlaySections)
+        bytes += s.Positions.size() * sizeof(TPiecePosRec) + s.Boxes.size() * sizeof(uint16_t) +
+                 size_t(s.Trays.size());
+    if (JigVersionStoresJpeg(s.Header.Version))
+        bytes += bmpBytes(s.Thumbnail) + size_t(s.PictureJpeg.size());
+    else
+        bytes += bmpBytes(s.PictureImage);
+    return bytes;
+}
 
 QSize JigSnapshotPictureSize(const TJigFileSnapshot& s)
 {
@@ -108,7 +136,7 @@ bool WriteJigFileSections(QIODevice& file, const TJigFileSnapshot& s, TJigHeader
     if (!WriteJigBytes(file, s.Mask.data(), qint64(s.Mask.size())))
         return false;
     h.ThumbPos = uint32_t(file.pos());
-    h.PictureFormat = h.Version == 0 || h.Version >= firstJpegVersion ? pictureFormatJpeg : pictureFormatBmp;
+    h.PictureFormat = JigVersionStoresJpeg(h.Version) ? pictureFormatJpeg : pictureFormatBmp;
     QImage picture = s.PictureImage;
     const bool storedJpeg = h.PictureFormat == pictureFormatJpeg && !s.PictureJpeg.isEmpty();
     if (picture.isNull() && !storedJpeg && !DecodeJigPicture(s.PictureJpeg, "jpeg", picture))

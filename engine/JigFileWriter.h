@@ -60,6 +60,11 @@ struct TJigFileSnapshot {
     QImage Thumbnail;
 };
 
+// Whether files of the version store a thumbnail and a JPEG picture (else a BMP picture).
+bool JigVersionStoresJpeg(int16_t version);
+// About how many bytes the file of the snapshot takes (exact when its
+// picture is a JPEG file image), for sizing the buffer it is made in.
+size_t JigSnapshotSizeHint(const TJigFileSnapshot& snapshot);
 // The picture's size in pixels, from the image or the JPEG's own header; empty when unknown.
 QSize JigSnapshotPictureSize(const TJigFileSnapshot& snapshot);
 // What in the snapshot lies beyond what the reader opens, or an empty text

@@ -312,6 +312,8 @@ public:
     struct TJigPicture {
         QImage Image;
         QByteArray Jpeg;
+        // The library thumbnail when it was made ahead; else it is made from Image.
+        QImage Thumbnail;
     };
 
     // A new jigsaw's header from the generator's current seed; the other

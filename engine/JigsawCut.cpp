@@ -6,6 +6,7 @@
 // piece of every saved jigsaw.
 #include "engine/Jigsaw.h"
 
+#include "core/MainWindowLink.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
 #include "engine/CutLayout.h"
@@ -23,6 +24,9 @@
 namespace {
 
 using namespace CutLayout;
+
+// The Make-a-Jigsaw window's label that shows the size of each new cut.
+const QString cutSizeLabelName = QStringLiteral("GenStats");
 
 // A grid is never larger than a 16-bit piece count.
 constexpr int64_t maxGridPieces = 65535;
@@ -120,6 +124,7 @@ bool TJigsaw::CanCutHeader(const TJigHeader& header, bool record)
 bool TJigsaw::Cut()
 {
     const TJigHeader& header = JigHeader;
+    mainWindow().setCaption(cutSizeLabelName, SizeText(header));
     if (!CanCutHeader(header, false)) {
         // No cut map is better than one that does not match the header.
         CutMap.clear();

@@ -13,9 +13,11 @@
 #include "engine/JigHeader.h"
 #include "engine/JigPieceRecords.h"
 #include "engine/JigResult.h"
+#include "engine/ParallelWork.h"
 #include "engine/Piece.h"
 #include "engine/PieceSheet.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,10 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +40,12 @@ constexpr int32_t thumbnailBoxHeightPx = 185;
 constexpr double boardThumbnailAspect = 1.4;
 constexpr int32_t boardThumbnailWidthPx = 259;
 constexpr int32_t boardThumbnailHeightPx = 185;
+// A picture many times the thumbnail's size is first averaged over square
+// blocks down to at least this many times the thumbnail's size, so that the
+// smooth scaling reads a few hundred thousand pixels rather than millions.
+constexpr int32_t thumbnailOversample = 2;
+// Each thread averaging blocks takes at least this many rows of blocks.
+constexpr size_t minBlockRowsPerThread = 16;
 
 // The New dialog's save filters: 1 "Jigsaws", 2 "Jigsaws (v3)", 3 "Jigsaws (v2)", 4 "Jigsaws (v1)".
 constexpr int32_t filterJigsawsV3 = 2;
@@ -133,14 +144,100 @@ QImage boardThumbnail()
     return thumb;
 }
 
+// The picture's colours averaged over blocks of factor x factor pixels (the
+// last blocks of a row or column are narrower), opaque; O(picture area) on
+// all cores. A null image when there is no memory for it.
+QImage blockAverage(const QImage& picture, int32_t factor)
+{
+    const bool bgra = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32;
+    const QImage source = bgra ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const int32_t w = source.width();
+    const int32_t h = source.height();
+    QImage averaged((w + factor - 1) / factor, (h + factor - 1) / factor, QImage::Format_RGB32);
+    if (source.isNull() || averaged.isNull())
+        return {};
+    const int32_t ow = averaged.width();
+    const auto averageRow = [&](size_t, size_t item) {
+        const int32_t oy = int32_t(item);
+        const int32_t y0 = oy * factor;
+        const int32_t y1 = std::min(y0 + factor, h);
+        std::vector<uint32_t> sums(size_t(ow) * 3, 0);
+        for (int32_t y = y0; y < y1; ++y) {
+            const uchar* pixel = source.constScanLine(y);
+            for (int32_t x = 0; x < w; ++x, pixel += 4) {
+                uint32_t* sum = &sums[size_t(x / factor) * 3];
+                sum[0] += pixel[0];
+                sum[1] += pixel[1];
+                sum[2] += pixel[2];
+            }
+        }
+        auto* out = reinterpret_cast<uint32_t*>(averaged.scanLine(oy));
+        for (int32_t ox = 0; ox < ow; ++ox) {
+            const uint32_t n = uint32_t(std::min(ox * factor + factor, w) - ox * factor) * uint32_t(y1 - y0);
+            const uint32_t* sum = &sums[size_t(ox) * 3];
+            out[ox] = 0xFF000000u | ((sum[2] + n / 2) / n) << 16 | ((sum[1] + n / 2) / n) << 8 |
+                      (sum[0] + n / 2) / n;
+        }
+    };
+    const auto rows = size_t(averaged.height());
+    ForEachItem(rows, WorkThreadCount(0, rows, minBlockRowsPerThread), averageRow, [](size_t) {});
+    return averaged;
+}
+
 QImage pictureThumbnail(const QImage& picture)
 {
     if (picture.isNull())
         return {};
     const TPoint size =
         FitSize(picture.width(), picture.height(), thumbnailBoxWidthPx, thumbnailBoxHeightPx, false);
-    return opaque(picture.scaled(std::max(size.X, 1), std::max(size.Y, 1), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation));
+    const int32_t tw = std::max(size.X, 1);
+    const int32_t th = std::max(size.Y, 1);
+    QImage source = picture;
+    const int32_t factor =
+        std::min(picture.width() / (thumbnailOversample * tw), picture.height() / (thumbnailOversample * th));
+    if (factor >= 2) {
+        if (QImage averaged = blockAverage(picture, factor); !averaged.isNull())
+            source = std::move(averaged);
+    }
+    return opaque(source.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+// The version a file written to path now takes.
+int16_t fileVersionFor(const QString& path, int32_t filterIndex)
+{
+    return isJigsawPath(path) ? TJigsaw::SaveFormatVersion(filterIndex) : currentJigVersion;
+}
+
+// The picture's JPEG file image and library thumbnail, made on a worker
+// thread while the pieces' masks are built. What could not be made is empty,
+// and the writer makes it in its turn.
+std::future<TJigsaw::TJigPicture> preparePictureAhead(const QImage& picture)
+{
+    try {
+        return std::async(std::launch::async, [picture] {
+            TJigsaw::TJigPicture prepared{picture, {}, {}};
+            QBuffer buffer(&prepared.Jpeg);
+            if (!buffer.open(QIODevice::WriteOnly) || !WriteJigJpeg(buffer, picture))
+                prepared.Jpeg.clear();
+            prepared.Thumbnail = pictureThumbnail(picture);
+            return prepared;
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// The picture to write: as prepared ahead where it was, else the image alone.
+TJigsaw::TJigPicture takePreparedPicture(std::future<TJigsaw::TJigPicture>& prepared, const QImage& picture)
+{
+    if (prepared.valid()) {
+        try {
+            return prepared.get();
+        } catch (const std::exception&) {
+            // Made in its turn.
+        }
+    }
+    return {picture, {}, {}};
 }
 
 // A JPEG section read whole, whose size the decoder accepts; it is written again unchanged.
@@ -232,7 +329,7 @@ TJigFileSnapshot TJigsaw::FileSnapshot(const QString& path, const TJigPicture& p
     s.Play = JigPlayRecord;
     const bool jigsawFile = isJigsawPath(path);
     h.Created = nowInDays();
-    h.Version = jigsawFile ? SaveFormatVersion(FileDialogValues.SaveFilterIndex) : currentJigVersion;
+    h.Version = fileVersionFor(path, FileDialogValues.SaveFilterIndex);
     h.FormatMark = h.Version >= firstMarkedVersion ? formatMarkValue : 0;
     h.MarkRevision = markRevisionWritten;
     if (!CreditHiddenDescription.isEmpty())
@@ -269,12 +366,18 @@ TJigFileSnapshot TJigsaw::FileSnapshot(const QString& path, const TJigPicture& p
             s.Boxes.push_back(uint16_t(piece->Box));
         }
         const std::vector<TTrayRecord> trays = TrayRecords();
-        s.Trays = QByteArray(reinterpret_cast<const char*>(trays.data()), qsizetype(trays.size() * sizeof(TTrayRecord)));
+        s.Trays = QByteArray(reinterpret_cast<const char*>(trays.data()),
+                             qsizetype(trays.size() * sizeof(TTrayRecord)));
     }
     s.PictureImage = picture.Image;
     s.PictureJpeg = picture.Jpeg;
     const bool fromPicture = h.Completed != 0 || jigsawFile;
-    s.Thumbnail = fromPicture ? pictureThumbnail(pictureImage(picture)) : boardThumbnail();
+    if (!fromPicture)
+        s.Thumbnail = boardThumbnail();
+    else if (!picture.Thumbnail.isNull())
+        s.Thumbnail = picture.Thumbnail;
+    else
+        s.Thumbnail = pictureThumbnail(pictureImage(picture));
     return s;
 }
 
@@ -290,10 +393,15 @@ TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
         const TJigFileSnapshot snapshot = FileSnapshot(path, picture);
         if (const QString damage = JigWriteDamage(snapshot); !damage.isEmpty())
             return TJigResult::failure(limitsMessage(path, damage));
-        const bool saved = WriteWholeFile(path, [&](QIODevice& device) {
-            return WriteJigFileSections(device, snapshot, written, writtenPlay);
-        });
-        if (!saved)
+        // The file is made in memory first, in a buffer of about its size.
+        QByteArray contents;
+        contents.reserve(qsizetype(JigSnapshotSizeHint(snapshot)));
+        QBuffer buffer(&contents);
+        if (!buffer.open(QIODevice::WriteOnly) ||
+            !WriteJigFileSections(buffer, snapshot, written, writtenPlay))
+            return TJigResult::failure(writeErrorMessage(path));
+        buffer.close();
+        if (!WriteWholeFile(path, contents))
             return TJigResult::failure(writeErrorMessage(path));
     } catch (const std::exception&) {
         return TJigResult::failure(writeErrorMessage(path));
@@ -349,6 +457,10 @@ TJigResult TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, con
         return TJigResult::failure(pictureSizeMessage(bitmap.size()));
     if (fitted != bitmap.size())
         bitmap = bitmap.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The picture is final: it is compressed while the masks are made.
+    std::future<TJigPicture> prepared;
+    if (JigVersionStoresJpeg(fileVersionFor(path, FileDialogValues.SaveFilterIndex)))
+        prepared = preparePictureAhead(bitmap);
     TJigHeader& h = JigHeader;
     h.Scale = unscaledPercent;
     if (bitmap.size() != QSize(h.PicWidth, h.PicHeight) || h.BoardWidth != h.PicWidth ||
@@ -369,15 +481,13 @@ TJigResult TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, con
         return TJigResult::failure(writeErrorMessage(path));
     // In create mode the pieces in hand have the file's shapes.
     ShapeCache = LiveShapes();
-    TMyBitmap colours;
-    colours.AssignFromBitmap(bitmap);
-    SortColours(colours);
+    SortColours(bitmap);
     h.Title.assign(title.left(titleMaxChars));
     h.Creator.assign(creator.left(titleMaxChars));
     SetJigDescriptionText(h, description.left(descriptionMaxChars));
     CreditHiddenDescription.clear();
     DefaultPlayRecord(JigPlayRecord);
-    return WriteFile(path, TJigPicture{bitmap, {}});
+    return WriteFile(path, takePreparedPicture(prepared, bitmap));
 }
 
 TJigResult TJigsaw::SaveGame(const QString& savePath, const QString& readPath)

@@ -20,8 +20,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +42,8 @@ constexpr int32_t colourSampleStepPx = 4;
 constexpr int32_t pixelBytes = 4;
 // Each thread drawing the sheet takes at least this many rows of cells.
 constexpr size_t minCellRowsPerThread = 4;
+// Each thread writing masks takes at least this many rows of the grid.
+constexpr size_t minGridRowsPerMaskThread = 2;
 constexpr uint32_t alphaMask = 0xFF000000u;
 
 uint8_t cellLabel(int32_t index, int32_t cols)
@@ -117,6 +121,76 @@ struct TFillBounds {
     }
 };
 
+// Byte searches for the fill, eight bytes at a time: a word of eight 0 bytes
+// is passed over whole.
+constexpr int32_t wordBytes = int32_t(sizeof(uint64_t));
+
+uint64_t loadWord(const uint8_t* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Position in memory order of the first (or last) non-0 byte of a non-0 word.
+int32_t firstByteSet(uint64_t word)
+{
+    return std::endian::native == std::endian::little ? std::countr_zero(word) / 8
+                                                      : std::countl_zero(word) / 8;
+}
+int32_t lastByteSet(uint64_t word)
+{
+    return wordBytes - 1 -
+           (std::endian::native == std::endian::little ? std::countl_zero(word) / 8
+                                                       : std::countr_zero(word) / 8);
+}
+
+// The eight bytes as mask bits, the first byte the highest bit: set where the byte is the label.
+uint32_t labelBits(uint64_t bytes, uint8_t label)
+{
+    constexpr uint64_t lowBits = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t eachByte = 0x0101010101010101ull;
+    // The top bit of each byte equal to the label, exactly (no carry crosses a byte).
+    const uint64_t diff = bytes ^ (eachByte * label);
+    const uint64_t same = ~(((diff & lowBits) + lowBits) | diff | lowBits);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Byte i's flag goes to bit 7 - i of the top byte; no two products meet.
+        constexpr uint64_t gather = 0x8040201008040201ull;
+        return uint32_t(((same >> 7) * gather) >> 56);
+    } else {
+        uint32_t bits = 0;
+        for (int32_t i = 0; i < wordBytes; ++i)
+            bits |= uint32_t((same >> (8 * (wordBytes - 1 - i) + 7)) & 1u) << (7 - i);
+        return bits;
+    }
+}
+
+// The first x in [from, end) whose byte is not 0, else end.
+int32_t firstNonZeroFrom(const uint8_t* row, int32_t from, int32_t end)
+{
+    int32_t x = from;
+    for (; x + wordBytes <= end; x += wordBytes) {
+        if (const uint64_t word = loadWord(row + x); word != 0)
+            return x + firstByteSet(word);
+    }
+    while (x < end && row[x] == 0)
+        ++x;
+    return x;
+}
+
+// The last x in [0, to] whose byte is not 0, else -1.
+int32_t lastNonZeroUpTo(const uint8_t* row, int32_t to)
+{
+    int32_t x = to;
+    for (; x + 1 >= wordBytes; x -= wordBytes) {
+        if (const uint64_t word = loadWord(row + x + 1 - wordBytes); word != 0)
+            return x + 1 - wordBytes + lastByteSet(word);
+    }
+    while (x >= 0 && row[x] == 0)
+        --x;
+    return x;
+}
+
 // Scan-line fill of the label into the 0 bytes around a seed, with the bounds
 // of every span. Rows above and below a span are entered only from rows that
 // are neither the map's first nor its last. The first span starts at the seed
@@ -143,17 +217,15 @@ public:
 private:
     uint8_t* Row(int32_t y) { return FMap.data() + size_t(y) * size_t(FWidth); }
 
+    // The run of 0 bytes through x (after x when x's byte is not 0) takes the label.
     void FillSpan(int32_t x, int32_t y, uint8_t label, TFillBounds& bounds)
     {
         uint8_t* row = Row(y);
-        int32_t left = x;
-        while (left >= 0 && row[left] == 0)
-            row[left--] = label;
-        int32_t right = x + 1;
-        while (right < FWidth && row[right] == 0)
-            row[right++] = label;
-        ++left;
-        --right;
+        const int32_t left = lastNonZeroUpTo(row, x) + 1;
+        const int32_t end = firstNonZeroFrom(row, x + 1, FWidth);
+        if (left < end)
+            std::memset(row + left, label, size_t(end - left));
+        const int32_t right = end - 1;
         bounds.widen(left, right, y);
         if (y <= 0 || y >= FHeight - 1)
             return;
@@ -165,12 +237,14 @@ private:
     void PushRuns(int32_t left, int32_t right, int32_t y)
     {
         const uint8_t* row = Row(y);
-        bool inRun = false;
-        for (int32_t x = left; x <= right; ++x) {
-            const bool open = row[x] == 0;
-            if (open && !inRun)
-                FStack.push_back({x, y});
-            inRun = open;
+        int32_t x = left;
+        while (x <= right) {
+            const auto* open = static_cast<const uint8_t*>(std::memchr(row + x, 0, size_t(right - x + 1)));
+            if (!open)
+                return;
+            x = int32_t(open - row);
+            FStack.push_back({x, y});
+            x = firstNonZeroFrom(row, x + 1, right + 1);
         }
     }
 
@@ -195,43 +269,96 @@ void takeInLabelPixels(std::span<const uint8_t> map, int32_t width, int32_t heig
     const int32_t right = std::min(bounds.MaxX + mx, width - 1);
     const int32_t top = std::max(bounds.MinY - my, 0);
     const int32_t bottom = std::min(bounds.MaxY + my, height - 1);
+    if (left > right)
+        return;
+    // Only each row's first and last label byte can widen the bounds: the
+    // row is searched from both ends, which inside the filled piece stops at
+    // once, O(box area) at worst.
+    const size_t span = size_t(right - left + 1);
     TFillBounds found = bounds;
     for (int32_t y = top; y <= bottom; ++y) {
-        const uint8_t* row = map.data() + size_t(y) * size_t(width);
-        for (int32_t x = left; x <= right; ++x) {
-            if (row[x] == label)
-                found.widen(x, x, y);
-        }
+        const uint8_t* from = map.data() + size_t(y) * size_t(width) + left;
+        const auto* first = static_cast<const uint8_t*>(std::memchr(from, label, span));
+        if (!first)
+            continue;
+        const auto* last = static_cast<const uint8_t*>(memrchr(from, label, span));
+        found.widen(left + int32_t(first - from), left + int32_t(last - from), y);
     }
     bounds = found;
 }
 
-// Clears the bits of the piece's pixels whose map byte is its label, in the
-// set starting at setOffset (rows of rowBytes bytes).
-void writePieceMask(const TJigHeader& header, const TFormPiece& piece, std::span<const uint8_t> map,
-                    uint8_t label, std::span<uint8_t> mask, size_t setOffset, size_t setBytes)
-{
-    const int32_t mapWidth = header.BoardWidth;
-    const int32_t mapHeight = header.BoardHeight;
-    const size_t rowBytes = header.SheetWidth / 8u;
-    const int32_t sheetX = piece.Index % header.Cols * header.CellWidth;
-    const int32_t sheetY = piece.Index / header.Cols * header.CellHeight;
-    const int32_t x0 = std::max(piece.SourceX, 0);
-    const int32_t y0 = std::max(piece.SourceY, 0);
-    const int32_t x1 = std::min(piece.SourceX + piece.Width, mapWidth);
-    const int32_t y1 = std::min(piece.SourceY + piece.Height, mapHeight);
-    for (int32_t y = y0; y < y1; ++y) {
-        const uint8_t* row = map.data() + size_t(y) * size_t(mapWidth);
-        const size_t sheetRow = size_t(sheetY + y - piece.SourceY);
-        for (int32_t x = x0; x < x1; ++x) {
-            if (row[x] != label)
-                continue;
-            const size_t column = size_t(sheetX + x - piece.SourceX);
-            const size_t byte = sheetRow * rowBytes + column / 8;
-            if (column / 8 < rowBytes && byte < setBytes && setOffset + byte < mask.size())
-                mask[setOffset + byte] &= static_cast<uint8_t>(~(0x80u >> (column % 8)));
+// The mask sets of a file: in each, a bit for every sheet pixel, cleared where
+// the pixel belongs to its cell's piece.
+class TMaskSets {
+public:
+    TMaskSets(const TJigHeader& header, std::span<uint8_t> mask, size_t setBytes)
+        : FHeader(header), FMask(mask), FSetBytes(setBytes), FRowBytes(header.SheetWidth / 8)
+    {
+    }
+
+    // The board rows the piece covers: [first, second).
+    std::pair<int32_t, int32_t> Rows(const TFormPiece& piece) const
+    {
+        return {std::max(piece.SourceY, 0),
+                std::min(piece.SourceY + piece.Height, int32_t(FHeader.BoardHeight))};
+    }
+
+    // Clears, in the set starting at setOffset, the bits of the piece's pixels
+    // of board row y whose map byte is its label, a mask byte at a time.
+    void WriteRow(const TFormPiece& piece, std::span<const uint8_t> map, int32_t y, uint8_t label,
+                  size_t setOffset)
+    {
+        const TJigHeader& h = FHeader;
+        const int64_t sheetRow = int64_t(piece.Index / h.Cols) * h.CellHeight + y - piece.SourceY;
+        if (sheetRow < 0)
+            return;
+        // The set's bytes that may change, and the sheet column of board column x: x + dx.
+        const int64_t limit =
+            std::min<int64_t>(int64_t(FSetBytes), int64_t(FMask.size()) - int64_t(setOffset));
+        const int64_t dx = int64_t(piece.Index % h.Cols) * h.CellWidth - piece.SourceX;
+        const auto x0 = int32_t(std::max<int64_t>({piece.SourceX, 0, -dx}));
+        const auto x1 = int32_t(std::min<int64_t>(
+            {int64_t(piece.SourceX) + piece.Width, int64_t(h.BoardWidth), FRowBytes * 8 - dx}));
+        const uint8_t* row = map.data() + size_t(y) * h.BoardWidth;
+        for (int32_t x = x0; x < x1;) {
+            const int64_t column = x + dx;
+            const int64_t byte = sheetRow * FRowBytes + column / 8;
+            if (byte >= limit)
+                return;
+            const auto end = int32_t(std::min<int64_t>(x1, x + 8 - column % 8));
+            uint32_t bits = 0;
+            if (end - x == wordBytes) {
+                bits = labelBits(loadWord(row + x), label);
+                x = end;
+            }
+            for (int32_t shift = 7 - int32_t(column % 8); x < end; ++x, --shift)
+                bits |= uint32_t(row[x] == label) << shift;
+            FMask[setOffset + size_t(byte)] &= static_cast<uint8_t>(~bits);
         }
     }
+
+private:
+    const TJigHeader& FHeader;
+    std::span<uint8_t> FMask;
+    size_t FSetBytes;
+    int64_t FRowBytes;
+};
+
+// Whether every piece's mask lies in a cell of its own, whole bytes wide:
+// each has its own index on the grid and fits its cell.
+bool masksApart(const TJigHeader& header, std::span<const std::unique_ptr<TFormPiece>> pieces)
+{
+    if (header.CellWidth % 8 != 0 || size_t(header.Cols) * header.Rows < pieces.size())
+        return false;
+    std::vector<bool> taken(pieces.size(), false);
+    for (const auto& piece : pieces) {
+        const auto index = size_t(piece->Index);
+        if (piece->Index < 0 || index >= pieces.size() || taken[index] || piece->Width > header.CellWidth ||
+            piece->Height > header.CellHeight)
+            return false;
+        taken[index] = true;
+    }
+    return true;
 }
 
 // Narrows [lo, hi) to the steps i for which c + a x i lies in 0 .. n - 1 (a is -1, 0 or 1).
@@ -511,14 +638,41 @@ void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_
     if (cols < 1 || cutMap.size() < mapBytes || filledMap.size() < mapBytes)
         return;
     const size_t setBytes = size_t(header.SheetWidth / 8) * header.SheetHeight;
-    for (int32_t pass = 0; pass < 2; ++pass) {
-        const std::span<const uint8_t> map = pass == 0 ? cutMap : filledMap;
-        for (int32_t i = 0; i < count; ++i) {
-            writePieceMask(header, *pieces[size_t(i)], map, cellLabel(i, cols), mask, size_t(pass) * setBytes,
-                           setBytes);
-            ShowProgress((pass + 1) * header.PieceCount + i + 1, 3 * header.PieceCount, extractingCaption);
+    TMaskSets sets(header, mask, setBytes);
+    // A row of the grid at a time, board row by board row across its pieces:
+    // the map row is read once and the sheet rows written side by side.
+    const auto writeGridRow = [&](size_t, size_t gridRow) {
+        const size_t first = gridRow * size_t(cols);
+        const size_t last = std::min(first + size_t(cols), size_t(count));
+        int32_t top = std::numeric_limits<int32_t>::max();
+        int32_t bottom = std::numeric_limits<int32_t>::min();
+        for (size_t i = first; i < last; ++i) {
+            const auto [from, to] = sets.Rows(*pieces[i]);
+            top = std::min(top, from);
+            bottom = std::max(bottom, to);
         }
-    }
+        for (int32_t y = top; y < bottom; ++y) {
+            for (size_t i = first; i < last; ++i) {
+                const TFormPiece& piece = *pieces[i];
+                if (const auto [from, to] = sets.Rows(piece); y < from || y >= to)
+                    continue;
+                const uint8_t label = cellLabel(int32_t(i), cols);
+                sets.WriteRow(piece, cutMap, y, label, 0);
+                sets.WriteRow(piece, filledMap, y, label, setBytes);
+            }
+        }
+    };
+    const size_t gridRows = (size_t(count) + size_t(cols) - 1) / size_t(cols);
+    const auto report = [&](size_t done) {
+        const auto masked = int32_t(std::min(done * size_t(cols), size_t(count)));
+        ShowProgress(header.PieceCount + 2 * masked, 3 * header.PieceCount, extractingCaption);
+    };
+    // Pieces in cells of their own write bytes of their own, so the rows of
+    // the grid share out over the cores with the same result.
+    const size_t threads = masksApart(header, pieces.first(size_t(count)))
+                               ? WorkThreadCount(ShapeThreads, gridRows, minGridRowsPerMaskThread)
+                               : 1;
+    ForEachItem(gridRows, threads, writeGridRow, report);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -164,8 +165,16 @@ TEST_F(MakeJigsaw, CreatingCutsThePreviewAtOnce)
     EXPECT_TRUE(gen<QPushButton>("OKBtn")->isEnabled());
     EXPECT_EQ(JigHeader.PicWidth, 800);
     EXPECT_EQ(JigsawObj->CutMap.size(), size_t(800) * 600);
-    EXPECT_EQ(gen<QLabel>("GenStats")->text(), TGenerateDlg::GenStatsText(JigHeader));
     EXPECT_EQ(JigHeader.Cols * JigHeader.Rows, JigHeader.PieceCount);
+    // The cut shows its size through the window link, and the information
+    // dialog shows the same size text with the creation text.
+    const QString size = gen<QLabel>("GenStats")->text();
+    EXPECT_EQ(size, TJigsaw::SizeText(JigHeader));
+    EXPECT_TRUE(size.endsWith(QStringLiteral(" (800x600)"))) << size.toStdString();
+    NewDlg->show();
+    EXPECT_EQ(info<QLabel>("PuzzleStats")->text(), size);
+    EXPECT_EQ(info<QLabel>("CreationStats")->text(), TJigsaw::CreatedText(JigHeader));
+    NewDlg->reject();
 }
 
 TEST_F(MakeJigsaw, EachControlSetsThePreviewsHeader)
@@ -223,7 +232,7 @@ TEST_F(MakeJigsaw, EachControlSetsThePreviewsHeader)
         EXPECT_EQ(JigHeader.RequestedPieces, want) << t.typed;
         EXPECT_EQ(pieces->text().toInt(), want) << t.typed;
         EXPECT_NE(JigHeader.Seed, before) << t.typed;
-        EXPECT_EQ(gen<QLabel>("GenStats")->text(), TGenerateDlg::GenStatsText(JigHeader));
+        EXPECT_EQ(gen<QLabel>("GenStats")->text(), TJigsaw::SizeText(JigHeader));
         // The bar shows the nearest entry.
         const auto& table = GenerateDlg->PieceCounts;
         const int at = num->value();
@@ -441,4 +450,37 @@ TEST(PreviewSize, FollowsThePictureOptions)
         EXPECT_EQ(TGenerateDlg::PreviewSize(c.source, board, c.original, c.stretch, c.crop, c.cropBox),
                   c.size)
             << c.what;
+}
+
+namespace {
+
+// Records the rectangles of the paint events a widget receives.
+class PaintRecorder : public QObject {
+public:
+    QList<QRect> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << static_cast<QPaintEvent*>(event)->rect();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// A new cut is drawn over the whole board, not only where something else
+// happened to be repainted.
+TEST_F(MakeJigsaw, ANewCutRepaintsTheWholeBoard)
+{
+    startCreating();
+    QWidget* board = form->PaintBox1;
+    PaintRecorder recorder;
+    board->installEventFilter(&recorder);
+    QCoreApplication::processEvents();
+    recorder.painted.clear();
+    gen<QLineEdit>("SpinEditPieces")->setText(QStringLiteral("100"));
+    QTest::mouseClick(gen<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    board->removeEventFilter(&recorder);
+    EXPECT_TRUE(recorder.painted.contains(board->rect())) << recorder.painted.size();
 }

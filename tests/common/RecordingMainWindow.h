@@ -19,6 +19,7 @@ public:
         QRect bounds;
         QString hint;
         QString glyph;
+        QString caption;
     };
 
     RecordingMainWindow() { setMainWindow(this); }
@@ -114,6 +115,10 @@ public:
     QRect controlRectOnBoard(const QString& name) const override { return controls.value(name).bounds; }
     void setHint(const QString& name, const QString& hint) override { controls[name].hint = hint; }
     void setGlyph(const QString& name, const QString& imageName) override { controls[name].glyph = imageName; }
+    void setCaption(const QString& name, const QString& caption) override
+    {
+        controls[name].caption = caption;
+    }
     void createTrayButton(int trayNo) override
     {
         trayButtons << trayNo;

@@ -130,6 +130,38 @@ bool maskBit(const std::vector<uint8_t>& mask, size_t offset, size_t rowBytes, i
             (0x80 >> (x % 8))) == 0;
 }
 
+// One pixel of a piece's rectangle: the piece, its board pixel (index into
+// the maps), its bits in both mask sets and its cell's label.
+struct PiecePixel {
+    int32_t piece;
+    size_t at;
+    bool lineBit;
+    bool filledBit;
+    uint8_t label;
+};
+
+// Calls visit for every pixel of every piece's rectangle, the masks built
+// from the cut and filled maps of a board boardWidth pixels wide.
+template <typename Visit>
+void forEachPiecePixel(const TJigsaw& jigsaw, int32_t boardWidth, const std::vector<uint8_t>& mask,
+                       Visit visit)
+{
+    const TJigHeader& h = JigHeader;
+    const size_t rowBytes = h.SheetWidth / 8;
+    const size_t setBytes = rowBytes * h.SheetHeight;
+    for (int32_t k = 0; k < h.PieceCount; ++k) {
+        const TFormPiece& p = *jigsaw.Pieces[static_cast<size_t>(k)];
+        const int32_t sx = k % h.Cols * h.CellWidth;
+        const int32_t sy = k / h.Cols * h.CellHeight;
+        const uint8_t label = uint8_t((((k / h.Cols + 1) & 3) * 4 + ((k % h.Cols + 1) & 3)) | 16);
+        for (int32_t y = 0; y < p.Height; ++y)
+            for (int32_t x = 0; x < p.Width; ++x)
+                visit(PiecePixel{k, static_cast<size_t>((p.SourceY + y) * boardWidth + p.SourceX + x),
+                                 maskBit(mask, 0, rowBytes, sx + x, sy + y),
+                                 maskBit(mask, setBytes, rowBytes, sx + x, sy + y), label});
+    }
+}
+
 } // namespace
 
 // The file's second mask set splits the board between the pieces exactly;
@@ -156,23 +188,56 @@ TEST_F(SheetBuilding, ExtractedRectanglesAndMaskSetsPartitionTheBoard)
         EXPECT_EQ(window.statusText, QString()) << c.name;
 
         std::vector<int32_t> owners(boardWidth * boardHeight, 0);
-        const size_t rowBytes = h.SheetWidth / 8;
-        for (int32_t k = 0; k < h.PieceCount; ++k) {
-            const TFormPiece& p = piece(k);
-            const int32_t sx = k % h.Cols * h.CellWidth;
-            const int32_t sy = k / h.Cols * h.CellHeight;
-            const uint8_t label = uint8_t((((k / h.Cols + 1) & 3) * 4 + ((k % h.Cols + 1) & 3)) | 16);
-            for (int32_t y = 0; y < p.Height; ++y)
-                for (int32_t x = 0; x < p.Width; ++x) {
-                    const size_t at = static_cast<size_t>((p.SourceY + y) * boardWidth + p.SourceX + x);
-                    EXPECT_EQ(maskBit(mask, 0, rowBytes, sx + x, sy + y), jigsaw.CutMap[at] == label);
-                    if (maskBit(mask, size_t(setBytes), rowBytes, sx + x, sy + y))
-                        ++owners[at];
-                }
-        }
+        forEachPiecePixel(jigsaw, boardWidth, mask, [&](const PiecePixel& pixel) {
+            EXPECT_EQ(pixel.lineBit, jigsaw.CutMap[pixel.at] == pixel.label);
+            if (pixel.filledBit)
+                ++owners[pixel.at];
+        });
         for (size_t at = 0; at < owners.size(); ++at)
             ASSERT_EQ(owners[at], 1) << c.name << " at " << at % boardWidth << "," << at / boardWidth;
     }
+}
+
+// Large grids share the masks out over the cores, a row of the grid to a
+// thread, with the same bytes as on one core: the cut-line set holds each
+// piece's label pixels, and every piece's filled set covers its label pixels.
+TEST_F(SheetBuilding, MaskSetsAreTheSameOnAnyNumberOfThreads)
+{
+    struct Case {
+        const JigsawCase& style;
+        int32_t width, height, pieces;
+    };
+    const Case cases[] = {
+        {everyStyle[5], 640, 480, 300}, {everyStyle[0], 643, 401, 250}, {everyStyle[2], 1200, 90, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.style.name << " " << c.pieces << " pieces");
+        setHeader(c.style, c.width, c.height, c.pieces);
+        std::vector<uint8_t> oneCoreMask;
+        for (const int32_t threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            jigsaw.ShapeThreads = threads;
+            RandSeed = JigHeader.Seed;
+            jigsaw.CreatePieceList();
+            ASSERT_TRUE(jigsaw.Cut());
+            std::vector<uint8_t> filled = jigsaw.CutMap;
+            const int32_t setBytes = jigsaw.ExtractPieces(filled);
+            std::vector<uint8_t> mask(static_cast<size_t>(setBytes) * 2, 0xFF);
+            jigsaw.BuildMasks(jigsaw.CutMap, filled, mask);
+            std::vector<int32_t> wrongPieces;
+            forEachPiecePixel(jigsaw, c.width, mask, [&](const PiecePixel& pixel) {
+                const bool right = pixel.lineBit == (jigsaw.CutMap[pixel.at] == pixel.label) &&
+                                   pixel.filledBit == (filled[pixel.at] == pixel.label);
+                if (!right && (wrongPieces.empty() || wrongPieces.back() != pixel.piece))
+                    wrongPieces.push_back(pixel.piece);
+            });
+            EXPECT_EQ(wrongPieces, std::vector<int32_t>{});
+            if (threads == 1)
+                oneCoreMask = mask;
+            else
+                EXPECT_TRUE(mask == oneCoreMask);
+        }
+    }
+    jigsaw.ShapeThreads = 0;
 }
 
 // A fill that takes a single pixel still scans a box of 9 x 9 pixels, widened
