@@ -139,14 +139,6 @@ void stretchRow(uint32_t* dest, const uint32_t* sourceRow, const std::vector<int
 }
 
 // The per-pixel rules of the blit modes; d and s may overlap within a row.
-void maskedRow(uint32_t* d, const uint32_t* s, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i) {
-        if (s[i] & alphaMask)
-            d[i] = s[i];
-    }
-}
-
 void maskedHalfAlphaRow(uint32_t* d, const uint32_t* s, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) {
@@ -301,25 +293,124 @@ bool hasAvx2()
 #endif
 #endif
 
-void blendRow(uint32_t* d, const uint32_t* s, int32_t n)
+#if defined(__SSE2__)
+// Masked copies several pixels at a time: a group with no visible source
+// pixel leaves the receiver unread, a wholly visible group is stored as it is.
+void maskedRowSse2(uint32_t* d, const uint32_t* s, int32_t n, int32_t& index)
+{
+    const __m128i alpha = _mm_set1_epi32(int32_t(alphaMask));
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = index;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(source, alpha), zero);
+        const int bits = _mm_movemask_epi8(clear);
+        if (bits == 0xFFFF)
+            continue;
+        __m128i* out = reinterpret_cast<__m128i*>(d + i);
+        if (bits == 0)
+            _mm_storeu_si128(out, source);
+        else
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear, _mm_loadu_si128(out)),
+                                               _mm_andnot_si128(clear, source)));
+    }
+    index = i;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void maskedRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t& index)
+{
+    const __m256i alpha = _mm256_set1_epi32(int32_t(alphaMask));
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = index;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(source, alpha), zero);
+        const int bits = _mm256_movemask_epi8(clear);
+        if (bits == -1)
+            continue;
+        __m256i* out = reinterpret_cast<__m256i*>(d + i);
+        if (bits == 0)
+            _mm256_storeu_si256(out, source);
+        else
+            _mm256_storeu_si256(out, _mm256_blendv_epi8(source, _mm256_loadu_si256(out), clear));
+    }
+    index = i;
+}
+
+// With AVX-512 the receiver is never read: the visible pixels are stored
+// under a mask. (A masked load for the last few pixels would be slow on some
+// processors; the narrower loops take them.)
+__attribute__((target("avx512f"))) void maskedRowAvx512(uint32_t* d, const uint32_t* s, int32_t n, int32_t& i)
+{
+    const __m512i alpha = _mm512_set1_epi32(int32_t(alphaMask));
+    int32_t k = i;
+    for (; k + 16 <= n; k += 16) {
+        const __m512i source = _mm512_loadu_si512(s + k);
+        const __mmask16 visible = _mm512_test_epi32_mask(source, alpha);
+        if (visible != 0)
+            _mm512_mask_storeu_epi32(d + k, visible, source);
+    }
+    i = k;
+}
+#endif
+#endif
+
+// The parts of a row transfer done several pixels at a time, each from
+// index i on, leaving i at the first pixel it did not do; none where the
+// processor lacks the units.
+using TRowPart = void (*)(uint32_t* d, const uint32_t* s, int32_t n, int32_t& i);
+struct TRowParts {
+    TRowPart Wide512 = nullptr;
+    TRowPart Wide256 = nullptr;
+    TRowPart Wide128 = nullptr;
+};
+
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+constexpr TRowParts maskedParts{maskedRowAvx512, maskedRowAvx2, maskedRowSse2};
+constexpr TRowParts blendParts{blendRowAvx512, blendRowAvx2, blendRowSse2};
+#elif defined(__SSE2__)
+constexpr TRowParts maskedParts{nullptr, nullptr, maskedRowSse2};
+constexpr TRowParts blendParts{nullptr, nullptr, blendRowSse2};
+#else
+constexpr TRowParts maskedParts{};
+constexpr TRowParts blendParts{};
+#endif
+
+// A row transfer several pixels at a time on the widest units the processor
+// has, the rest pixel by pixel with one(d, s). Several at a time give the
+// pixel-by-pixel result unless the receiver starts inside the source further
+// along the same row, which goes pixel by pixel throughout.
+template <typename One>
+void transferRow(uint32_t* d, const uint32_t* s, int32_t n, const TRowParts& parts, One one)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
-    // Several at a time give the pixel-by-pixel result unless the destination
-    // starts inside the source further along the same row.
     const std::less<const uint32_t*> before;
     if (!(before(s, d) && before(d, s + n))) {
 #if defined(__GNUC__) && defined(__x86_64__)
-        if (hasAvx512())
-            blendRowAvx512(d, s, n, i);
-        if (hasAvx2())
-            blendRowAvx2(d, s, n, i);
+        if (parts.Wide512 && hasAvx512())
+            parts.Wide512(d, s, n, i);
+        if (parts.Wide256 && hasAvx2())
+            parts.Wide256(d, s, n, i);
 #endif
-        blendRowSse2(d, s, n, i);
+        if (parts.Wide128)
+            parts.Wide128(d, s, n, i);
     }
-#endif
     for (; i < n; ++i)
-        d[i] = blendPixel(d[i], s[i]);
+        one(d[i], s[i]);
+}
+
+void maskedRow(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    transferRow(d, s, n, maskedParts, [](uint32_t& to, uint32_t from) {
+        if (from & alphaMask)
+            to = from;
+    });
+}
+
+void blendRow(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    transferRow(d, s, n, blendParts, [](uint32_t& to, uint32_t from) { to = blendPixel(to, from); });
 }
 
 void alphaOnlyRow(uint32_t* d, const uint32_t* s, int32_t n)
@@ -420,6 +511,51 @@ int32_t Align4(int32_t n)
 int32_t Align8(int32_t n)
 {
     return ((n & 0xFFFF) + 7) & ~7;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The last pixels of a masked row from i on.
+void finishMaskedRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t i)
+{
+    maskedRowSse2(d, s, n, i);
+    for (; i < n; ++i) {
+        if (s[i] & alphaMask)
+            d[i] = s[i];
+    }
+}
+
+} // namespace
+#endif
+
+TMaskedRowCopy MaskedRowCopy()
+{
+#if defined(__SSE2__)
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasAvx512())
+        return [](uint32_t* d, const uint32_t* s, int32_t n) {
+            int32_t i = 0;
+            maskedRowAvx512(d, s, n, i);
+            maskedRowAvx2(d, s, n, i);
+            finishMaskedRow(d, s, n, i);
+        };
+    if (hasAvx2())
+        return [](uint32_t* d, const uint32_t* s, int32_t n) {
+            int32_t i = 0;
+            maskedRowAvx2(d, s, n, i);
+            finishMaskedRow(d, s, n, i);
+        };
+#endif
+    return [](uint32_t* d, const uint32_t* s, int32_t n) { finishMaskedRow(d, s, n, 0); };
+#else
+    return [](uint32_t* d, const uint32_t* s, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            if (s[i] & alphaMask)
+                d[i] = s[i];
+        }
+    };
+#endif
 }
 
 void SwapPaletteRB(TLogPalette& palette, int32_t count)

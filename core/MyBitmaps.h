@@ -82,6 +82,11 @@ int32_t Align8(int32_t n);
 // Sets the record's entry count and swaps the first and third byte of each of
 // that many entries (at most the record's 256).
 void SwapPaletteRB(TLogPalette& palette, int32_t count);
+// One row of the masked transfer (bmMasked) between rows that do not
+// overlap: each source pixel with a non-zero alpha replaces the receiver's.
+using TMaskedRowCopy = void (*)(uint32_t* d, const uint32_t* s, int32_t n);
+// The fastest such row copy for this processor.
+TMaskedRowCopy MaskedRowCopy();
 
 // The one toolkit image that display passes through (TMyBitmap::DrawTo); main thread only.
 extern QImage SharedBitmap;
@@ -168,13 +173,13 @@ public:
     // blurred shadow (radius < 1: none), put into the rectangle with the blit
     // mode. Colours are pixel values.
     void DrawTextAA(const TRect& rect, const QString& text, int32_t fontSize, int32_t shadowRadius,
-                    int32_t shadowDx, int32_t shadowDy, uint32_t textColor, uint32_t shadowColor, uint32_t flags,
-                    uint8_t mode);
+                    int32_t shadowDx, int32_t shadowDy, uint32_t textColor, uint32_t shadowColor,
+                    uint32_t flags, uint8_t mode);
     // Text drawn by the toolkit (smoothed) over the rectangle's own content,
     // which becomes opaque; mode 2 halves its alpha afterwards. The colour is a
     // toolkit colour (red in the low byte).
-    void DrawTextInRect(const TRect& rect, const QString& text, int32_t fontSize, uint32_t color, uint32_t flags,
-                        uint8_t mode);
+    void DrawTextInRect(const TRect& rect, const QString& text, int32_t fontSize, uint32_t color,
+                        uint32_t flags, uint8_t mode);
     // The text, shortened character by character with "..." when the flags ask
     // for an end ellipsis and it is wider than the canvas's device (or than
     // width, when given), measured with the canvas's font in the rectangle.

@@ -10,10 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <utility>
 
 namespace {
 
@@ -31,68 +28,36 @@ bool meetsClip(const TFormPiece& piece, const TRect* clip)
     return !clip || !IntersectRect(piece.BoardRect(), *clip).isEmpty();
 }
 
-constexpr uint32_t alphaBits = 0xFF000000u;
+// Rows of a piece asked for from memory before it is drawn.
+constexpr int32_t prefetchedPieceRows = 10;
 
-bool hasPixels(const TMyBitmap& raster)
+// Asks for the first rows of the piece's place on the target and of its
+// picture, while the piece before it is drawn.
+void prefetchPiece(const TFormPiece& piece, const TMyBitmap& target, const TRect* clip)
 {
-    return raster.PixelFormat == pf32bit && raster.Width > 0 && raster.Height > 0 && raster.Data() &&
-           raster.DataSize() >= size_t(raster.Width) * size_t(raster.Height) * 4;
-}
-
-uint32_t* row32(TMyBitmap& raster, int32_t y)
-{
-    return reinterpret_cast<uint32_t*>(raster.Data()) + size_t(y) * size_t(raster.Width);
-}
-
-const uint32_t* row32(const TMyBitmap& raster, int32_t y)
-{
-    return reinterpret_cast<const uint32_t*>(raster.Data()) + size_t(y) * size_t(raster.Width);
-}
-
-// One row of a piece: what lies under it goes to under, and every picture
-// pixel with a non-zero alpha replaces the target's. Without branches, so
-// that the ragged edges of pieces cost no mispredictions.
-void savedMaskedRow(uint32_t* target, const uint32_t* picture, uint32_t* under, int32_t n)
-{
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i alpha = _mm_set1_epi32(int32_t(alphaBits));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), t);
-        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(p, alpha), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
-                         _mm_or_si128(_mm_and_si128(clear, t), _mm_andnot_si128(clear, p)));
+    if (!PieceSheet || target.PixelFormat != pf32bit || !target.Data() ||
+        PieceSheet->PixelFormat != pf32bit || !PieceSheet->Data())
+        return;
+    TRect d = clipped(piece.BoardRect(), target, clip);
+    const TRect s = IntersectRect(OffsetRect(d, piece.SheetX - piece.X, piece.SheetY - piece.Y),
+                                  PieceSheet->GetClientRect());
+    d = IntersectRect(d, OffsetRect(s, piece.X - piece.SheetX, piece.Y - piece.SheetY));
+    if (d.isEmpty())
+        return;
+    constexpr int32_t lineBytes = 64;
+    const int32_t rows = std::min(d.height(), prefetchedPieceRows);
+    const size_t bytes = size_t(d.width()) * 4;
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint8_t* onTarget =
+            target.Data() + (size_t(d.Top + r) * size_t(target.Width) + size_t(d.Left)) * 4;
+        const uint8_t* onSheet = std::as_const(*PieceSheet).Data() +
+                                 (size_t(s.Top + r) * size_t(PieceSheet->Width) + size_t(s.Left)) * 4;
+        for (const uint8_t* row : {onTarget, onSheet}) {
+            for (size_t b = 0; b < bytes; b += lineBytes)
+                __builtin_prefetch(row + b, 1);
+            __builtin_prefetch(row + bytes - 1, 1);
+        }
     }
-#endif
-    for (; i < n; ++i) {
-        const uint32_t t = target[i];
-        const uint32_t p = picture[i];
-        under[i] = t;
-        target[i] = (p & alphaBits) != 0 ? p : t;
-    }
-}
-
-// Saves what lies under d (a part of the piece's board rectangle inside the
-// target) into work in the piece's own coordinates and copies the piece's
-// opaque pixels onto it, in one pass; false when a raster does not hold the
-// whole of it, for the caller to do it in two clipped transfers.
-bool drawPicture(const TFormPiece& piece, TMyBitmap& target, const TRect& d, const TMyBitmap& sheet,
-                 TMyBitmap& work)
-{
-    if (!hasPixels(target) || !hasPixels(sheet) || !hasPixels(work))
-        return false;
-    const TRect s = OffsetRect(d, piece.SheetX - piece.X, piece.SheetY - piece.Y);
-    const TRect w = OffsetRect(d, -piece.X, -piece.Y);
-    if (IntersectRect(s, sheet.GetClientRect()) != s || IntersectRect(w, work.GetClientRect()) != w)
-        return false;
-    const int32_t n = d.width();
-    for (int32_t y = d.Top; y < d.Bottom; ++y)
-        savedMaskedRow(row32(target, y) + d.Left, row32(sheet, s.Top + y - d.Top) + s.Left,
-                       row32(work, w.Top + y - d.Top) + w.Left, n);
-    return true;
 }
 
 } // namespace
@@ -111,9 +76,18 @@ void TPieces::DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target
     }
     const TRect* select = reach ? &*reach : nullptr;
     if (!wood || target.IDMapState == 1) {
-        for (const TFormPiece* piece : list)
-            if (meetsClip(*piece, select))
-                DrawPiece(*piece, target, clip);
+        const TFormPiece* last = nullptr;
+        for (const TFormPiece* piece : list) {
+            if (piece->Hidden || !meetsClip(*piece, select))
+                continue;
+            if (target.IDMapState == 0)
+                prefetchPiece(*piece, target, clip);
+            if (last)
+                DrawPiece(*last, target, clip);
+            last = piece;
+        }
+        if (last)
+            DrawPiece(*last, target, clip);
         return;
     }
     const size_t n = list.size();
@@ -150,22 +124,29 @@ void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect*
     default:
         break;
     }
-    // What lies under the piece, in the piece's own coordinates, for the edge blend.
-    TMyBitmap& work = *CellBuffer[0];
-    if (!drawPicture(piece, target, d, *PieceSheet, work)) {
-        work.Blit(OffsetRect(d, -piece.X, -piece.Y), target, d, bmCopy);
+    if (!PieceSprite) {
         target.Blit(d, *PieceSheet, s, bmMasked);
-    }
-    if (!PieceSprite)
         return;
+    }
     const bool outline = JigConfig.OutlineMode != TJigConfig::OutlineNone;
-    if (outline && !(piece.Joined && JigConfig.AutoOutline))
-        PieceSprite->Draw(smShading, piece.ShadeSprite, target, piece.X, piece.Y, piece.Width, piece.Height,
-                          &d);
+    const bool shaded = outline && !(piece.Joined && JigConfig.AutoOutline);
+    // What lies under the edge pixels, in the piece's own coordinates, for the edge blend.
+    TMyBitmap& work = *CellBuffer[0];
+    TPieceImage image{PieceSheet.get(), piece.SheetX, piece.SheetY, {}, piece.CoverSprite, &work};
+    if (shaded)
+        image.Shade = piece.ShadeSprite;
     if (!outline || JigConfig.AutoOutline)
         PieceSprite->SkipSides = piece.JoinedSides;
-    PieceSprite->Draw(smCoverage, piece.CoverSprite, target, piece.X, piece.Y, piece.Width, piece.Height, &d,
-                      &work);
+    if (!PieceSprite->DrawPieceImage(target, piece.X, piece.Y, piece.Width, piece.Height, d, image)) {
+        PieceSprite->Draw(smSave, piece.CoverSprite, target, piece.X, piece.Y, piece.Width, piece.Height, &d,
+                          &work);
+        target.Blit(d, *PieceSheet, s, bmMasked);
+        if (shaded)
+            PieceSprite->Draw(smShading, piece.ShadeSprite, target, piece.X, piece.Y, piece.Width,
+                              piece.Height, &d);
+        PieceSprite->Draw(smCoverage, piece.CoverSprite, target, piece.X, piece.Y, piece.Width, piece.Height,
+                          &d, &work);
+    }
     PieceSprite->SkipSides = 0;
 }
 

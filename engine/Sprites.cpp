@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -50,7 +55,7 @@ bool pixelRowsOf(TMyBitmap& bitmap, TPixelRows& rows)
 }
 
 // Length of the row record at pos, or 0 when it is malformed or runs past the data.
-size_t recordLength(std::span<const uint8_t> data, size_t pos)
+inline size_t recordLength(std::span<const uint8_t> data, size_t pos)
 {
     if (data.size() - pos < kWordBytes)
         return 0;
@@ -60,37 +65,61 @@ size_t recordLength(std::span<const uint8_t> data, size_t pos)
     return length;
 }
 
+// Hands each visible opaque part of the row record at pos, of length
+// `length`, to put(offset from the visible left, values, count): the part
+// within [skipX, skipX + w). One header read per run; transparent runs cost
+// nothing else.
+template <typename Put>
+inline void recordRuns(std::span<const uint8_t> data, size_t pos, size_t length, int32_t skipX, int32_t w,
+                       Put&& put)
+{
+    const int32_t end = skipX + w;
+    const size_t recordEnd = pos + length;
+    size_t p = pos + kWordBytes;
+    int32_t col = 0;
+    while (col < end && recordEnd - p >= kWordBytes) {
+        const uint32_t header = readWord(data.data() + p);
+        const int32_t n = int32_t(header & 0xFFFF);
+        p += kWordBytes;
+        if ((header >> 16) == srOpaque) {
+            if (size_t(n) > recordEnd - p)
+                break;
+            const int32_t from = std::max(col, skipX);
+            const int32_t to = std::min(col + n, end);
+            if (from < to)
+                put(from - skipX, data.data() + p + (from - col), to - from);
+            p += size_t(n);
+        }
+        col += n;
+    }
+}
+
 // Walks `rows` row records from pos and hands each visible opaque part to
-// put(row, offset from the visible left, values, count). One header read per
-// run; transparent runs cost nothing else.
+// put(row, offset from the visible left, values, count); stops at a
+// malformed record.
 template <typename Put>
 void walkRuns(std::span<const uint8_t> data, size_t pos, int32_t rows, int32_t skipX, int32_t w, Put&& put)
 {
-    const int32_t end = skipX + w;
     for (int32_t r = 0; r < rows; ++r) {
         const size_t length = recordLength(data, pos);
         if (length == 0)
             return;
-        const size_t recordEnd = pos + length;
-        size_t p = pos + kWordBytes;
-        int32_t col = 0;
-        while (col < end && recordEnd - p >= kWordBytes) {
-            const uint32_t header = readWord(data.data() + p);
-            const int32_t n = int32_t(header & 0xFFFF);
-            p += kWordBytes;
-            if ((header >> 16) == srOpaque) {
-                if (size_t(n) > recordEnd - p)
-                    break;
-                const int32_t from = std::max(col, skipX);
-                const int32_t to = std::min(col + n, end);
-                if (from < to)
-                    put(r, from - skipX, data.data() + p + (from - col), to - from);
-                p += size_t(n);
-            }
-            col += n;
-        }
-        pos = recordEnd;
+        recordRuns(data, pos, length, skipX, w,
+                   [&](int32_t offset, const uint8_t* values, int32_t n) { put(r, offset, values, n); });
+        pos += length;
     }
+}
+
+// The position of the record `rows` records after pos, or nullopt past a malformed one.
+std::optional<size_t> skipRecords(std::span<const uint8_t> data, size_t pos, int64_t rows)
+{
+    for (int64_t r = 0; r < rows; ++r) {
+        const size_t length = recordLength(data, pos);
+        if (length == 0)
+            return std::nullopt;
+        pos += length;
+    }
+    return pos;
 }
 
 // clamp(i - kShadeBias, 0, 255): a colour byte plus a shading step plus the bias indexes it.
@@ -111,6 +140,56 @@ void shadePixel(uint8_t* p, uint8_t value)
     p[2] = kSaturate[size_t(p[2] + biased)];
 }
 
+#if defined(__SSE2__)
+// The step of each pixel in its own 32-bit lane, in the three colour bytes:
+// up holds the brightening, down the darkening (one of them is zero), so that
+// a saturating add and subtract clamp exactly as shadePixel does.
+inline void shadeSteps(__m128i values, __m128i& up, __m128i& down)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i step = _mm_slli_epi32(
+        _mm_sub_epi32(_mm_and_si128(values, _mm_set1_epi32(63)), _mm_set1_epi32(kNeutralShade)), 1);
+    // Steps lie within -64..62: the 16-bit maximum of each half gives the 32-bit one.
+    up = _mm_max_epi16(step, zero);
+    down = _mm_max_epi16(_mm_sub_epi32(zero, step), zero);
+    up = _mm_or_si128(up, _mm_or_si128(_mm_slli_epi32(up, 8), _mm_slli_epi32(up, 16)));
+    down = _mm_or_si128(down, _mm_or_si128(_mm_slli_epi32(down, 8), _mm_slli_epi32(down, 16)));
+}
+
+inline __m128i shadeVector(__m128i pixels, __m128i values)
+{
+    __m128i up;
+    __m128i down;
+    shadeSteps(values, up, down);
+    return _mm_subs_epu8(_mm_adds_epu8(pixels, up), down);
+}
+#endif
+
+// shadePixel over a run of n pixels.
+[[gnu::always_inline]] inline void shadeRun(uint8_t* p, const uint8_t* values, int32_t n)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 4 <= n; k += 4) {
+        uint32_t four = 0;
+        std::memcpy(&four, values + k, 4);
+        const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(four)), zero), zero);
+        auto* at = reinterpret_cast<__m128i*>(p + size_t(k) * kPixelBytes);
+        _mm_storeu_si128(at, shadeVector(_mm_loadu_si128(at), v));
+    }
+    for (; k < n; ++k) {
+        uint8_t* at = p + size_t(k) * kPixelBytes;
+        int32_t pixel = 0;
+        std::memcpy(&pixel, at, kPixelBytes);
+        pixel = _mm_cvtsi128_si32(shadeVector(_mm_cvtsi32_si128(pixel), _mm_cvtsi32_si128(values[k])));
+        std::memcpy(at, &pixel, kPixelBytes);
+    }
+#endif
+    for (; k < n; ++k)
+        shadePixel(p + size_t(k) * kPixelBytes, values[k]);
+}
+
 // Each colour byte q + trunc((p - q) x c / 16); alpha kept. A coverage above
 // full (16 sixteenths) counts as full and keeps the pixel.
 void blendPixel(uint8_t* p, const uint8_t* q, int32_t c)
@@ -119,6 +198,102 @@ void blendPixel(uint8_t* p, const uint8_t* q, int32_t c)
         return;
     for (int b = 0; b < 3; ++b)
         p[b] = uint8_t(q[b] + (p[b] - q[b]) * c / kFullCoverage);
+}
+
+// What mode 2 does with a coverage value, as the weights of p against q of
+// blue, green, red and alpha in sixteenths (16 keeps p, 0 takes q), each in
+// its own 16-bit field: blending sides mix the colour by the coverage and
+// keep p's alpha; other sides take q whole below half coverage.
+constexpr uint64_t coverageWeights(uint32_t blendSides, uint8_t value)
+{
+    const int32_t c = value & 63;
+    uint64_t colour = kFullCoverage;
+    uint64_t alpha = kFullCoverage;
+    if ((blendSides >> (value >> 6)) & 1u) {
+        colour = uint64_t(std::min(c, kFullCoverage));
+    } else if (c < kHalfCoverage) {
+        colour = 0;
+        alpha = 0;
+    }
+    return colour | colour << 16 | colour << 32 | alpha << 48;
+}
+
+using TCoverageTable = std::array<uint64_t, 256>;
+
+// One table for each set of blending sides.
+constexpr auto kCoverageTables = [] {
+    std::array<TCoverageTable, 16> tables{};
+    for (uint32_t sides = 0; sides < 16; ++sides)
+        for (uint32_t v = 0; v < 256; ++v)
+            tables[sides][v] = coverageWeights(sides, uint8_t(v));
+    return tables;
+}();
+
+// Mode 2 on one pixel (p, q, weights) as 16-bit fields, and back to bytes.
+#if defined(__SSE2__)
+inline __m128i coverageVector(__m128i p16, __m128i q16, __m128i weights)
+{
+    const __m128i t = _mm_mullo_epi16(_mm_sub_epi16(p16, q16), weights);
+    // Division by 16 truncated towards zero, as the integer division is.
+    const __m128i bias = _mm_and_si128(_mm_srai_epi16(t, 15), _mm_set1_epi16(kFullCoverage - 1));
+    return _mm_add_epi16(q16, _mm_srai_epi16(_mm_add_epi16(t, bias), 4));
+}
+#endif
+
+// Mode 2 (no outline collection) over a run of n pixels.
+[[gnu::always_inline]] inline void coverageRun(uint8_t* p, const uint8_t* q, const uint8_t* values, int32_t n,
+                                               const TCoverageTable& weights)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 2 <= n; k += 2) {
+        auto* at = reinterpret_cast<__m128i*>(p + size_t(k) * kPixelBytes);
+        const __m128i p16 = _mm_unpacklo_epi8(_mm_loadl_epi64(at), zero);
+        const __m128i q16 = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + size_t(k) * kPixelBytes)), zero);
+        const __m128i w = _mm_set_epi64x(int64_t(weights[values[k + 1]]), int64_t(weights[values[k]]));
+        _mm_storel_epi64(at, _mm_packus_epi16(coverageVector(p16, q16, w), zero));
+    }
+    if (k < n) {
+        uint8_t* at = p + size_t(k) * kPixelBytes;
+        int32_t pixel = 0;
+        int32_t under = 0;
+        std::memcpy(&pixel, at, kPixelBytes);
+        std::memcpy(&under, q + size_t(k) * kPixelBytes, kPixelBytes);
+        const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero);
+        const __m128i q16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(under), zero);
+        const __m128i w = _mm_set_epi64x(0, int64_t(weights[values[k]]));
+        pixel = _mm_cvtsi128_si32(_mm_packus_epi16(coverageVector(p16, q16, w), zero));
+        std::memcpy(at, &pixel, kPixelBytes);
+        ++k;
+    }
+#endif
+    for (; k < n; ++k) {
+        const uint64_t w = weights[values[k]];
+        uint8_t* at = p + size_t(k) * kPixelBytes;
+        const uint8_t* under = q + size_t(k) * kPixelBytes;
+        for (int b = 0; b < kPixelBytes; ++b) {
+            const auto weight = int32_t((w >> (16 * b)) & 0xFFFF);
+            at[b] = uint8_t(under[b] + (at[b] - under[b]) * weight / kFullCoverage);
+        }
+    }
+}
+
+// Copies n pixels: runs are mostly a few pixels long, where a plain loop
+// beats a library call.
+[[gnu::always_inline]] inline void copyPixels(uint8_t* to, const uint8_t* from, int32_t n)
+{
+    constexpr int32_t shortRun = 8;
+    if (n > shortRun) {
+        std::memcpy(to, from, size_t(n) * kPixelBytes);
+        return;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, from + size_t(k) * kPixelBytes, kPixelBytes);
+        std::memcpy(to + size_t(k) * kPixelBytes, &pixel, kPixelBytes);
+    }
 }
 
 // The visible part of a draw after clipping: target origin (x, y), sprite
@@ -268,13 +443,10 @@ void TSprite::Draw(int32_t mode, std::span<const uint8_t> data, TMyBitmap& targe
     if (v.empty())
         return;
 
-    size_t pos = 0;
-    for (int64_t r = 0; r < v.skipY; ++r) {
-        const size_t length = recordLength(data, pos);
-        if (length == 0)
-            return;
-        pos += length;
-    }
+    const std::optional<size_t> first = skipRecords(data, 0, v.skipY);
+    if (!first)
+        return;
+    const size_t pos = *first;
 
     const auto targetAt = [&](int32_t r, int32_t offset) { return out.at(v.x + offset, v.y + r); };
     const auto secondAt = [&](int32_t r, int32_t offset) { return back.at(v.skipX + offset, v.skipY + r); };
@@ -301,9 +473,7 @@ void TSprite::Draw(int32_t mode, std::span<const uint8_t> data, TMyBitmap& targe
     case smShading:
         walkRuns(data, pos, visibleH, skipX, visibleW,
                  [&](int32_t r, int32_t offset, const uint8_t* values, int32_t n) {
-                     uint8_t* p = targetAt(r, offset);
-                     for (int32_t k = 0; k < n; ++k, p += kPixelBytes)
-                         shadePixel(p, values[k]);
+                     shadeRun(targetAt(r, offset), values, n);
                  });
         break;
     case smCoverage: {
@@ -317,12 +487,10 @@ void TSprite::Draw(int32_t mode, std::span<const uint8_t> data, TMyBitmap& targe
                 std::memcpy(p, q, kPixelBytes);
         };
         if (!collect) {
+            const TCoverageTable& weights = kCoverageTables[blendSides];
             walkRuns(data, pos, visibleH, skipX, visibleW,
                      [&](int32_t r, int32_t offset, const uint8_t* values, int32_t n) {
-                         uint8_t* p = targetAt(r, offset);
-                         const uint8_t* q = secondAt(r, offset);
-                         for (int32_t k = 0; k < n; ++k, p += kPixelBytes, q += kPixelBytes)
-                             put(p, q, values[k]);
+                         coverageRun(targetAt(r, offset), secondAt(r, offset), values, n, weights);
                      });
             break;
         }
@@ -354,10 +522,161 @@ void TSprite::Draw(int32_t mode, std::span<const uint8_t> data, TMyBitmap& targe
     case smSave:
         walkRuns(data, pos, visibleH, skipX, visibleW,
                  [&](int32_t r, int32_t offset, const uint8_t*, int32_t n) {
-                     std::memcpy(secondAt(r, offset), targetAt(r, offset), size_t(n) * kPixelBytes);
+                     copyPixels(secondAt(r, offset), targetAt(r, offset), n);
                  });
         break;
     default:
         break;
     }
+}
+
+namespace {
+
+// A visible opaque run of a coverage record, kept for the blend of its row.
+struct TCoverRun {
+    int32_t Offset = 0;
+    int32_t Count = 0;
+    const uint8_t* Values = nullptr;
+};
+
+// Asks for the cache lines of n pixels from p, some rows before they are drawn.
+inline void prefetchPixels(const uint8_t* p, int32_t n)
+{
+    constexpr int32_t lineBytes = 64;
+    const uint8_t* end = p + size_t(n) * kPixelBytes;
+    for (; p < end; p += lineBytes)
+        __builtin_prefetch(p, 1);
+    __builtin_prefetch(end - 1, 1);
+}
+
+// A coded map walked one record a row, in step with the rows drawn; it stops
+// for good at a malformed record, as walkRuns does.
+struct TRecordCursor {
+    std::span<const uint8_t> Data;
+    size_t Pos = 0;
+    bool Stopped = false;
+
+    TRecordCursor(std::span<const uint8_t> data, int64_t skipRows) : Data(data)
+    {
+        const std::optional<size_t> first = data.empty() ? std::nullopt : skipRecords(data, 0, skipRows);
+        Stopped = !first;
+        Pos = first.value_or(0);
+    }
+
+    // The current record's length, 0 when stopped; the cursor moves past it.
+    size_t Next(size_t& pos)
+    {
+        if (Stopped)
+            return 0;
+        const size_t length = recordLength(Data, Pos);
+        if (length == 0) {
+            Stopped = true;
+            return 0;
+        }
+        pos = Pos;
+        Pos += length;
+        return length;
+    }
+};
+
+} // namespace
+
+// O(visible pixels + runs), reading each target row once from memory.
+bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w, int32_t h, const TRect& clip,
+                             const TPieceImage& image) const
+{
+    TPixelRows out;
+    if (target.Height <= 1 || Outline || !pixelRowsOf(target, out) || !image.Sheet)
+        return false;
+    TRect bounds = clip;
+    bounds.Left = std::max(bounds.Left, 0);
+    bounds.Top = std::max(bounds.Top, 0);
+    bounds.Right = std::min(bounds.Right, target.Width);
+    bounds.Bottom = std::min(bounds.Bottom, target.Height);
+    const TVisible v = clipSprite(x, y, w, h, bounds);
+    if (v.empty())
+        return true;
+    // The picture's rows, which must hold the whole visible part.
+    const TMyBitmap& sheet = *image.Sheet;
+    const int64_t sheetLeft = int64_t(image.SheetX) + v.skipX;
+    const int64_t sheetTop = int64_t(image.SheetY) + v.skipY;
+    if (sheet.PixelFormat != pf32bit || !sheet.Data() || sheetLeft < 0 || sheetTop < 0 ||
+        sheetLeft + v.w > sheet.Width || sheetTop + v.h > sheet.Height ||
+        sheet.DataSize() < size_t(sheet.Width) * size_t(sheet.Height) * kPixelBytes)
+        return false;
+    const auto* sheetPixels = reinterpret_cast<const uint32_t*>(sheet.Data());
+    const auto sheetRow = [&](int64_t r) {
+        return sheetPixels + size_t(sheetTop + r) * size_t(sheet.Width) + size_t(sheetLeft);
+    };
+
+    // The coverage steps reach only as far as the under raster does.
+    int64_t coverW = 0;
+    int64_t coverH = 0;
+    TPixelRows under;
+    if (image.Under && pixelRowsOf(*image.Under, under)) {
+        coverW = std::min(v.w, int64_t(under.width) - v.skipX);
+        coverH = std::min(v.h, int64_t(under.height) - v.skipY);
+    }
+    const bool covering = coverW > 0 && coverH > 0 && !image.Cover.empty();
+    TRecordCursor cover(covering ? image.Cover : std::span<const uint8_t>(), v.skipY);
+    TRecordCursor shade(image.Shade, v.skipY);
+    const TCoverageTable& weights = kCoverageTables[Blend ? uint32_t(~SkipSides) & 15u : 0u];
+
+    thread_local std::vector<uint32_t> saved;
+    constexpr int32_t keptRunsPerRow = 32;
+    std::array<TCoverRun, keptRunsPerRow> runs;
+    const TMaskedRowCopy copyMasked = MaskedRowCopy();
+    if (covering && saved.size() < size_t(coverW))
+        saved.resize(size_t(coverW));
+    const auto skipX = int32_t(v.skipX);
+    const auto visibleW = int32_t(v.w);
+    // Rows are asked for this many rows ahead of drawing; the first ones at once.
+    constexpr int64_t prefetchRows = 10;
+    for (int64_t r = 0; r < std::min(prefetchRows, v.h); ++r) {
+        prefetchPixels(out.at(v.x, v.y + r), visibleW);
+        prefetchPixels(reinterpret_cast<const uint8_t*>(sheetRow(r)), visibleW);
+    }
+    for (int64_t r = 0; r < v.h; ++r) {
+        uint8_t* row = out.at(v.x, v.y + r);
+        if (r + prefetchRows < v.h) {
+            prefetchPixels(out.at(v.x, v.y + r + prefetchRows), visibleW);
+            prefetchPixels(reinterpret_cast<const uint8_t*>(sheetRow(r + prefetchRows)), visibleW);
+        }
+        // What lies under the coverage runs is kept, and the runs with it
+        // for the blend after the picture and its shading; a row with more
+        // runs than are kept is walked again for the rest.
+        size_t coverPos = 0;
+        const size_t coverLength = r < coverH ? cover.Next(coverPos) : 0;
+        auto* keep = reinterpret_cast<uint8_t*>(saved.data());
+        int32_t kept = 0;
+        bool allKept = true;
+        if (coverLength != 0)
+            recordRuns(image.Cover, coverPos, coverLength, skipX, int32_t(coverW),
+                       [&](int32_t offset, const uint8_t* values, int32_t n) {
+                           copyPixels(keep + size_t(offset) * kPixelBytes, row + size_t(offset) * kPixelBytes,
+                                      n);
+                           if (kept < keptRunsPerRow)
+                               runs[size_t(kept++)] = {offset, n, values};
+                           else
+                               allKept = false;
+                       });
+        copyMasked(reinterpret_cast<uint32_t*>(row), sheetRow(r), visibleW);
+        size_t shadePos = 0;
+        if (const size_t length = shade.Next(shadePos))
+            recordRuns(image.Shade, shadePos, length, skipX, visibleW,
+                       [&](int32_t offset, const uint8_t* values, int32_t n) {
+                           shadeRun(row + size_t(offset) * kPixelBytes, values, n);
+                       });
+        const auto blend = [&](int32_t offset, const uint8_t* values, int32_t n) {
+            coverageRun(row + size_t(offset) * kPixelBytes, keep + size_t(offset) * kPixelBytes, values, n,
+                        weights);
+        };
+        if (allKept) {
+            for (int32_t k = 0; k < kept; ++k)
+                blend(runs[size_t(k)].Offset, runs[size_t(k)].Values, runs[size_t(k)].Count);
+        } else {
+            recordRuns(image.Cover, coverPos, coverLength, skipX, int32_t(coverW), blend);
+        }
+    }
+    return true;
 }

@@ -32,6 +32,20 @@ enum TSpriteMode : int32_t {
     smSave = 4,     // target pixel saved into the second raster
 };
 
+// What TSprite::DrawPieceImage draws: a piece's picture in a 32-bit sheet,
+// its shading map (none when empty) and its coverage map.
+struct TPieceImage {
+    const TMyBitmap* Sheet = nullptr;
+    int32_t SheetX = 0; // the piece's top-left in Sheet
+    int32_t SheetY = 0;
+    std::span<const uint8_t> Shade;
+    std::span<const uint8_t> Cover;
+    // The coverage blend reaches only as far as this raster's size in piece
+    // coordinates, as mode 2 with it as the second raster does; its pixels
+    // are not used.
+    TMyBitmap* Under = nullptr;
+};
+
 // Codes 8-bit maps as transparent and opaque runs and draws coded maps onto a
 // 32-bit TMyBitmap, clipped. It holds only the drawing state; the coded data
 // belongs to whoever asked for it.
@@ -73,4 +87,16 @@ public:
     // also clipped to it and to the outline maps in use.
     void Draw(int32_t mode, std::span<const uint8_t> data, TMyBitmap& target, int32_t x, int32_t y, int32_t w,
               int32_t h, const TRect* clip = nullptr, TMyBitmap* second = nullptr) const;
+
+    // Draws a w x h piece at (x, y) of the target, clipped to clip and the
+    // target, with the result of these steps in turn: mode 4 of the coverage
+    // map into image.Under, the masked transfer of the picture, mode 1 of the
+    // shading map and mode 2 of the coverage map with image.Under. It does
+    // them row by row, keeping what lies under the edge pixels of a row to
+    // itself, so that each row of the target is read from memory once.
+    // Returns false, having drawn nothing, where these steps would not all
+    // draw a whole row (the picture outside the sheet, outline collection on,
+    // a target of one row): the caller then takes the steps one by one.
+    bool DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w, int32_t h, const TRect& clip,
+                        const TPieceImage& image) const;
 };

@@ -277,6 +277,59 @@ TEST(MyBitmapBlit, AlphaBlendRunsOfEveryKindMatchThePlainFormula)
     }
 }
 
+// The masked transfer and the row copy given out for pieces, over rows of
+// every width from 1 to 40 whose groups of pixels are wholly visible, wholly
+// hidden or mixed: a pixel with any alpha replaces the receiver's.
+TEST(MyBitmapBlit, MaskedRowsOfEveryWidthTakeEachVisiblePixel)
+{
+    uint32_t grain = 777;
+    const auto next = [&grain] {
+        grain = grain * 1103515245u + 12345u;
+        return grain >> 8;
+    };
+    const TMaskedRowCopy rowCopy = MaskedRowCopy();
+    for (int32_t width = 1; width <= 40; ++width) {
+        for (int32_t pattern = 0; pattern < 4; ++pattern) {
+            TMyBitmap src, dst, byRow;
+            src.SetSize(width, 1);
+            dst.SetSize(width, 1);
+            byRow.SetSize(width, 1);
+            std::vector<uint32_t> expected;
+            for (int32_t i = 0; i < width; ++i) {
+                const uint32_t alphas[] = {0u, 0xFFu, (next() & 1) ? next() & 0xFFu : 0u,
+                                           i % 16 < 8 ? 0u : 1u + (next() & 0x7Fu)};
+                const uint32_t s = alphas[pattern] << 24 | (next() & 0xFFFFFFu);
+                const uint32_t d = next();
+                src.SetPixel(i, 0, s);
+                dst.SetPixel(i, 0, d);
+                byRow.SetPixel(i, 0, d);
+                expected.push_back((s >> 24) != 0 ? s : d);
+            }
+            dst.Blit(Rect(0, 0, width, 1), src, Rect(0, 0, width, 1), bmMasked);
+            rowCopy(reinterpret_cast<uint32_t*>(byRow.Data()), reinterpret_cast<const uint32_t*>(src.Data()),
+                    width);
+            EXPECT_EQ(rowOf(dst, 0), expected) << "width " << width << " pattern " << pattern;
+            EXPECT_EQ(rowOf(byRow, 0), expected) << "width " << width << " pattern " << pattern;
+        }
+    }
+}
+
+TEST(MyBitmapBlit, MaskedOntoItselfGoesPixelByPixel)
+{
+    // Destination one pixel ahead of the source in the same row: a visible
+    // pixel carries on along the row as far as the visible pixels go.
+    auto b = std::make_unique<TMyBitmap>();
+    constexpr int32_t w = 24;
+    b->SetSize(w, 1);
+    for (int32_t x = 0; x < w; ++x)
+        b->SetPixel(x, 0, (x == 0 || x == 12) ? 0xFF000000u | uint32_t(x + 1) : 0x01000000u | uint32_t(x));
+    std::vector<uint32_t> expected{b->GetPixel(0, 0)};
+    for (int32_t x = 1; x < w; ++x)
+        expected.push_back(expected.back());
+    b->Blit(Rect(1, 0, w, 1), *b, Rect(0, 0, w - 1, 1), bmMasked);
+    EXPECT_EQ(rowOf(*b, 0), expected);
+}
+
 TEST(MyBitmapBlit, AlphaBlendOntoItselfGoesPixelByPixel)
 {
     // Destination one pixel ahead of the source in the same row: each pixel

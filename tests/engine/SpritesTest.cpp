@@ -451,3 +451,94 @@ TEST(SpriteDraw, NeverReachesPastSmallRastersOrMalformedData)
             std::all_of(bytes.ScanLine(y), bytes.ScanLine(y) + 10, [](uint8_t b) { return b == 0x5A; }))
             << "row " << y;
 }
+
+// A piece drawn in one pass per row leaves what the four steps leave one
+// after another: the coverage's under pixels kept, the picture's visible
+// pixels, the shading and the coverage blend.
+TEST(SpriteDraw, PieceImageEqualsItsStepsOneByOne)
+{
+    constexpr int32_t w = 23;
+    constexpr int32_t h = 17;
+    constexpr int32_t targetW = 40;
+    constexpr int32_t targetH = 30;
+    constexpr int32_t sheetX = 5;
+    constexpr int32_t sheetY = 3;
+    struct Case {
+        const char* name;
+        int32_t x;
+        int32_t y;
+        TRect clip;
+        bool blend;
+        uint8_t skipSides;
+        bool shaded;
+        int32_t underW;
+        int32_t underH;
+        size_t coverBytes; // the coverage data cut to this many bytes (0: whole)
+    };
+    const TRect all = Rect(0, 0, targetW, targetH);
+    const std::vector<Case> cases{
+        {"inside", 5, 6, all, true, 0, true, w, h, 0},
+        {"left and top", -3, -4, all, true, 0b0100, true, w, h, 0},
+        {"right and bottom", targetW - 9, targetH - 5, all, true, 0, true, w, h, 0},
+        {"clip inside", 3, 2, Rect(7, 5, 20, 14), true, 0b1010, true, w, h, 0},
+        {"clip beyond the target", 20, 15, Rect(-50, -50, 500, 500), false, 0, true, w, h, 0},
+        {"no blend", 4, 4, all, false, 0b1111, true, w, h, 0},
+        {"unshaded", 4, 4, all, true, 0b0011, false, w, h, 0},
+        {"small under raster", 2, 3, all, true, 0, true, 15, 9, 0},
+        {"under raster above the clip", 2, 3, Rect(0, 12, targetW, targetH), true, 0, true, w, 8, 0},
+        {"damaged coverage", 6, 1, all, true, 0, true, w, h, 70},
+        {"wholly outside", targetW + 1, 0, all, true, 0, true, w, h, 0},
+    };
+    const std::vector<uint8_t> shadeMap = makeMap(w, h, 21);
+    const std::vector<uint8_t> coverMap = makeMap(w, h, 22);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSprite sprite = makeSprite();
+        sprite.SetBlend(c.blend);
+        sprite.SkipSides = c.skipSides;
+        const TSpriteData shade = c.shaded ? compress(sprite, shadeMap, w, h) : TSpriteData();
+        TSpriteData cover = compress(sprite, coverMap, w, h);
+        if (c.coverBytes != 0)
+            cover.resize(c.coverBytes);
+        const auto sheet = makeRaster(w + 9, h + 6, 31);
+        auto target = makeRaster(targetW, targetH, 32);
+        auto expected = makeRaster(targetW, targetH, 32);
+        auto under = makeRaster(c.underW, c.underH, 33);
+        auto expectedUnder = makeRaster(c.underW, c.underH, 33);
+
+        const TPieceImage image{sheet.get(), sheetX, sheetY, shade, cover, under.get()};
+        ASSERT_TRUE(sprite.DrawPieceImage(*target, c.x, c.y, w, h, c.clip, image));
+
+        const TRect d =
+            IntersectRect(IntersectRect(Bounds(c.x, c.y, w, h), expected->GetClientRect()), c.clip);
+        sprite.Draw(smSave, cover, *expected, c.x, c.y, w, h, &d, expectedUnder.get());
+        expected->Blit(d, *sheet, OffsetRect(d, sheetX - c.x, sheetY - c.y), bmMasked);
+        sprite.Draw(smShading, shade, *expected, c.x, c.y, w, h, &d);
+        sprite.Draw(smCoverage, cover, *expected, c.x, c.y, w, h, &d, expectedUnder.get());
+        EXPECT_EQ(pixelsOf(*target), pixelsOf(*expected));
+    }
+}
+
+// Where the steps would not all draw whole rows it draws nothing and says so.
+TEST(SpriteDraw, PieceImageRefusesWhatItCannotDrawWhole)
+{
+    const TSprite sprite = makeSprite();
+    const std::vector<uint8_t> map = makeMap(10, 10, 5);
+    const TSpriteData data = compress(sprite, map, 10, 10);
+    const auto sheet = makeRaster(12, 12, 1);
+    auto target = makeRaster(30, 30, 2);
+    const auto untouched = pixelsOf(*target);
+    const TRect all = target->GetClientRect();
+    // The picture reaching past the sheet.
+    EXPECT_FALSE(sprite.DrawPieceImage(*target, 3, 3, 10, 10, all, {sheet.get(), 5, 0, data, data, nullptr}));
+    // No sheet.
+    EXPECT_FALSE(sprite.DrawPieceImage(*target, 3, 3, 10, 10, all, {nullptr, 0, 0, data, data, nullptr}));
+    // Outline collection.
+    TSprite collecting = makeSprite();
+    std::vector<uint8_t> mask(32 * 32, 1);
+    std::vector<uint8_t> outline(32 * 32, 0);
+    collecting.SetOutline(true, mask, outline, 32);
+    EXPECT_FALSE(
+        collecting.DrawPieceImage(*target, 3, 3, 10, 10, all, {sheet.get(), 0, 0, data, data, nullptr}));
+    EXPECT_EQ(pixelsOf(*target), untouched);
+}
