@@ -15,18 +15,25 @@
 
 namespace {
 
-// Stops the auto-solve when the main window closes, before anything is freed.
+// Closing the main window under an animation would save and free what the
+// animation holds: the close is put off until it ends (an auto-solve stops).
 class TCloseWatcher : public QObject {
 public:
-    using QObject::QObject;
+    explicit TCloseWatcher(TMainForm* form) : QObject(form), Form(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && JigsawObj)
-            JigsawObj->StopAutoSolve();
+        if (watched == Form && event->type() == QEvent::Close &&
+            Form->LeaveAfterAnimation([form = Form] { form->close(); })) {
+            event->ignore();
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    TMainForm* Form;
 };
 
 } // namespace
@@ -115,6 +122,15 @@ void TMainForm::WhenBoardFree(std::function<void()> command)
         // After the animation's own code has returned to the event loop.
         QTimer::singleShot(0, this, &TMainForm::RunBoardFreeWaiters);
     };
+}
+
+bool TMainForm::LeaveAfterAnimation(std::function<void()> command)
+{
+    if (!JigsawObj || !JigsawObj->Busy)
+        return false;
+    JigsawObj->StopAutoSolve();
+    WhenBoardFree(std::move(command));
+    return true;
 }
 
 void TMainForm::RunBoardFreeWaiters()
