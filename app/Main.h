@@ -368,6 +368,9 @@ public:
     // board is free; otherwise stops an auto-solve, runs the command once the
     // animation has ended and returns true.
     bool LeaveAfterAnimation(std::function<void()> command);
+    // The solve gauge's place and speed from and into the settings store.
+    void ReadSolveSettings();
+    void StoreSolveSettings();
 
     void showTimerCaption(const QString& text, bool alarmOn) override;
     void playSoundEvent(int event, bool interrupt) override;

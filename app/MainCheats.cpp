@@ -3,6 +3,8 @@
 // solve gauge. Commands that would free what an animation holds wait for it.
 #include "app/Main.h"
 #include "app/SolveDlg.h"
+#include "core/OptionsStore.h"
+#include "core/SettingsTable.h"
 #include "engine/Jigsaw.h"
 
 #include <QAbstractButton>
@@ -74,6 +76,24 @@ void TMainForm::ConnectCheatItems()
             if (BoardReady && JigsawObj)
                 JigsawObj->PreparePiecePopup();
         });
+}
+
+void TMainForm::ReadSolveSettings()
+{
+    if (!SolveDlg)
+        return;
+    SolveDlg->move(OptionsStore.Int(TSetting::SolveX), OptionsStore.Int(TSetting::SolveY));
+    KeepFormOnScreen(SolveDlg);
+    SolveDlg->SetSpeed(OptionsStore.Int(TSetting::SolveSpeed));
+}
+
+void TMainForm::StoreSolveSettings()
+{
+    if (!SolveDlg)
+        return;
+    OptionsStore.SetInt(TSetting::SolveX, SolveDlg->x());
+    OptionsStore.SetInt(TSetting::SolveY, SolveDlg->y());
+    OptionsStore.SetInt(TSetting::SolveSpeed, SolveDlg->Speed());
 }
 
 void TMainForm::Hint1Click()
