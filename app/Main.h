@@ -364,12 +364,20 @@ public:
     // Runs a command that frees pieces, trays or cheat requests at once when
     // no animation of the board runs, else as soon as the running one ends.
     void WhenBoardFree(std::function<void()> command);
+    // For commands that leave or replace the game in play: false when the
+    // board is free; otherwise stops an auto-solve, runs the command once the
+    // animation has ended and returns true.
+    bool LeaveAfterAnimation(std::function<void()> command);
+    // The solve gauge's place and speed from and into the settings store.
+    void ReadSolveSettings();
+    void StoreSolveSettings();
 
     void showTimerCaption(const QString& text, bool alarmOn) override;
     void playSoundEvent(int event, bool interrupt) override;
     void showPlayDialog(const QString& name) override;
     bool playClockRunning() const override;
     bool demoRunning() const override { return DemoRunning; }
+    QString openJigsawPath() const override { return OpenJigsawPath; }
     bool altRight() const override { return AltRight; }
 
 protected:

@@ -3,6 +3,8 @@
 // solve gauge. Commands that would free what an animation holds wait for it.
 #include "app/Main.h"
 #include "app/SolveDlg.h"
+#include "core/OptionsStore.h"
+#include "core/SettingsTable.h"
 #include "engine/Jigsaw.h"
 
 #include <QAbstractButton>
@@ -15,18 +17,25 @@
 
 namespace {
 
-// Stops the auto-solve when the main window closes, before anything is freed.
+// Closing the main window under an animation would save and free what the
+// animation holds: the close is put off until it ends (an auto-solve stops).
 class TCloseWatcher : public QObject {
 public:
-    using QObject::QObject;
+    explicit TCloseWatcher(TMainForm* form) : QObject(form), Form(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && JigsawObj)
-            JigsawObj->StopAutoSolve();
+        if (watched == Form && event->type() == QEvent::Close &&
+            Form->LeaveAfterAnimation([form = Form] { form->close(); })) {
+            event->ignore();
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    TMainForm* Form;
 };
 
 } // namespace
@@ -67,6 +76,24 @@ void TMainForm::ConnectCheatItems()
             if (BoardReady && JigsawObj)
                 JigsawObj->PreparePiecePopup();
         });
+}
+
+void TMainForm::ReadSolveSettings()
+{
+    if (!SolveDlg)
+        return;
+    SolveDlg->move(OptionsStore.Int(TSetting::SolveX), OptionsStore.Int(TSetting::SolveY));
+    KeepFormOnScreen(SolveDlg);
+    SolveDlg->SetSpeed(OptionsStore.Int(TSetting::SolveSpeed));
+}
+
+void TMainForm::StoreSolveSettings()
+{
+    if (!SolveDlg)
+        return;
+    OptionsStore.SetInt(TSetting::SolveX, SolveDlg->x());
+    OptionsStore.SetInt(TSetting::SolveY, SolveDlg->y());
+    OptionsStore.SetInt(TSetting::SolveSpeed, SolveDlg->Speed());
 }
 
 void TMainForm::Hint1Click()
@@ -115,6 +142,15 @@ void TMainForm::WhenBoardFree(std::function<void()> command)
         // After the animation's own code has returned to the event loop.
         QTimer::singleShot(0, this, &TMainForm::RunBoardFreeWaiters);
     };
+}
+
+bool TMainForm::LeaveAfterAnimation(std::function<void()> command)
+{
+    if (!JigsawObj || !JigsawObj->Busy)
+        return false;
+    JigsawObj->StopAutoSolve();
+    WhenBoardFree(std::move(command));
+    return true;
 }
 
 void TMainForm::RunBoardFreeWaiters()

@@ -198,6 +198,8 @@ void TMainForm::CaptureTimerTimer()
 
 void TMainForm::BackBtnClick()
 {
+    if (LeaveAfterAnimation([this] { BackBtnClick(); }))
+        return;
     if (!JigsawObj || JigsawObj->IsChoosing())
         return;
     if (JigsawObj->IsCreating()) {

@@ -122,6 +122,8 @@ void TMainForm::PlayBtnClick()
 
 void TMainForm::OpenSelected(bool keep)
 {
+    if (LeaveAfterAnimation([this, keep] { OpenSelected(keep); }))
+        return;
     TJigNode* node = JigFolders ? JigFolders->CurrentNode : nullptr;
     if (!node || !JigsawObj || !BoardReady || !JigsawObj->CanFreeBoxes())
         return;
@@ -239,6 +241,8 @@ void TMainForm::BackToOpening()
 void TMainForm::MRU1Click(int number)
 {
     if (number < 1 || number > TRecentFiles::Count || !JigFolders)
+        return;
+    if (LeaveAfterAnimation([this, number] { MRU1Click(number); }))
         return;
     const QString path = OptionsStore.RecentFiles.Entry(number).Path;
     TJigFolder* folder = JigFolders->FindFolderForFile(path);

@@ -101,8 +101,11 @@ void TMainForm::ConnectPlayCommandItems()
     // The check items have toggled themselves when their handler runs.
     QAction* rotation = Action(QStringLiteral("Rotation"));
     connect(rotation, &QAction::triggered, this, [this, rotation] {
-        if (!BoardReady || !JigsawObj || JigsawObj->Busy)
+        if (!BoardReady || !JigsawObj || JigsawObj->Busy) {
+            // Refused: the item takes back its own toggle.
+            rotation->setChecked(!rotation->isChecked());
             return;
+        }
         rotation->setChecked(
             JigsawObj->SetRotation(rotation->isChecked(), TJigsaw::RotationItemQuestion, askPlayer));
     });

@@ -36,6 +36,13 @@ TJigsaw* playBoard(const TMainForm& form)
     return form.BoardReady && JigsawObj && JigsawObj->IsPlaying() ? JigsawObj.get() : nullptr;
 }
 
+// The board in play when no animation holds its boxes.
+TJigsaw* idleBoard(const TMainForm& form)
+{
+    TJigsaw* board = playBoard(form);
+    return board && !board->Busy ? board : nullptr;
+}
+
 // The tray the tray menus act on, when the board may change its boxes now.
 TBox* currentTray(const TMainForm& form)
 {
@@ -166,13 +173,13 @@ void MoveGhostClick(TMainForm& form, QAction&)
 
 void NewTrayClick(TMainForm& form, QAction&)
 {
-    if (TJigsaw* board = playBoard(form))
+    if (TJigsaw* board = idleBoard(form))
         board->NewTray();
 }
 
 void TraysMenuClick(TMainForm& form, QAction& item)
 {
-    if (TJigsaw* board = playBoard(form))
+    if (TJigsaw* board = idleBoard(form))
         board->TraysMenuCommand(ControlTag(&item), askTrayDelete);
 }
 
@@ -207,7 +214,7 @@ void TraySelectAllClick(TMainForm& form, QAction&)
 
 void TrayToBackClick(TMainForm& form, QAction&)
 {
-    if (TJigsaw* board = playBoard(form))
+    if (TJigsaw* board = idleBoard(form))
         board->TrayToBack();
 }
 

@@ -213,6 +213,7 @@ void TMainForm::ReadConfig()
 
     ReadOnlineSettings(*ConfigIni);
     ReadCtrlPanelSettings();
+    ReadSolveSettings();
 }
 
 void TMainForm::StoreWindowSettings()
@@ -250,6 +251,7 @@ void TMainForm::StoreWindowSettings()
     for (int i = 1; i <= PicFolderCount; ++i)
         options.SetText(picFolderSetting(i), AfterDelim(name(LookIn), Action(picItemName(i))->text()));
     StoreCtrlPanelSettings();
+    StoreSolveSettings();
 }
 
 bool TMainForm::WriteConfig()

@@ -136,6 +136,9 @@ public:
     virtual bool demoRunning() const { return false; }
     // The right button opens the pop-up menu while the action key is held.
     virtual bool altRight() const { return false; }
+    // The file the game in play was opened from or last saved to, which
+    // holds its picture; empty outside play.
+    virtual QString openJigsawPath() const { return {}; }
 };
 
 // A link that does nothing and answers "no": it stands in while no main

@@ -832,6 +832,9 @@ public:
     // record of play (time played, cheats, auto-solve, completion, time
     // limit) and the file positions stay as they are. The game is modified.
     void LoadUndo(const TUndoEvent& event) override;
+    // Cuts the pieces again at a snapshot's scale and shape with the picture
+    // read again at that scale; on failure says so and falls back to 100%.
+    void RestoreCut(int32_t scale, const TJigHeader& keptHeader);
     // The Edit menu's Undo (undo) and Redo; false, doing nothing, unless the
     // board's mouse is idle in play, nothing animates and nothing is held.
     bool UndoRedo(bool undo, TUndo& history = UndoHistory);

@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "engine/JigHeader.h"
+#include "engine/JigLimits.h"
 #include "engine/Jigsaw.h"
 
 #include <QBuffer>
@@ -115,13 +116,46 @@ void TJigsaw::LoadUndo(const TUndoEvent& event)
         ApplyTurns(turned, 0, true, true);
         MakePieceShapes(turned, false);
     }
-    // Another piece size or shape: the pieces are cut again from the seed.
-    if (!cutKept && !MakePieces())
-        UndoMessage = PieceSizeMemoryMessage;
-    const QSize size = mainWindow().controlSize(BoardControlName);
-    SetBoardSize(size.width(), size.height());
+    if (cutKept) {
+        const QSize size = mainWindow().controlSize(BoardControlName);
+        SetBoardSize(size.width(), size.height());
+    } else {
+        RestoreCut(event.CutScale, keptHeader);
+    }
     MarkPiecesAtHome();
     Modified = true;
+}
+
+void TJigsaw::RestoreCut(int32_t scale, const TJigHeader& keptHeader)
+{
+    // The snapshot's shape with the board of the picture in hand: a failing
+    // re-cut then falls back to the pieces that match that picture.
+    JigHeader.Scale = keptHeader.Scale;
+    JigHeader.BoardWidth = keptHeader.BoardWidth;
+    JigHeader.BoardHeight = keptHeader.BoardHeight;
+    const QString path = mainWindow().openJigsawPath();
+    if (path.isEmpty()) {
+        // No file to read the picture from: the pieces alone are cut again.
+        if (!MakePieces())
+            UndoMessage = PieceSizeMemoryMessage;
+        const QSize size = mainWindow().controlSize(BoardControlName);
+        SetBoardSize(size.width(), size.height());
+        return;
+    }
+    // Rescale cuts again even at the same scale, with the snapshot's shape.
+    if (Rescale(scale, path))
+        return;
+    UndoMessage = PieceSizeMemoryMessage;
+    if (Rescale(unscaledPercent, path))
+        return;
+    // Nothing could be cut (most likely the picture cannot be read, which
+    // Rescale finds before it changes anything): the pieces in hand stay, and
+    // the header says how they were cut.
+    JigHeader.Irregularity = keptHeader.Irregularity;
+    JigHeader.Style = keptHeader.Style;
+    JigHeader.FunAmount = keptHeader.FunAmount;
+    const QSize size = mainWindow().controlSize(BoardControlName);
+    SetBoardSize(size.width(), size.height());
 }
 
 bool TJigsaw::UndoRedo(bool undo, TUndo& history)

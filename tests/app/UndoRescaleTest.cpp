@@ -1,0 +1,83 @@
+// Undo and redo across a change of piece size in the real window: the pieces
+// are cut again and the picture read again at the scale of the state put
+// back, and a re-cut that fails says so and falls back to 100%.
+#include "PlayingFormFixture.h"
+
+#include <QFile>
+
+namespace {
+
+struct TPieceShape {
+    int32_t w, h, sx, sy;
+    bool operator==(const TPieceShape&) const = default;
+};
+
+std::vector<TPieceShape> pieceShapes()
+{
+    std::vector<TPieceShape> list;
+    for (const auto& p : JigsawObj->Pieces)
+        list.push_back({p->Width, p->Height, p->SourceX, p->SourceY});
+    return list;
+}
+
+class UndoRescale : public PlayingFormTest {
+protected:
+    // The board's scale, board size and picture agree with one another.
+    static void expectScale(int32_t scale)
+    {
+        EXPECT_EQ(JigHeader.Scale, scale);
+        EXPECT_EQ(JigHeader.BoardWidth, scale * JigHeader.PicWidth / 100);
+        EXPECT_EQ(JigsawObj->Picture.size(), QSize(JigHeader.BoardWidth, JigHeader.BoardHeight));
+    }
+    void choose(const char* item)
+    {
+        trigger(item);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(UndoRescale, UndoAndRedoCutAndReadThePictureAtTheScaleOfTheirState)
+{
+    openJigsaw();
+    expectScale(100);
+    const std::vector<TPieceShape> atFull = pieceShapes();
+    const QImage fullPicture = JigsawObj->Picture;
+
+    UndoHistory.Add(UShape);
+    ASSERT_TRUE(JigsawObj->Rescale(50, jigsawPath()));
+    expectScale(50);
+    const std::vector<TPieceShape> atHalf = pieceShapes();
+    ASSERT_NE(atHalf, atFull);
+    JigsawObj->Modified = false;
+
+    choose("UndoItem");
+    expectScale(100);
+    EXPECT_EQ(pieceShapes(), atFull);
+    EXPECT_EQ(JigsawObj->Picture, fullPicture);
+    EXPECT_TRUE(JigsawObj->Modified);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    choose("RedoItem");
+    expectScale(50);
+    EXPECT_EQ(pieceShapes(), atHalf);
+}
+
+TEST_F(UndoRescale, ARecutThatFailsSaysSoAndFallsBackToFullScale)
+{
+    openJigsaw();
+    ASSERT_TRUE(JigsawObj->Rescale(50, jigsawPath()));
+    UndoHistory.Add(UShape); // the state at 50%
+    ASSERT_TRUE(JigsawObj->Rescale(200, jigsawPath()));
+    expectScale(200);
+    // The picture can no longer be read: neither 50% nor the fallback can cut.
+    ASSERT_TRUE(QFile::remove(jigsawPath()));
+
+    choose("UndoItem");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front(), TJigsaw::PieceSizeMemoryMessage);
+    // The board stays whole at the scale of the picture in hand.
+    expectScale(200);
+    EXPECT_EQ(JigsawObj->Pieces.size(), size_t(JigHeader.PieceCount));
+}
+
+} // namespace
