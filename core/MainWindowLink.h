@@ -136,6 +136,9 @@ public:
     virtual bool demoRunning() const { return false; }
     // The right button opens the pop-up menu while the action key is held.
     virtual bool altRight() const { return false; }
+    // The ghost picture's strength the player has chosen, or -1 while the
+    // window keeps none (the board then keeps its own).
+    virtual int ghostLevel() const { return -1; }
 };
 
 // A link that does nothing and answers "no": it stands in while no main
