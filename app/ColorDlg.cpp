@@ -31,16 +31,6 @@ QString lineOf(int i, uint32_t colour)
     return keyOf(i) + u'=' + QStringLiteral("%1").arg(colour, 6, 16, QChar(u'0')).toUpper();
 }
 
-QColor toQColor(uint32_t colour)
-{
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-uint32_t fromQColor(const QColor& colour)
-{
-    return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
-}
-
 // The custom-colour index of a line "ColorX=...", or -1.
 int indexOf(const QString& line)
 {
@@ -75,14 +65,14 @@ void LoadCustomColors(const QStringList& lines)
             colours[size_t(i)] = value;
     }
     for (int i = 0; i < QColorDialog::customCount() && i < CustomColourCount; ++i)
-        QColorDialog::setCustomColor(i, toQColor(colours[size_t(i)]));
+        QColorDialog::setCustomColor(i, ToQColor(colours[size_t(i)]));
 }
 
 QStringList StoreCustomColors(const QStringList& lines)
 {
     QStringList result = lines;
     for (int i = 0; i < QColorDialog::customCount() && i < CustomColourCount; ++i) {
-        const QString line = lineOf(i, fromQColor(QColorDialog::customColor(i)));
+        const QString line = lineOf(i, FromQColor(QColorDialog::customColor(i)));
         bool replaced = false;
         for (QString& kept : result)
             if (indexOf(kept) == i) {
@@ -102,12 +92,12 @@ bool Execute(QWidget* parent, uint32_t& colour)
     if (answerer()) {
         chosen = answerer()(colour);
     } else {
-        QColorDialog dialog(toQColor(colour), parent);
+        QColorDialog dialog(ToQColor(colour), parent);
         dialog.setObjectName(QStringLiteral("ColorDialog1"));
         SetHelpContext(&dialog, HelpContext);
         chosen = dialog.exec() == QDialog::Accepted;
         if (chosen)
-            colour = fromQColor(dialog.selectedColor());
+            colour = FromQColor(dialog.selectedColor());
     }
     OptionsStore.CustomColors = StoreCustomColors(OptionsStore.CustomColors);
     return chosen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 
 #include <cstdint>
@@ -14,6 +15,16 @@ class QWidget;
 namespace ColorDialog1 {
 
 inline constexpr int HelpContext = 500;
+
+// Toolkit colours ($00BBGGRR) to and from Qt's colours.
+inline QColor ToQColor(uint32_t colour)
+{
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+inline uint32_t FromQColor(const QColor& colour)
+{
+    return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
+}
 
 // The twenty lines of a first start, "ColorA=000000" to "ColorT=A4A0A0".
 QStringList DefaultCustomColors();

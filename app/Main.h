@@ -301,6 +301,7 @@ public:
     void updateBoardNow() override;
     void processMessages() override;
     void updateGhostButtons() override { UpdateGhostButtons(GhostLevel); }
+    int ghostLevel() const override { return GhostLevel; }
     void showMessage(const QString& text) override;
     bool developerMode() const override { return DeveloperMode; }
     // Tray bar and control geometry (MainBars.cpp).

@@ -292,9 +292,12 @@ void GhostBtnChange(TMainForm& form, QToolButton& button)
     if (level == form.GhostLevel)
         return;
     form.GhostLevel = level;
-    JigConfig.GhostLevel = std::clamp(level, MinGhostLevel, MaxGhostLevel);
-    // The board is laid out again with the ghost at its new strength.
-    form.FormResize();
+    // In play the board blends the ghost again at its new strength; the
+    // blend is made here, outside painting.
+    if (JigsawObj && JigsawObj->IsPlaying())
+        JigsawObj->SyncPlaySettings();
+    else
+        JigConfig.GhostLevel = std::clamp(level, MinGhostLevel, MaxGhostLevel);
     form.PaintBox1->update();
 }
 

@@ -1,6 +1,7 @@
 // "Information about jigsaw": the details of a new jigsaw and where it is saved.
 #include "app/NewDlg.h"
 
+#include "app/ColorDlg.h"
 #include "app/Controls.h"
 #include "app/DialogUtil.h"
 #include "app/GenerateDlg.h"
@@ -62,17 +63,6 @@ bool isInsideLibrary(const QString& canonical)
     const QString library = canonicalFolder(JigsawsFolder());
     return !canonical.isEmpty() && !library.isEmpty() &&
            (canonical == library || canonical.startsWith(library + QLatin1Char('/')));
-}
-
-// Toolkit colours are $00BBGGRR.
-QColor toQColor(uint32_t colour)
-{
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-uint32_t fromQColor(const QColor& colour)
-{
-    return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
 }
 
 // The picture's average colour, or the colour opposite it.
@@ -209,9 +199,9 @@ void TNewDlg::ColorRadioClick()
         colour = pictureColour(true);
         break;
     case ccOther: {
-        const QColor chosen = QColorDialog::getColor(toQColor(colour), this);
+        const QColor chosen = QColorDialog::getColor(ColorDialog1::ToQColor(colour), this);
         if (chosen.isValid())
-            colour = fromQColor(chosen);
+            colour = ColorDialog1::FromQColor(chosen);
         break;
     }
     }

@@ -139,6 +139,9 @@ public:
     // The file the game in play was opened from or last saved to, which
     // holds its picture; empty outside play.
     virtual QString openJigsawPath() const { return {}; }
+    // The ghost picture's strength the player has chosen, or -1 while the
+    // window keeps none (the board then keeps its own).
+    virtual int ghostLevel() const { return -1; }
 };
 
 // A link that does nothing and answers "no": it stands in while no main

@@ -119,8 +119,10 @@ void TJigsaw::SyncPlaySettings()
         SyncBackBuffer();
     };
     const bool ghost = window.isChecked(QStringLiteral("Ghostpicture"));
-    if (ghost != JigConfig.GhostPicture) {
+    const int32_t level = window.ghostLevel() < 0 ? JigConfig.GhostLevel : window.ghostLevel();
+    if (ghost != JigConfig.GhostPicture || level != JigConfig.GhostLevel) {
         JigConfig.GhostPicture = ghost;
+        JigConfig.GhostLevel = level;
         Mural->Render(ghost);
         redrawBoard();
     }

@@ -1,5 +1,6 @@
 // Dragging a piece to its neighbour with the mouse in the real main window.
 #include "MainFormFixture.h"
+#include "SmallJigsaw.h"
 
 #include "core/Config.h"
 #include "core/Gui.h"
@@ -22,17 +23,8 @@ protected:
     void openStripes()
     {
         TJigsaw& jigsaw = *JigsawObj;
-        QImage picture(240, 180, QImage::Format_ARGB32);
-        for (int32_t y = 0; y < picture.height(); ++y)
-            for (int32_t x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb(x, 90 + y / 2, (x + y) % 256));
-        jigsaw.SetMode(jmCreate);
-        jigsaw.Picture = picture;
-        RandSeed = 99;
-        jigsaw.NewHeader(12, 4, 0, 1);
-        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, 12, picture.width(), picture.height());
         const QString path = folder.filePath(QStringLiteral("stripes.jsm"));
-        ASSERT_TRUE(jigsaw.SaveNewJigsaw(path, QStringLiteral("Stripes"), QString(), QString()));
+        ASSERT_TRUE(MakeStripesJigsaw(jigsaw, path));
         jigsaw.FileDialogValues.ScaleOrig = true;
         jigsaw.TrayOptions.InitialTrays = 0;
         jigsaw.SetMode(jmPlay);

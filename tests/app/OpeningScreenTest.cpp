@@ -29,7 +29,32 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
+
+// Runs an action once, from the event loop, after the widget's first resize:
+// the events a moving panel's next frame lets through.
+class FirstResizeHook : public QObject {
+public:
+    FirstResizeHook(QWidget* widget, std::function<void()> action) : action(std::move(action))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && !posted) {
+            posted = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, action);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action;
+    bool posted = false;
+};
 
 class OpeningScreen : public MainFormTest {
 protected:
@@ -139,8 +164,9 @@ TEST_F(OpeningScreen, MoreButtonOpensAndClosesThePanelAndAClickWhileItMovesWaits
         EXPECT_EQ(panel->childAt(control(name)->geometry().center()), control(name)) << name;
 
     // A second click while the panel closes: it finishes closing, then opens.
+    // The click comes at the animation's first step, however slow the machine.
     QList<int> heightsAtClick;
-    QTimer::singleShot(60, form.get(), [&] {
+    FirstResizeHook clickWhileMoving(panel, [&] {
         heightsAtClick << panel->height();
         EXPECT_TRUE(CtrlPanelObj->Animating());
         QTest::mouseClick(control("MoreBtn"), Qt::LeftButton);

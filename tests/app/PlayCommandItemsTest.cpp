@@ -1,17 +1,22 @@
 #include "MainFormFixture.h"
+#include "SmallJigsaw.h"
 
 #include "core/Config.h"
 #include "core/UtilFiles.h"
 #include "engine/Arrange.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
+#include "engine/Move.h"
+#include "engine/Mural.h"
 #include "library/Library.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QToolButton>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -21,18 +26,9 @@ protected:
     QString makeLibraryJigsaw()
     {
         TJigsaw& jigsaw = *JigsawObj;
-        QImage picture(240, 180, QImage::Format_ARGB32);
-        for (int32_t y = 0; y < picture.height(); ++y)
-            for (int32_t x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb(x, 90 + y / 2, (x + y) % 256));
-        jigsaw.SetMode(jmCreate);
-        jigsaw.Picture = picture;
-        RandSeed = 99;
-        jigsaw.NewHeader(12, 4, 0, 1);
-        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, 12, picture.width(), picture.height());
         QDir().mkpath(JigsawsFolder());
         const QString path = JigsawsFolder() + QStringLiteral("Stripes.jsm");
-        EXPECT_TRUE(jigsaw.SaveNewJigsaw(path, QStringLiteral("Stripes"), QString(), QString()));
+        EXPECT_TRUE(MakeStripesJigsaw(jigsaw, path));
         jigsaw.SetMode(jmChoose);
         UpdateLibraryAfterSaving(path);
         return path;
@@ -144,6 +140,66 @@ TEST_F(PlayCommandItems, DisarrangingACompletedJigsawShowsWhy)
     trigger("Disarrange");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], TJigsaw::NothingToDisarrangeMessage);
+}
+
+TEST_F(PlayCommandItems, TheGhostStrengthButtonsBlendTheBoardAgain)
+{
+    openStripes();
+    ASSERT_TRUE(JigsawObj->IsPlaying());
+    form->setChecked(QStringLiteral("Ghostpicture"), true);
+    form->GhostLevel = 5;
+    form->UpdateGhostButtons(5);
+    JigsawObj->SyncPlaySettings();
+    ASSERT_EQ(JigConfig.GhostLevel, 5);
+    const TRect ghost = IntersectRect(JigsawObj->Mural->PictureRect(), BoardBitmap->GetClientRect());
+    ASSERT_FALSE(ghost.isEmpty());
+    const auto pixelsOf = [&ghost](const TMyBitmap& bitmap) {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = ghost.Top; y < ghost.Bottom; ++y)
+            for (int32_t x = ghost.Left; x < ghost.Right; ++x)
+                pixels.push_back(bitmap.GetPixel(x, y) & 0xFFFFFFu);
+        return pixels;
+    };
+    const std::vector<uint32_t> boardBefore = pixelsOf(*BoardBitmap);
+    const std::vector<uint32_t> muralBefore = pixelsOf(JigsawObj->Mural->Image);
+
+    qobject_cast<QToolButton*>(form->Control(QStringLiteral("SpeedGhostOn")))->click();
+    EXPECT_EQ(form->GhostLevel, 6);
+    EXPECT_EQ(JigConfig.GhostLevel, 6);
+    const std::vector<uint32_t> boardAfter = pixelsOf(*BoardBitmap);
+    const std::vector<uint32_t> muralAfter = pixelsOf(JigsawObj->Mural->Image);
+    // Where the background shows, the board now shows the stronger blend.
+    size_t shown = 0;
+    size_t changed = 0;
+    size_t stale = 0;
+    for (size_t i = 0; i < boardBefore.size(); ++i) {
+        if (boardBefore[i] != muralBefore[i])
+            continue; // a piece lies here
+        ++shown;
+        changed += boardAfter[i] != boardBefore[i];
+        stale += boardAfter[i] != muralAfter[i];
+    }
+    ASSERT_GT(shown * 4, boardBefore.size());
+    EXPECT_GT(changed * 2, shown);
+    // A piece's pixel may match the old blend by chance; nothing more stays behind.
+    EXPECT_LE(stale * 100, shown);
+
+    // Fading back gives the board exactly as it was.
+    qobject_cast<QToolButton*>(form->Control(QStringLiteral("SpeedGhostOff")))->click();
+    EXPECT_EQ(JigConfig.GhostLevel, 5);
+    EXPECT_EQ(pixelsOf(*BoardBitmap), boardBefore);
+
+    // A strength the window holds from elsewhere is blended at the next paint.
+    form->GhostLevel = 2;
+    form->PaintBox1->grab();
+    EXPECT_EQ(JigConfig.GhostLevel, 2);
+    const std::vector<uint32_t> boardFaded = pixelsOf(*BoardBitmap);
+    const std::vector<uint32_t> muralFaded = pixelsOf(JigsawObj->Mural->Image);
+    EXPECT_TRUE(muralFaded != muralBefore);
+    size_t fadedStale = 0;
+    for (size_t i = 0; i < boardBefore.size(); ++i)
+        fadedStale += boardBefore[i] == muralBefore[i] && boardFaded[i] != muralFaded[i];
+    EXPECT_LE(fadedStale * 100, shown);
 }
 
 } // namespace

@@ -20,3 +20,20 @@ inline bool MakeSmallJigsaw(TJigsaw& jigsaw, const QString& file, const QString&
     JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, 12, 160, 120);
     return SaveNewJigsawCommand(jigsaw, file, title, QString(), QString());
 }
+
+// A 12-piece jigsaw of a 240 x 180 picture of colour ramps, so that every
+// piece and the ghost differ from the board, saved at file; the board is left
+// in create mode.
+inline bool MakeStripesJigsaw(TJigsaw& jigsaw, const QString& file)
+{
+    QImage picture(240, 180, QImage::Format_ARGB32);
+    for (int32_t y = 0; y < picture.height(); ++y)
+        for (int32_t x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x, 90 + y / 2, (x + y) % 256));
+    jigsaw.SetMode(jmCreate);
+    jigsaw.Picture = picture;
+    RandSeed = 99;
+    jigsaw.NewHeader(12, 4, 0, 1);
+    JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, 12, picture.width(), picture.height());
+    return bool(jigsaw.SaveNewJigsaw(file, QStringLiteral("Stripes"), QString(), QString()));
+}

@@ -34,6 +34,9 @@ public:
     int progressPosition = 0;
     QStringList messages;
     bool developer = false;
+    // The ghost strength the window reports; -1 keeps the board's own.
+    int ghost = -1;
+    int ghostLevel() const override { return ghost; }
 
     void setEnabled(const QString& name, bool on) override
     {

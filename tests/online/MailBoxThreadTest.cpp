@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(mailBox->StopAndWait());
+        EXPECT_TRUE(mailBox->StopAndWait(PassDeadlineMs));
         mailBox.reset();
     }
     void addWaiting(const QString& id, const QString& title)

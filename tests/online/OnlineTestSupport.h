@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QThread>
 
 #include <functional>
 
@@ -31,8 +32,14 @@ public:
     QList<TMailBoxIdentity> Stored;
 };
 
-// Processes the main thread's events until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+// How long a test waits for a thread's pass at the most: only a failing test
+// waits this long, and a loaded machine may be slow.
+inline constexpr int PassDeadlineMs = 30000;
+
+// Processes the main thread's events until the condition holds or the time is
+// up. Between looks it sleeps: the threads run at idle priority, and a main
+// thread that never sleeps would starve them on a loaded machine.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = PassDeadlineMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -40,6 +47,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
     }
     return true;
 }
@@ -49,8 +57,10 @@ inline void processEventsFor(int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms)
+    while (timer.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
 }
 
 // A fixed day number for the schedule tests.

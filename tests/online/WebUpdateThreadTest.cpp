@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(news->StopAndWait());
+        EXPECT_TRUE(news->StopAndWait(PassDeadlineMs)); // the shutdown bound has its own test
         news.reset();
         QFile::remove(TWebUpdate::VersionFilePath());
     }
