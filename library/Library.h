@@ -244,6 +244,11 @@ public:
     void ApplyNodeSize();
     // Reads the folder's jigsaws (headers only): when force, or when it has none.
     void LoadNodes(bool force);
+    // One round of the demonstration: each jigsaw in list order becomes the
+    // current one, is opened for play and, while the board has a solve gauge,
+    // solves itself. The round ends early once the player stops the
+    // auto-solve. Returns whether any jigsaw was played.
+    bool RunDemo();
     // The last node with exactly this file name; none when absent.
     TJigNode* FindNodeByFileName(const QString& name) const;
 

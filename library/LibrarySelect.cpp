@@ -284,3 +284,35 @@ TNodeDropResult TJigFolder::DropNodes(const std::vector<TJigNode*>& list, int32_
     }
     return result;
 }
+
+// ---------------------------------------------------------------------------
+// The demonstration
+
+bool TJigFolder::RunDemo()
+{
+    if (!JigFolders || !JigsawObj || !LibraryOptions.OpenSelected)
+        return false;
+    // By name: opening a jigsaw may change what the folder holds.
+    QStringList names;
+    for (const TJigNode* node : SortedNodes())
+        names << node->FileName;
+    bool played = false;
+    for (const QString& name : names) {
+        TJigNode* node = FindNodeByFileName(name);
+        if (!node || !JigsawObj)
+            continue;
+        JigFolders->SelectNode(this, node, true);
+        LibraryOptions.OpenSelected();
+        if (!JigsawObj || !JigsawObj->IsPlaying())
+            continue; // not a jigsaw that opens: the next one
+        played = true;
+        if (TSolveGauge* gauge = JigsawObj->SolveGauge) {
+            JigsawObj->AutoSolve(gauge->Speed());
+            if (JigsawObj && JigsawObj->SolveGauge)
+                JigsawObj->SolveGauge->SetPosition(100);
+        }
+        if (!JigsawObj || !JigsawObj->IsAutoSolving())
+            break;
+    }
+    return played;
+}
