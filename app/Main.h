@@ -319,6 +319,7 @@ public:
     void createFolderButton(const QString& name, const QString& caption, int groupIndex) override;
     void freeFolderButton(const QString& name) override;
     void setCaption(const QString& name, const QString& caption) override;
+    void setPosition(const QString& name, int position) override;
     void popupMenu(const QString& name, const QPoint& boardPoint) override;
 
     // --- Board input, the play tick and the magnifier lens (MainBoardInput.cpp).

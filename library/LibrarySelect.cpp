@@ -95,6 +95,10 @@ void TJigFolders::SelectFolder(TJigFolder* folder)
         return;
     CurrentFolder = folder;
     PanelChanged = true;
+    // The thumbnail zoom control shows the folder's own size; a change
+    // applies it to the folder again.
+    if (folder->NodeSizeIndex != LibraryOptions.NodeSizerPos)
+        mainWindow().setPosition(QStringLiteral("NodeSizer"), folder->NodeSizeIndex);
     for (const auto& item : Items) {
         if (item->Kind != bkFolder)
             continue;
