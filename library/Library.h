@@ -36,6 +36,8 @@ inline constexpr int32_t folderScrollBarPixels = 24;
 // Step and start of the cascade of new folder windows, and the margin it keeps.
 inline constexpr int32_t cascadeStepPixels = 20;
 inline constexpr int32_t cascadeMarginPixels = 46;
+// The gap between the control panel and a folder window moved below it.
+inline constexpr int32_t panelClearancePixels = 4;
 // The folder whose jigsaws are ordered by file name only.
 inline const char* const importedFolderName = "Imported jigsaws";
 // The marker file in the data folder that asks for a rebuild.
@@ -204,6 +206,10 @@ public:
     // Opens the folder, loading its jigsaws once; a folder other than the
     // root comes to the front and, when select, becomes the current folder.
     void OpenFolder(bool select);
+    // When the player opens the window: a window whose caption lies under
+    // the floating control panel moves down below the panel, when the desk
+    // has room for its caption there. Saved layouts are left as they are.
+    void KeepCaptionClearOfPanel();
     void OpenFolder() override { OpenFolder(true); }
     void CloseFolder() override;
     void MoveBy(int32_t dx, int32_t dy) override;
