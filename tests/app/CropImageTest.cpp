@@ -63,7 +63,8 @@ TEST_F(CropImage, TheBoxStartsAnEighthInsideThePictureShownAndTheCutFollowsIt)
         SCOPED_TRACE(c.sizeItem);
         startCreating(c.w, c.h, c.sizeItem);
         const QSize board = form->PaintBox1->size();
-        const TRect shown = IntersectRect(Bounds(0, 0, board.width(), board.height()), JigsawObj->PictureRect());
+        const TRect shown =
+            IntersectRect(Bounds(0, 0, board.width(), board.height()), JigsawObj->PictureRect());
         ASSERT_GT(shown.width(), 100);
         const int32_t dx = shown.width() / 8;
         const int32_t dy = shown.height() / 8;
@@ -80,7 +81,8 @@ TEST_F(CropImage, TheBoxStartsAnEighthInsideThePictureShownAndTheCutFollowsIt)
         toggleCrop();
         EXPECT_FALSE(GenerateDlg->CropItem->isChecked());
         EXPECT_EQ(JigsawObj->CropState, csNone);
-        EXPECT_EQ(int32_t(JigHeader.BoardWidth), JigsawObj->PictureRect().width()) << "the whole picture again";
+        EXPECT_EQ(int32_t(JigHeader.BoardWidth), JigsawObj->PictureRect().width())
+            << "the whole picture again";
         form->BackBtnClick();
     }
 }

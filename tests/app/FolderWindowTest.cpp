@@ -35,10 +35,7 @@ protected:
     {
         return JigFolders->FindFolderByName(QString::fromLatin1(name) + QLatin1Char('/'));
     }
-    QSlider* nodeSizer() const
-    {
-        return qobject_cast<QSlider*>(form->Control(QStringLiteral("NodeSizer")));
-    }
+    QSlider* nodeSizer() const { return qobject_cast<QSlider*>(form->Control(QStringLiteral("NodeSizer"))); }
 
     QString library;
 };
@@ -85,9 +82,9 @@ TEST_F(FolderWindow, AWindowOpensWithItsCaptionBelowTheControlPanel)
         int left, top;
         bool moves;
     } cases[] = {
-        {20, panel.y() + 10, true},                      // the caption under the panel
-        {panel.x() + panel.width() + 5, 20, false},      // beside the panel
-        {20, panel.y() + panel.height() + 30, false},    // already below it
+        {20, panel.y() + 10, true},                   // the caption under the panel
+        {panel.x() + panel.width() + 5, 20, false},   // beside the panel
+        {20, panel.y() + panel.height() + 30, false}, // already below it
     };
     for (const auto& c : cases) {
         if (birds->Open)
