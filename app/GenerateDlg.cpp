@@ -372,14 +372,17 @@ void TGenerateDlg::StoreOptionChoices()
 
 void TGenerateDlg::CropItemClick()
 {
-    // The check mark has toggled itself; the board's crop box follows it.
-    if (JigsawObj) {
-        JigsawObj->CropState = CropItem->isChecked() ? csShown : csNone;
-        if (CropItem->isChecked() && JigsawObj->FileDialogValues.CropBox.toQRect().isEmpty())
-            JigsawObj->FileDialogValues.CropBox =
-                Bounds(0, 0, JigsawObj->Picture.width(), JigsawObj->Picture.height());
-    }
+    // The check mark has toggled itself; the board's crop box follows it:
+    // it starts an eighth inside each side of the picture shown.
     StoreOptionChoices();
+    if (JigsawObj) {
+        if (CropItem->isChecked()) {
+            JigsawObj->StartCrop();
+            JigsawObj->FileDialogValues.CropBox = JigsawObj->CropBox.BoundsRect();
+        } else {
+            JigsawObj->CancelCrop();
+        }
+    }
     GenerateClick();
 }
 

@@ -236,6 +236,10 @@ public:
     void MRU1Click(int number);
     // The opening screen's side of going back: play or create mode are left.
     void ReturnToOpeningScreen();
+    // The demonstration: the jigsaws of the current folder are played and
+    // solve themselves under the solve gauge, round after round, until the
+    // player stops the auto-solve; then the opening screen comes back.
+    void DemoClick();
     void OpenFolderClick();
     void RenameFolderClick();
     void DeleteFolderClick();
@@ -316,6 +320,7 @@ public:
     void createFolderButton(const QString& name, const QString& caption, int groupIndex) override;
     void freeFolderButton(const QString& name) override;
     void setCaption(const QString& name, const QString& caption) override;
+    void setPosition(const QString& name, int position) override;
     void popupMenu(const QString& name, const QPoint& boardPoint) override;
 
     // --- Board input, the play tick and the magnifier lens (MainBoardInput.cpp).

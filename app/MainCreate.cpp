@@ -227,6 +227,9 @@ void TMainForm::UpdateLibraryAfterSave(const QString& path, bool replaced)
     if (JigFolders)
         if (TJigFolder* folder = JigFolders->FindFolderForFile(path))
             JigFolders->CurrentNode = folder->FindNodeByFileName(file.fileName());
+    // The opening screen was drawn before the new jigsaw joined the library.
+    if (JigsawObj && JigsawObj->IsChoosing() && BoardBitmap)
+        JigsawObj->RepaintRect(BoardBitmap->GetClientRect());
     if (MessageDlg(QStringLiteral("Would you like to open this jigsaw now?"), QMessageBox::Question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         // The board is laid out again for the pieces of the jigsaw opened.

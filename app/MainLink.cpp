@@ -5,6 +5,7 @@
 #include "app/MsgBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
@@ -175,4 +176,10 @@ void TMainForm::processMessages()
 void TMainForm::showMessage(const QString& text)
 {
     ShowMessage(text);
+}
+
+void TMainForm::setPosition(const QString& name, int position)
+{
+    if (auto* slider = qobject_cast<QAbstractSlider*>(Control(name)))
+        slider->setValue(position);
 }

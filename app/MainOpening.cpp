@@ -10,6 +10,7 @@
 #include "app/MsgBox.h"
 #include "app/MyButton.h"
 #include "app/MyPanel.h"
+#include "app/SolveDlg.h"
 #include "app/Startup.h"
 #include "core/CtrlPanel.h"
 #include "core/OptionsStore.h"
@@ -102,6 +103,9 @@ void TMainForm::ConnectOpeningScreenCommands()
         else if (auto* b = qobject_cast<QAbstractButton*>(sender))
             connect(b, &QAbstractButton::clicked, this, [this, sender] { TidyScreenClick(sender); });
     }
+    for (const char* demo : {"DemoItem", "PrefDemo", "FolderDemoItem", "ChooserDemoItem"})
+        if (QAction* action = item(demo))
+            connect(action, &QAction::triggered, this, &TMainForm::DemoClick);
     ConnectChooseMenu();
     connect(qobject_cast<QSlider*>(Control(QStringLiteral("NodeSizer"))), &QSlider::valueChanged, this,
             &TMainForm::NodeSizerChange);
@@ -200,7 +204,13 @@ void TMainForm::ReturnToOpeningScreen()
         return;
     if (JigFolders)
         ReportJigsawResult(JigFolders->SaveCurrentGame());
-    DemoRunning = false;
+    JigsawObj->StopAutoSolve();
+    if (DemoRunning) {
+        DemoRunning = false;
+        JigsawObj->SolveGauge = nullptr;
+        if (SolveDlg)
+            SolveDlg->close();
+    }
     if (LensPanel) {
         LensPanel->hide();
         parkControl(LensPanel->objectName());
@@ -225,6 +235,41 @@ void TMainForm::ReturnToOpeningScreen()
         CtrlPanel->update();
     WriteConfig();
     WakeOnlineThreads(this);
+}
+
+void TMainForm::DemoClick()
+{
+    if (DemoRunning || !JigFolders || !JigsawObj || !BoardReady || JigsawObj->Busy || !SolveDlg)
+        return;
+    TJigFolder* folder = JigFolders->CurrentFolder ? JigFolders->CurrentFolder : JigFolders->Root();
+    if (!folder)
+        return;
+    ReportJigsawResult(JigFolders->SaveCurrentGame());
+    folder->LoadNodes(false);
+    SolveDlg->SetPosition(0);
+    SolveDlg->show();
+    DemoRunning = true;
+    JigsawObj->SolveGauge = SolveDlg;
+    const QString folderPath = folder->GetPath();
+    // Round after round while the board goes on solving itself; a folder
+    // with no jigsaw that opens ends it at once.
+    while (folder && folder->RunDemo() && JigsawObj && JigsawObj->IsAutoSolving() && DemoRunning) {
+        // The library may have been read again meanwhile: the folder is
+        // looked up again by a file name inside it.
+        const QString anyFileInFolder = folderPath + QStringLiteral("demo.jsm");
+        folder = JigFolders ? JigFolders->FindFolderForFile(anyFileInFolder) : nullptr;
+    }
+    if (JigsawObj && !JigsawObj->IsChoosing())
+        BackBtnClick();
+    if (DemoRunning) {
+        // Nothing was played: the gauge goes without the way back.
+        DemoRunning = false;
+        if (JigsawObj) {
+            JigsawObj->StopAutoSolve();
+            JigsawObj->SolveGauge = nullptr;
+        }
+        SolveDlg->close();
+    }
 }
 
 void TMainForm::OpenItemClick()

@@ -100,6 +100,13 @@ public:
         Q_UNUSED(name);
         Q_UNUSED(caption);
     }
+    // A track bar's or scroll bar's position; setting a new one runs its
+    // change handler as the player's move would.
+    virtual void setPosition(const QString& name, int position)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(position);
+    }
     // Pops a menu up at a point of the board paint box.
     virtual void popupMenu(const QString& name, const QPoint& boardPoint)
     {

@@ -278,6 +278,7 @@ void TJigFolder::ToggleOpen()
             AnimateLibraryZoom(BoundsRect(), Icon->BoundsRect());
         }
     } else {
+        KeepCaptionClearOfPanel();
         if (exploding)
             AnimateLibraryZoom(Icon->BoundsRect(), BoundsRect());
         OpenFolder(true);
@@ -298,6 +299,21 @@ void TJigFolder::OpenFolder(bool select)
     BringToFront();
     if (select && JigFolders)
         JigFolders->SelectFolder(this);
+}
+
+void TJigFolder::KeepCaptionClearOfPanel()
+{
+    MainWindowLink& window = mainWindow();
+    const QString panelName = QStringLiteral("CtrlPanel");
+    if (IsBoard() || !window.isVisible(panelName))
+        return;
+    const QRect panel = window.controlRectOnBoard(panelName);
+    if (panel.isEmpty() || IntersectRect(CaptionRect(), TRect::fromQRect(panel)).isEmpty())
+        return;
+    const int32_t top = panel.y() + panel.height() + panelClearancePixels;
+    if (top + (CaptionRect().Bottom - Top) > JigConfig.DeskHeight)
+        return;
+    MoveBy(0, top - Top);
 }
 
 void TJigFolder::CloseFolder()

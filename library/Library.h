@@ -36,6 +36,8 @@ inline constexpr int32_t folderScrollBarPixels = 24;
 // Step and start of the cascade of new folder windows, and the margin it keeps.
 inline constexpr int32_t cascadeStepPixels = 20;
 inline constexpr int32_t cascadeMarginPixels = 46;
+// The gap between the control panel and a folder window moved below it.
+inline constexpr int32_t panelClearancePixels = 4;
 // The folder whose jigsaws are ordered by file name only.
 inline const char* const importedFolderName = "Imported jigsaws";
 // The marker file in the data folder that asks for a rebuild.
@@ -204,6 +206,10 @@ public:
     // Opens the folder, loading its jigsaws once; a folder other than the
     // root comes to the front and, when select, becomes the current folder.
     void OpenFolder(bool select);
+    // When the player opens the window: a window whose caption lies under
+    // the floating control panel moves down below the panel, when the desk
+    // has room for its caption there. Saved layouts are left as they are.
+    void KeepCaptionClearOfPanel();
     void OpenFolder() override { OpenFolder(true); }
     void CloseFolder() override;
     void MoveBy(int32_t dx, int32_t dy) override;
@@ -244,6 +250,11 @@ public:
     void ApplyNodeSize();
     // Reads the folder's jigsaws (headers only): when force, or when it has none.
     void LoadNodes(bool force);
+    // One round of the demonstration: each jigsaw in list order becomes the
+    // current one, is opened for play and, while the board has a solve gauge,
+    // solves itself. The round ends early once the player stops the
+    // auto-solve. Returns whether any jigsaw was played.
+    bool RunDemo();
     // The last node with exactly this file name; none when absent.
     TJigNode* FindNodeByFileName(const QString& name) const;
 

@@ -95,6 +95,10 @@ void TJigFolders::SelectFolder(TJigFolder* folder)
         return;
     CurrentFolder = folder;
     PanelChanged = true;
+    // The thumbnail zoom control shows the folder's own size; a change
+    // applies it to the folder again.
+    if (folder->NodeSizeIndex != LibraryOptions.NodeSizerPos)
+        mainWindow().setPosition(QStringLiteral("NodeSizer"), folder->NodeSizeIndex);
     for (const auto& item : Items) {
         if (item->Kind != bkFolder)
             continue;
@@ -283,4 +287,36 @@ TNodeDropResult TJigFolder::DropNodes(const std::vector<TJigNode*>& list, int32_
         ++result.Moved;
     }
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// The demonstration
+
+bool TJigFolder::RunDemo()
+{
+    if (!JigFolders || !JigsawObj || !LibraryOptions.OpenSelected)
+        return false;
+    // By name: opening a jigsaw may change what the folder holds.
+    QStringList names;
+    for (const TJigNode* node : SortedNodes())
+        names << node->FileName;
+    bool played = false;
+    for (const QString& name : names) {
+        TJigNode* node = FindNodeByFileName(name);
+        if (!node || !JigsawObj)
+            continue;
+        JigFolders->SelectNode(this, node, true);
+        LibraryOptions.OpenSelected();
+        if (!JigsawObj || !JigsawObj->IsPlaying())
+            continue; // not a jigsaw that opens: the next one
+        played = true;
+        if (TSolveGauge* gauge = JigsawObj->SolveGauge) {
+            JigsawObj->AutoSolve(gauge->Speed());
+            if (JigsawObj && JigsawObj->SolveGauge)
+                JigsawObj->SolveGauge->SetPosition(100);
+        }
+        if (!JigsawObj || !JigsawObj->IsAutoSolving())
+            break;
+    }
+    return played;
 }

@@ -118,6 +118,10 @@ public:
     QRect controlRectOnBoard(const QString& name) const override { return controls.value(name).bounds; }
     void setHint(const QString& name, const QString& hint) override { controls[name].hint = hint; }
     void setGlyph(const QString& name, const QString& imageName) override { controls[name].glyph = imageName; }
+    void setPosition(const QString& name, int position) override
+    {
+        calls << QStringLiteral("position %1 %2").arg(name).arg(position);
+    }
     void setCaption(const QString& name, const QString& caption) override
     {
         controls[name].caption = caption;
