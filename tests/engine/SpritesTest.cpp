@@ -542,3 +542,39 @@ TEST(SpriteDraw, PieceImageRefusesWhatItCannotDrawWhole)
         collecting.DrawPieceImage(*target, 3, 3, 10, 10, all, {sheet.get(), 0, 0, data, data, nullptr}));
     EXPECT_EQ(pixelsOf(*target), untouched);
 }
+
+TEST(SpriteShading, ShortGapsFilledWithTheNeutralLevelDrawTheSame)
+{
+    struct TGapCase {
+        const char* name;
+        std::vector<uint8_t> row;
+        std::vector<uint8_t> filled; // with gaps of at most 2 filled by 9
+    };
+    const std::vector<TGapCase> cases{
+        {"gaps of one and two", {5, 0, 6, 0, 0, 7}, {5, 9, 6, 9, 9, 7}},
+        {"a longer gap stays", {5, 0, 0, 0, 7, 0}, {5, 0, 0, 0, 7, 0}},
+        {"row ends stay", {0, 0, 5, 0, 6, 0}, {0, 0, 5, 9, 6, 0}},
+        {"no values", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const TGapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> map = c.row;
+        FillShortGaps(map, int32_t(map.size()), 1, int32_t(map.size()), kKey, 9, 2);
+        EXPECT_EQ(map, c.filled);
+    }
+
+    // A shading map drawn with its gaps filled by the neutral level leaves
+    // every pixel as the map without them does.
+    constexpr int32_t w = 29;
+    constexpr int32_t h = 13;
+    const std::vector<uint8_t> map = makeMap(w, h, 21);
+    std::vector<uint8_t> filled = map;
+    FillShortGaps(filled, w, h, w, kKey, neutralShadeLevel, 4);
+    ASSERT_NE(filled, map);
+    TSprite sprite = makeSprite();
+    auto plain = makeRaster(w + 6, h + 4, 31);
+    auto shaded = makeRaster(w + 6, h + 4, 31);
+    sprite.Draw(smShading, compress(sprite, map, w, h), *plain, 3, 2, w, h);
+    sprite.Draw(smShading, compress(sprite, filled, w, h), *shaded, 3, 2, w, h);
+    EXPECT_EQ(pixelsOf(*shaded), pixelsOf(*plain));
+}
