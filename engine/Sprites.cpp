@@ -16,7 +16,7 @@ constexpr int64_t kMaxRecordBytes = 0xFFFF; // a row record's length is a 16-bit
 constexpr int32_t kMaxRunPixels = 0xFFFF;   // a run's pixel count is a 16-bit field
 constexpr int32_t kPixelBytes = 4;
 constexpr int32_t kNeutralShade = neutralShadeLevel;
-constexpr int32_t kFullCoverage = 16;
+constexpr int32_t kFullCoverage = fullCoverageLevel;
 constexpr int32_t kHalfCoverage = 8;
 constexpr uint32_t kOpaque = 0xFF000000u;
 

@@ -26,6 +26,9 @@ enum TSpriteRun : uint16_t {
 // The shading level that leaves a pixel as it is.
 inline constexpr uint8_t neutralShadeLevel = 32;
 
+// The coverage level at which the edge blend keeps the piece's pixel, on every side.
+inline constexpr uint8_t fullCoverageLevel = 16;
+
 // Gaps of at most maxGap key values between two other values of a row of the
 // w x h map (rows stride bytes apart) are set to fill. Filling a shading
 // map's short gaps with the neutral level changes nothing drawn but makes

@@ -543,7 +543,7 @@ TEST(SpriteDraw, PieceImageRefusesWhatItCannotDrawWhole)
     EXPECT_EQ(pixelsOf(*target), untouched);
 }
 
-TEST(SpriteShading, ShortGapsFilledWithTheNeutralLevelDrawTheSame)
+TEST(SpriteDraw, ShortGapsFilledWithNeutralShadingOrFullCoverageDrawTheSame)
 {
     struct TGapCase {
         const char* name;
@@ -577,4 +577,22 @@ TEST(SpriteShading, ShortGapsFilledWithTheNeutralLevelDrawTheSame)
     sprite.Draw(smShading, compress(sprite, map, w, h), *plain, 3, 2, w, h);
     sprite.Draw(smShading, compress(sprite, filled, w, h), *shaded, 3, 2, w, h);
     EXPECT_EQ(pixelsOf(*shaded), pixelsOf(*plain));
+
+    // So does a coverage map with its gaps at full coverage in the edge
+    // blend, whichever sides blend.
+    std::vector<uint8_t> covered = map;
+    FillShortGaps(covered, w, h, w, kKey, fullCoverageLevel, 4);
+    for (bool blend : {true, false}) {
+        for (uint8_t skip : {uint8_t(0), uint8_t(0b0001), uint8_t(0b1111)}) {
+            SCOPED_TRACE(testing::Message() << "blend " << blend << " skip " << int(skip));
+            sprite.SetBlend(blend);
+            sprite.SkipSides = skip;
+            auto edged = makeRaster(w + 6, h + 4, 31);
+            auto expected = makeRaster(w + 6, h + 4, 31);
+            auto under = makeRaster(w, h, 32);
+            sprite.Draw(smCoverage, compress(sprite, covered, w, h), *edged, 3, 2, w, h, nullptr, under.get());
+            sprite.Draw(smCoverage, compress(sprite, map, w, h), *expected, 3, 2, w, h, nullptr, under.get());
+            EXPECT_EQ(pixelsOf(*edged), pixelsOf(*expected));
+        }
+    }
 }
