@@ -72,6 +72,7 @@ public:
     uint16_t Template = 0;    // fun-piece outline template, 0 = none
     TSpriteData ShadeSprite;  // coded shading map of the outline
     TSpriteData CoverSprite;  // coded coverage map of the outline
+    TSpriteData EdgeSprite;   // CoverSprite with short gaps at full coverage, for the board's edge blend
     TSpriteData ShadowSprite; // coded wood side (Wood outline mode only)
 
     TRect BoardRect() const { return Bounds(X, Y, Width, Height); }

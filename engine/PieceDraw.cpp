@@ -132,7 +132,11 @@ void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect*
     const bool shaded = outline && !(piece.Joined && JigConfig.AutoOutline);
     // What lies under the edge pixels, in the piece's own coordinates, for the edge blend.
     TMyBitmap& work = *CellBuffer[0];
-    TPieceImage image{PieceSheet.get(), piece.SheetX, piece.SheetY, {}, piece.CoverSprite, &work};
+    // The one-pass draw takes the coverage with its gaps filled where the
+    // piece has it (it never collects outlines); the steps one by one take
+    // it as it is.
+    const TSpriteData& edge = piece.EdgeSprite.empty() ? piece.CoverSprite : piece.EdgeSprite;
+    TPieceImage image{PieceSheet.get(), piece.SheetX, piece.SheetY, {}, edge, &work};
     if (shaded)
         image.Shade = piece.ShadeSprite;
     if (!outline || JigConfig.AutoOutline)

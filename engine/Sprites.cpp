@@ -15,8 +15,8 @@ constexpr size_t kWordBytes = 4;
 constexpr int64_t kMaxRecordBytes = 0xFFFF; // a row record's length is a 16-bit field
 constexpr int32_t kMaxRunPixels = 0xFFFF;   // a run's pixel count is a 16-bit field
 constexpr int32_t kPixelBytes = 4;
-constexpr int32_t kNeutralShade = 32;
-constexpr int32_t kFullCoverage = 16;
+constexpr int32_t kNeutralShade = neutralShadeLevel;
+constexpr int32_t kFullCoverage = fullCoverageLevel;
 constexpr int32_t kHalfCoverage = 8;
 constexpr uint32_t kOpaque = 0xFF000000u;
 
@@ -331,6 +331,25 @@ TVisible clipSprite(int32_t x, int32_t y, int32_t w, int32_t h, const TRect& cli
 }
 
 } // namespace
+
+// O(w x h).
+void FillShortGaps(std::span<uint8_t> map, int32_t w, int32_t h, int32_t stride, uint8_t key, uint8_t fill,
+                   int32_t maxGap)
+{
+    if (w <= 0 || h <= 0 || stride < w || size_t(h - 1) * size_t(stride) + size_t(w) > map.size())
+        return;
+    for (int32_t row = 0; row < h; ++row) {
+        uint8_t* const line = map.data() + size_t(row) * size_t(stride);
+        int32_t last = -1; // the last value other than the key seen so far
+        for (int32_t i = 0; i < w; ++i) {
+            if (line[i] == key)
+                continue;
+            if (last >= 0 && i - last - 1 <= maxGap)
+                std::fill(line + last + 1, line + i, fill);
+            last = i;
+        }
+    }
+}
 
 TSprite::TSprite(uint8_t key) : Key(key) {}
 

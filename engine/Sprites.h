@@ -23,6 +23,19 @@ enum TSpriteRun : uint16_t {
     srOpaque = 2,
 };
 
+// The shading level that leaves a pixel as it is.
+inline constexpr uint8_t neutralShadeLevel = 32;
+
+// The coverage level at which the edge blend keeps the piece's pixel, on every side.
+inline constexpr uint8_t fullCoverageLevel = 16;
+
+// Gaps of at most maxGap key values between two other values of a row of the
+// w x h map (rows stride bytes apart) are set to fill. Filling a shading
+// map's short gaps with the neutral level changes nothing drawn but makes
+// fewer, longer runs, which draw faster.
+void FillShortGaps(std::span<uint8_t> map, int32_t w, int32_t h, int32_t stride, uint8_t key, uint8_t fill,
+                   int32_t maxGap);
+
 // How TSprite::Draw puts an opaque pixel on the target.
 enum TSpriteMode : int32_t {
     smPalette = 0,  // the palette entry of the value, opaque

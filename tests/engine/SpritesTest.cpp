@@ -542,3 +542,57 @@ TEST(SpriteDraw, PieceImageRefusesWhatItCannotDrawWhole)
         collecting.DrawPieceImage(*target, 3, 3, 10, 10, all, {sheet.get(), 0, 0, data, data, nullptr}));
     EXPECT_EQ(pixelsOf(*target), untouched);
 }
+
+TEST(SpriteDraw, ShortGapsFilledWithNeutralShadingOrFullCoverageDrawTheSame)
+{
+    struct TGapCase {
+        const char* name;
+        std::vector<uint8_t> row;
+        std::vector<uint8_t> filled; // with gaps of at most 2 filled by 9
+    };
+    const std::vector<TGapCase> cases{
+        {"gaps of one and two", {5, 0, 6, 0, 0, 7}, {5, 9, 6, 9, 9, 7}},
+        {"a longer gap stays", {5, 0, 0, 0, 7, 0}, {5, 0, 0, 0, 7, 0}},
+        {"row ends stay", {0, 0, 5, 0, 6, 0}, {0, 0, 5, 9, 6, 0}},
+        {"no values", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const TGapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> map = c.row;
+        FillShortGaps(map, int32_t(map.size()), 1, int32_t(map.size()), kKey, 9, 2);
+        EXPECT_EQ(map, c.filled);
+    }
+
+    // A shading map drawn with its gaps filled by the neutral level leaves
+    // every pixel as the map without them does.
+    constexpr int32_t w = 29;
+    constexpr int32_t h = 13;
+    const std::vector<uint8_t> map = makeMap(w, h, 21);
+    std::vector<uint8_t> filled = map;
+    FillShortGaps(filled, w, h, w, kKey, neutralShadeLevel, 4);
+    ASSERT_NE(filled, map);
+    TSprite sprite = makeSprite();
+    auto plain = makeRaster(w + 6, h + 4, 31);
+    auto shaded = makeRaster(w + 6, h + 4, 31);
+    sprite.Draw(smShading, compress(sprite, map, w, h), *plain, 3, 2, w, h);
+    sprite.Draw(smShading, compress(sprite, filled, w, h), *shaded, 3, 2, w, h);
+    EXPECT_EQ(pixelsOf(*shaded), pixelsOf(*plain));
+
+    // So does a coverage map with its gaps at full coverage in the edge
+    // blend, whichever sides blend.
+    std::vector<uint8_t> covered = map;
+    FillShortGaps(covered, w, h, w, kKey, fullCoverageLevel, 4);
+    for (bool blend : {true, false}) {
+        for (uint8_t skip : {uint8_t(0), uint8_t(0b0001), uint8_t(0b1111)}) {
+            SCOPED_TRACE(testing::Message() << "blend " << blend << " skip " << int(skip));
+            sprite.SetBlend(blend);
+            sprite.SkipSides = skip;
+            auto edged = makeRaster(w + 6, h + 4, 31);
+            auto expected = makeRaster(w + 6, h + 4, 31);
+            auto under = makeRaster(w, h, 32);
+            sprite.Draw(smCoverage, compress(sprite, covered, w, h), *edged, 3, 2, w, h, nullptr, under.get());
+            sprite.Draw(smCoverage, compress(sprite, map, w, h), *expected, 3, 2, w, h, nullptr, under.get());
+            EXPECT_EQ(pixelsOf(*edged), pixelsOf(*expected));
+        }
+    }
+}
