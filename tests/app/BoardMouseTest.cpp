@@ -47,7 +47,7 @@ protected:
         TBox* board = JigsawObj->Board();
         for (int32_t y = p.Y + p.Height / 2; y < p.Y + p.Height; ++y)
             for (int32_t x = p.X + p.Width / 2; x < p.X + p.Width; ++x)
-                if (board->PieceAt(x, y, true) == &p)
+                if (board->PieceAt(x, y, true) == &p && JigsawObj->TrayAt(x, y) == board)
                     return {x, y};
         return {-1, -1};
     }
@@ -75,6 +75,8 @@ TEST_F(BoardMouse, DraggingAPieceBesideItsNeighbourJoinsThem)
     left.Y = 150;
     right.X = 450;
     right.Y = 300;
+    // Laying the board out places the chunks from their stored places.
+    jigsaw.StorePositions(jigsaw.Board()->Pieces, jigsaw.Board()->ClientRect());
     jigsaw.SetBoardSize(form->PaintBox1->width(), form->PaintBox1->height());
     ASSERT_NE(left.ChunkId, right.ChunkId);
 

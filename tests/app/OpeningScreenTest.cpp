@@ -240,12 +240,17 @@ TEST_F(OpeningScreen, PlayTheSelectedJigsawAndGoBackWithItsGameSaved)
 
     // The player moves a piece; Back saves the game beside the jigsaw.
     EXPECT_FALSE(JigsawObj->Modified);
-    TFormPiece& piece = *JigsawObj->Pieces[0];
+    // A piece on top where it lies, and not under a tray (the layout is random).
+    size_t grabbed = 0;
     QPoint from(-1, -1);
-    for (int32_t y = piece.Y + piece.Height / 4; y < piece.Y + piece.Height && from.x() < 0; ++y)
-        for (int32_t x = piece.X + piece.Width / 4; x < piece.X + piece.Width && from.x() < 0; ++x)
-            if (JigsawObj->Board()->PieceAt(x, y, true) == &piece)
-                from = QPoint(x, y);
+    for (size_t k = 0; k < JigsawObj->Pieces.size() && from.x() < 0; ++k) {
+        const TFormPiece& p = *JigsawObj->Pieces[k];
+        for (int32_t y = p.Y + p.Height / 4; y < p.Y + p.Height && from.x() < 0; ++y)
+            for (int32_t x = p.X + p.Width / 4; x < p.X + p.Width && from.x() < 0; ++x)
+                if (JigsawObj->Board()->PieceAt(x, y, true) == &p && JigsawObj->TrayAt(x, y) == JigsawObj->Board())
+                    from = QPoint(x, y);
+        grabbed = k;
+    }
     ASSERT_GE(from.x(), 0);
     const QPoint to = from + QPoint(37, 23);
     QTest::mousePress(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, from);
@@ -253,8 +258,8 @@ TEST_F(OpeningScreen, PlayTheSelectedJigsawAndGoBackWithItsGameSaved)
     QTest::mouseMove(form->PaintBox1, to);
     QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_TRUE(JigsawObj->Modified) << "a drop changes the game";
-    const int32_t movedX = piece.X;
-    const int32_t movedY = piece.Y;
+    const int32_t movedX = JigsawObj->Pieces[grabbed]->X;
+    const int32_t movedY = JigsawObj->Pieces[grabbed]->Y;
     click("SpeedBack");
     EXPECT_TRUE(JigsawObj->IsChoosing());
     EXPECT_TRUE(control("CtrlPanel")->isVisible());
@@ -267,8 +272,8 @@ TEST_F(OpeningScreen, PlayTheSelectedJigsawAndGoBackWithItsGameSaved)
     ASSERT_TRUE(JigsawObj->IsPlaying());
     EXPECT_TRUE(form->Resumed);
     EXPECT_EQ(form->OpenJigsawPath, QFileInfo(library + "cyan.jss").absoluteFilePath());
-    EXPECT_EQ(JigsawObj->Pieces[0]->X, movedX);
-    EXPECT_EQ(JigsawObj->Pieces[0]->Y, movedY);
+    EXPECT_EQ(JigsawObj->Pieces[grabbed]->X, movedX);
+    EXPECT_EQ(JigsawObj->Pieces[grabbed]->Y, movedY);
     click("SpeedBack");
     EXPECT_TRUE(JigsawObj->IsChoosing());
 }
