@@ -74,6 +74,14 @@ void TMainForm::OpenLibrary()
         JigsawObj->SaveCurrentGame = [] {
             return JigFolders ? JigFolders->SaveCurrentGame() : TJigResult::success();
         };
+    if (JigsawObj)
+        JigsawObj->LayOutLibrary = [](int32_t width, int32_t height) {
+            if (!JigFolders)
+                return;
+            JigFolders->Root()->SetBoundsRect(Bounds(0, 0, width, height));
+            JigFolders->LayoutFolderButtons();
+            JigFolders->KeepOnDesk();
+        };
     if (JigsawObj) {
         JigsawObj->PaintLibrary = [](TMyBitmap& target, const TRect& clip) {
             if (JigFolders)

@@ -667,6 +667,9 @@ public:
     // Draws the library onto the board bitmap within the clip on the opening
     // screen; set by the window once the library exists.
     std::function<void(TMyBitmap& target, const TRect& clip)> PaintLibrary;
+    // Lays the library out on a desk of the new size on the opening screen
+    // (its root box, folder buttons, everything kept on the desk).
+    std::function<void(int32_t width, int32_t height)> LayOutLibrary;
     // Ticks while the left button is held on the rubber band (picking up the ghost).
     int32_t GhostHoldTicks = 0;
 

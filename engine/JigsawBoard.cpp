@@ -51,6 +51,8 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
         LayOutPlayDesk(w, h);
         DrawBoardContents(BoardBitmap->GetClientRect());
     } else if (IsChoosing()) {
+        if (LayOutLibrary)
+            LayOutLibrary(w, h);
         DrawBoardContents(BoardBitmap->GetClientRect());
     }
     SyncBackBuffer();

@@ -146,3 +146,20 @@ TEST_F(LibraryScreen, ADoubleClickPlaysTheJigsaw)
 }
 
 } // namespace
+
+TEST_F(LibraryScreen, ASmallerWindowKeepsTheThumbnailsAndFoldersOnTheDesk)
+{
+    TJigNode* owl = loose(QStringLiteral("Owl.jsm"));
+    ASSERT_NE(owl, nullptr);
+    owl->SetPosition(900, 600);
+    form->resize(520, 420);
+    QCoreApplication::processEvents();
+    const QSize board = form->PaintBox1->size();
+    ASSERT_LT(board.width(), 900);
+    EXPECT_LT(owl->Left, board.width()) << "the thumbnail comes back onto the desk";
+    EXPECT_LT(owl->Top, board.height());
+    for (size_t i = 1; i < JigFolders->Items.size(); ++i) {
+        EXPECT_LT(JigFolders->Items[i]->Left, board.width());
+        EXPECT_LT(JigFolders->Items[i]->Top, board.height());
+    }
+}
