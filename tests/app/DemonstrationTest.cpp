@@ -43,13 +43,7 @@ class Demonstration : public MainFormTest {
 protected:
     Demonstration()
     {
-        library = JigsawsFolder();
-        QDir(library).removeRecursively();
-        QDir().mkpath(library);
-        QFile::remove(UserDataFolder() + QLatin1String(foldersLayoutName));
-        QFile::remove(UserDataFolder() + QLatin1String(nodesLayoutName));
-        CreateStartupForms(form.get());
-        showForm();
+        library = showWithEmptyLibrary();
     }
     ~Demonstration() override
     {

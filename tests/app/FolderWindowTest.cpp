@@ -16,13 +16,7 @@ class FolderWindow : public MainFormTest {
 protected:
     FolderWindow()
     {
-        library = JigsawsFolder();
-        QDir(library).removeRecursively();
-        QDir().mkpath(library);
-        QFile::remove(UserDataFolder() + QLatin1String(foldersLayoutName));
-        QFile::remove(UserDataFolder() + QLatin1String(nodesLayoutName));
-        CreateStartupForms(form.get());
-        showForm();
+        library = showWithEmptyLibrary();
     }
     void makeFolders(std::initializer_list<const char*> names)
     {

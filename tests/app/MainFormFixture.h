@@ -6,8 +6,10 @@
 #include "app/Startup.h"
 
 #include "core/UtilFiles.h"
+#include "library/Library.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -48,6 +50,20 @@ protected:
     {
         form->show();
         QCoreApplication::processEvents();
+    }
+
+    // An empty library folder without a saved layout, then the start-up
+    // forms and the window shown; returns the library folder.
+    QString showWithEmptyLibrary()
+    {
+        const QString library = JigsawsFolder();
+        QDir(library).removeRecursively();
+        QDir().mkpath(library);
+        QFile::remove(UserDataFolder() + QLatin1String(foldersLayoutName));
+        QFile::remove(UserDataFolder() + QLatin1String(nodesLayoutName));
+        CreateStartupForms(form.get());
+        showForm();
+        return library;
     }
 
     QStringList steps;

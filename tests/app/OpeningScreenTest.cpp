@@ -60,13 +60,7 @@ class OpeningScreen : public MainFormTest {
 protected:
     OpeningScreen()
     {
-        library = JigsawsFolder();
-        QDir(library).removeRecursively();
-        QDir().mkpath(library);
-        QFile::remove(UserDataFolder() + QLatin1String(foldersLayoutName));
-        QFile::remove(UserDataFolder() + QLatin1String(nodesLayoutName));
-        CreateStartupForms(form.get());
-        showForm();
+        library = showWithEmptyLibrary();
     }
     ~OpeningScreen() override { TMainForm::RunFolderDialog = {}; }
 
