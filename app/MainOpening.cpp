@@ -51,12 +51,16 @@ QString titleOf(const QString& path)
 }
 
 // The selected jigsaws of a folder in list order.
-std::vector<TJigNode*> selectedNodes(const TJigFolder& folder)
+// The folder's selected jigsaws, with the current one first when it is not
+// among them: the one a question names is always acted on.
+std::vector<TJigNode*> selectedNodes(const TJigFolder& folder, TJigNode* current)
 {
     std::vector<TJigNode*> selected;
     for (TJigNode* node : folder.SortedNodes())
         if (node->Selected)
             selected.push_back(node);
+    if (std::find(selected.begin(), selected.end(), current) == selected.end())
+        selected.insert(selected.begin(), current);
     return selected;
 }
 
@@ -329,9 +333,7 @@ void TMainForm::DeleteJigsawClick()
     if (!current || !current->Parent || !JigsawObj || !JigsawObj->IsChoosing())
         return;
     TJigFolder* folder = current->Parent;
-    std::vector<TJigNode*> selected = selectedNodes(*folder);
-    if (std::find(selected.begin(), selected.end(), current) == selected.end())
-        selected.insert(selected.begin(), current);
+    const std::vector<TJigNode*> selected = selectedNodes(*folder, current);
     const QString title = titleOf(current->GetPath());
     const QString question =
         selected.size() == 1
@@ -377,9 +379,7 @@ void TMainForm::StartoverClick()
     if (!current || !current->Parent || !JigsawObj || !JigsawObj->IsChoosing())
         return;
     TJigFolder* folder = current->Parent;
-    std::vector<TJigNode*> selected = selectedNodes(*folder);
-    if (std::find(selected.begin(), selected.end(), current) == selected.end())
-        selected.insert(selected.begin(), current);
+    const std::vector<TJigNode*> selected = selectedNodes(*folder, current);
     std::vector<TJigNode*> started;
     for (TJigNode* node : selected)
         if (node->HasSavedGame())
