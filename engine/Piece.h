@@ -74,6 +74,23 @@ public:
     TSpriteData CoverSprite;  // coded coverage map of the outline
     TSpriteData EdgeSprite;   // CoverSprite with short gaps at full coverage, for the board's edge blend
     TSpriteData ShadowSprite; // coded wood side (Wood outline mode only)
+    // What drawing keeps of the piece as it lies, made from its image in
+    // PieceSheet and its sprites when first needed; ForgetDrawing empties it
+    // whenever either changes.
+    // Per row, the longest run of pixels its drawing sets whatever lay under
+    // them: inside its mask and off its blended edge.
+    mutable std::vector<TRowSpan> SolidRows;
+    // Its picture with the shading inside its mask already applied, and the
+    // shading left for the pixels outside the mask, which shade what lies
+    // under the piece.
+    mutable std::unique_ptr<TMyBitmap> ShadedImage;
+    mutable TSpriteData OuterShade;
+    void ForgetDrawing()
+    {
+        SolidRows.clear();
+        ShadedImage.reset();
+        TSpriteData().swap(OuterShade);
+    }
 
     TRect BoardRect() const { return Bounds(X, Y, Width, Height); }
     // SourceX, SourceY, Width, Height as the four members of one record, unconverted.
@@ -255,6 +272,17 @@ public:
     // O(list) clip tests + the pixels drawn.
     void DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip) const;
     void DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect* clip) const;
+    // The part of each board row from Top on to draw of a piece; none given
+    // draws every row whole.
+    struct TPieceRows {
+        std::span<const TRowSpan> Rows;
+        int32_t Top = 0;
+    };
+    void DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect* clip,
+                   const TPieceRows& rows) const;
+    // DrawPieceList's pictures outside the Wood mode, drawing only what the
+    // solid middles of the pieces above leave in sight.
+    void DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip) const;
     // The piece's wood side, unless the piece is hidden.
     void DrawShadow(const TFormPiece& piece, TMyBitmap& target, const TRect* clip) const;
     // The pieces' shapes become target's alpha at their board rectangles.

@@ -4,10 +4,12 @@
 #include "core/Util.h"
 #include "engine/Dirty.h"
 #include "engine/JigHeader.h"
+#include "engine/Occlusion.h"
 #include "engine/Piece.h"
 #include "engine/PieceSheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -31,33 +33,129 @@ bool meetsClip(const TFormPiece& piece, const TRect* clip)
 // Rows of a piece asked for from memory before it is drawn.
 constexpr int32_t prefetchedPieceRows = 10;
 
-// Asks for the first rows of the piece's place on the target and of its
-// picture, while the piece before it is drawn.
-void prefetchPiece(const TFormPiece& piece, const TMyBitmap& target, const TRect* clip)
+// Whether the piece's w x h image lies whole inside the 32-bit sheet.
+bool imageInSheet(const TFormPiece& piece, const TMyBitmap& sheet)
 {
-    if (!PieceSheet || target.PixelFormat != pf32bit || !target.Data() ||
-        PieceSheet->PixelFormat != pf32bit || !PieceSheet->Data())
-        return;
-    TRect d = clipped(piece.BoardRect(), target, clip);
-    const TRect s = IntersectRect(OffsetRect(d, piece.SheetX - piece.X, piece.SheetY - piece.Y),
-                                  PieceSheet->GetClientRect());
-    d = IntersectRect(d, OffsetRect(s, piece.X - piece.SheetX, piece.Y - piece.SheetY));
-    if (d.isEmpty())
-        return;
-    constexpr int32_t lineBytes = 64;
-    const int32_t rows = std::min(d.height(), prefetchedPieceRows);
-    const size_t bytes = size_t(d.width()) * 4;
-    for (int32_t r = 0; r < rows; ++r) {
-        const uint8_t* onTarget =
-            target.Data() + (size_t(d.Top + r) * size_t(target.Width) + size_t(d.Left)) * 4;
-        const uint8_t* onSheet = std::as_const(*PieceSheet).Data() +
-                                 (size_t(s.Top + r) * size_t(PieceSheet->Width) + size_t(s.Left)) * 4;
-        for (const uint8_t* row : {onTarget, onSheet}) {
-            for (size_t b = 0; b < bytes; b += lineBytes)
-                __builtin_prefetch(row + b, 1);
-            __builtin_prefetch(row + bytes - 1, 1);
+    const TRect image = Bounds(piece.SheetX, piece.SheetY, piece.Width, piece.Height);
+    return piece.Width > 0 && piece.Height > 0 && sheet.Data() && sheet.PixelFormat == pf32bit &&
+           IntersectRect(sheet.GetClientRect(), image) == image;
+}
+
+// The alpha of column x of the piece's image row y in the sheet.
+uint8_t sheetAlpha(const TFormPiece& piece, const TMyBitmap& sheet, int32_t x, int32_t y)
+{
+    return sheet.ScanLine(piece.SheetY + y)[size_t(piece.SheetX + x) * 4 + 3];
+}
+
+// The solid rows of the piece, made from its image's alpha in the sheet and
+// its coverage map when they are missing or do not fit its height.
+const std::vector<TRowSpan>& solidRowsOf(const TFormPiece& piece, const TMyBitmap& sheet)
+{
+    if (int64_t(piece.SolidRows.size()) == int64_t(piece.Height))
+        return piece.SolidRows;
+    const int32_t w = piece.Width;
+    const int32_t h = piece.Height;
+    piece.SolidRows.assign(size_t(std::max(h, 0)), TRowSpan{});
+    if (!imageInSheet(piece, sheet))
+        return piece.SolidRows;
+    thread_local std::vector<uint8_t> edge;
+    edge.assign(size_t(w) * size_t(h), 0);
+    TSprite::Decode(piece.CoverSprite, w, h, edge);
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* coverage = edge.data() + size_t(y) * size_t(w);
+        TRowSpan& best = piece.SolidRows[size_t(y)];
+        int32_t start = 0;
+        for (int32_t x = 0; x <= w; ++x) {
+            if (x < w && coverage[x] == 0 && sheetAlpha(piece, sheet, x, y) != 0)
+                continue;
+            if (x - start > best.Right - best.Left)
+                best = {start, x};
+            start = x + 1;
         }
     }
+    return piece.SolidRows;
+}
+
+// The piece's picture with its shading applied inside its mask, made with
+// the shading left for outside the mask into OuterShade when missing; none
+// where it cannot be made, and the caller then shades as it draws.
+const TMyBitmap* shadedImageOf(const TFormPiece& piece, const TMyBitmap& sheet, const TSprite& coder)
+{
+    const int32_t w = piece.Width;
+    const int32_t h = piece.Height;
+    const TMyBitmap* made = piece.ShadedImage.get();
+    if (made && made->Width == w && made->Height == h)
+        return made;
+    piece.ShadedImage.reset();
+    // Shading draws on images of two rows or more.
+    if (h < 2 || !imageInSheet(piece, sheet))
+        return nullptr;
+    auto image = std::make_unique<TMyBitmap>();
+    image->SetPixelFormat(pf32bit);
+    image->SetSize(w, h);
+    if (!image->Data())
+        return nullptr;
+    image->Blit(image->GetClientRect(), sheet, Bounds(piece.SheetX, piece.SheetY, w, h), bmCopy);
+    coder.Draw(smShading, piece.ShadeSprite, *image, 0, 0, w, h);
+    thread_local std::vector<uint8_t> outer;
+    outer.assign(size_t(w) * size_t(h), coder.Key);
+    TSprite::Decode(piece.ShadeSprite, w, h, outer);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t& level = outer[size_t(y) * size_t(w) + size_t(x)];
+            if (level == neutralShadeLevel || sheetAlpha(piece, sheet, x, y) != 0)
+                level = coder.Key;
+        }
+    if (coder.Compress(0, w, h, w, outer, piece.OuterShade) == 0)
+        return nullptr;
+    piece.OuterShade.shrink_to_fit();
+    piece.ShadedImage = std::move(image);
+    return piece.ShadedImage.get();
+}
+
+// A piece of a list with the part of each row of its clipped rectangle that
+// the pieces above it leave in sight.
+struct TUncoveredPiece {
+    const TFormPiece* Piece = nullptr;
+    size_t FirstRow = 0; // into the list's rows
+    int32_t Top = 0;     // the board row of its first row
+    int32_t Height = 0;
+};
+
+// Asks for the cache lines of n bytes from p.
+void prefetchBytes(const void* p, size_t n)
+{
+    constexpr size_t lineBytes = 64;
+    const auto* at = static_cast<const uint8_t*>(p);
+    for (size_t b = 0; b < n; b += lineBytes)
+        __builtin_prefetch(at + b);
+    if (n > 0)
+        __builtin_prefetch(at + n - 1);
+}
+
+// Asks for what drawing the piece reads first, while the piece before it is
+// drawn: the first rows of its parts in sight on the target and of its
+// picture, and the start of its sprites.
+void prefetchUncovered(const TUncoveredPiece& next, std::span<const TRowSpan> rows, TMyBitmap& target)
+{
+    constexpr size_t spriteBytes = 512;
+    const TFormPiece& piece = *next.Piece;
+    const int32_t count = std::min(next.Height, prefetchedPieceRows);
+    const TMyBitmap* image = piece.ShadedImage.get();
+    for (int32_t r = 0; r < count; ++r) {
+        const TRowSpan& part = rows[next.FirstRow + size_t(r)];
+        if (part.empty())
+            continue;
+        const size_t bytes = size_t(part.Right - part.Left) * 4;
+        prefetchBytes(target.Data() + (size_t(next.Top + r) * size_t(target.Width) + size_t(part.Left)) * 4,
+                      bytes);
+        if (image && image->Data())
+            prefetchBytes(std::as_const(*image).ScanLine(next.Top + r - piece.Y) +
+                              size_t(part.Left - piece.X) * 4,
+                          bytes);
+    }
+    for (const TSpriteData* sprite : std::array<const TSpriteData*, 2>{&piece.EdgeSprite, &piece.OuterShade})
+        prefetchBytes(sprite->data(), std::min(sprite->size(), spriteBytes));
 }
 
 } // namespace
@@ -75,19 +173,14 @@ void TPieces::DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target
             reach->Top -= ShadowDepth;
     }
     const TRect* select = reach ? &*reach : nullptr;
+    if (!wood && target.IDMapState == 0 && PieceSprite && PieceSheet) {
+        DrawUncovered(list, target, clip);
+        return;
+    }
     if (!wood || target.IDMapState == 1) {
-        const TFormPiece* last = nullptr;
-        for (const TFormPiece* piece : list) {
-            if (piece->Hidden || !meetsClip(*piece, select))
-                continue;
-            if (target.IDMapState == 0)
-                prefetchPiece(*piece, target, clip);
-            if (last)
-                DrawPiece(*last, target, clip);
-            last = piece;
-        }
-        if (last)
-            DrawPiece(*last, target, clip);
+        for (const TFormPiece* piece : list)
+            if (!piece->Hidden && meetsClip(*piece, select))
+                DrawPiece(*piece, target, clip);
         return;
     }
     const size_t n = list.size();
@@ -105,7 +198,69 @@ void TPieces::DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target
     }
 }
 
+// Walks the list from its top piece down, noting what of each piece is
+// not under the solid middle of a piece above it, then draws the pieces from
+// the bottom up, each only there. Every pixel gets what drawing the whole
+// list gives it: a solid pixel is set whatever lay under it.
+// O(list) clip tests + the rows of the pieces met + the pixels left in sight.
+void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip) const
+{
+    const TRect area = clipped(target.GetClientRect(), target, clip);
+    if (area.isEmpty())
+        return;
+    thread_local TOcclusionMap covered;
+    thread_local std::vector<TUncoveredPiece> pieces;
+    thread_local std::vector<TRowSpan> rows;
+    covered.Reset(area);
+    pieces.clear();
+    rows.clear();
+    const int32_t left = area.Left;
+    const size_t stride = covered.Stride();
+    for (size_t i = list.size(); i-- > 0;) {
+        TFormPiece& piece = *list[i];
+        const TRect d = IntersectRect(piece.BoardRect(), area);
+        if (piece.Hidden || d.isEmpty())
+            continue;
+        const TRowSpan* solid = solidRowsOf(piece, *PieceSheet).data() + (d.Top - piece.Y);
+        const size_t first = rows.size();
+        rows.resize(first + size_t(d.height()));
+        TRowSpan* open = rows.data() + first;
+        uint64_t* bits = covered.RowBits(d.Top);
+        // Columns from the area's left.
+        const int32_t from = d.Left - left;
+        const int32_t to = d.Right - left;
+        const int32_t x = piece.X - left;
+        bool seen = false;
+        for (int32_t y = d.Top; y < d.Bottom; ++y, ++solid, ++open, bits += stride) {
+            const TRowSpan part = TOcclusionMap::UncoveredBits(bits, from, to);
+            *open = {part.Left + left, part.Right + left};
+            seen = seen || !part.empty();
+            const int32_t solidFrom = std::max(x + solid->Left, from);
+            const int32_t solidTo = std::min(x + solid->Right, to);
+            if (solidFrom < solidTo)
+                TOcclusionMap::CoverBits(bits, solidFrom, solidTo);
+        }
+        if (seen)
+            pieces.push_back({&piece, first, d.Top, d.height()});
+        else
+            rows.resize(first);
+    }
+    for (size_t k = pieces.size(); k-- > 0;) {
+        const TUncoveredPiece& p = pieces[k];
+        if (k > 0)
+            prefetchUncovered(pieces[k - 1], rows, target);
+        DrawPiece(*p.Piece, target, &area,
+                  {std::span<const TRowSpan>(rows).subspan(p.FirstRow, size_t(p.Height)), p.Top});
+    }
+}
+
 void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect* clip) const
+{
+    DrawPiece(piece, target, clip, {});
+}
+
+void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect* clip,
+                        const TPieceRows& rows) const
 {
     if (piece.Hidden || !PieceSheet)
         return;
@@ -136,9 +291,16 @@ void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect*
     // piece has it (it never collects outlines); the steps one by one take
     // it as it is.
     const TSpriteData& edge = piece.EdgeSprite.empty() ? piece.CoverSprite : piece.EdgeSprite;
-    TPieceImage image{PieceSheet.get(), piece.SheetX, piece.SheetY, {}, edge, &work};
-    if (shaded)
+    TPieceImage image{PieceSheet.get(), piece.SheetX, piece.SheetY, {}, edge, &work, rows.Rows, rows.Top};
+    if (shaded) {
         image.Shade = piece.ShadeSprite;
+        if (const TMyBitmap* picture = shadedImageOf(piece, *PieceSheet, *PieceSprite)) {
+            image.Sheet = picture;
+            image.SheetX = 0;
+            image.SheetY = 0;
+            image.Shade = piece.OuterShade;
+        }
+    }
     if (!outline || JigConfig.AutoOutline)
         PieceSprite->SkipSides = piece.JoinedSides;
     if (!PieceSprite->DrawPieceImage(target, piece.X, piece.Y, piece.Width, piece.Height, d, image)) {
@@ -238,6 +400,7 @@ void TPieces::ApplyPieceTurns(TFormPiece& piece, int32_t extra, std::span<uint8_
     }
     piece.Angle = TAngle((int32_t(piece.Angle) + quarter) % 4);
     piece.PendingTurns = 0;
+    piece.ForgetDrawing();
     piece.RotateSideShapes(t);
     piece.AtHome = false;
 }

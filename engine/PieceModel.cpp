@@ -408,6 +408,7 @@ void TPieces::StoreShapeSprites(int32_t index, int32_t w, int32_t h, int32_t str
     FillShortGaps(filledShade, w, h, stride, coder.Key, neutralShadeLevel, maxNeutralGap);
     filledCover.assign(coverage.begin(), coverage.end());
     FillShortGaps(filledCover, w, h, stride, coder.Key, fullCoverageLevel, maxNeutralGap);
+    piece->ForgetDrawing();
     for (auto [sprite, map] : {std::pair{&piece->ShadeSprite, std::span<const uint8_t>(filledShade)},
                                std::pair{&piece->CoverSprite, coverage},
                                std::pair{&piece->EdgeSprite, std::span<const uint8_t>(filledCover)}}) {

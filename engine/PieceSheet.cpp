@@ -702,6 +702,7 @@ void TPieces::DrawSheet(std::span<const uint8_t> mask)
         TFormPiece& piece = *Pieces[size_t(i)];
         piece.SheetX = i % cols * cellW;
         piece.SheetY = i / cols * cellH;
+        piece.ForgetDrawing();
     }
     TMyBitmap& sheet = *PieceSheet;
     if (sheet.Data() == nullptr)

@@ -649,28 +649,52 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w,
         saved.resize(size_t(coverW));
     const auto skipX = int32_t(v.skipX);
     const auto visibleW = int32_t(v.w);
+    // The part [from, to) of visible row r to draw, as offsets from the visible left.
+    const auto rowPart = [&](int64_t r) {
+        TRowSpan part{0, visibleW};
+        const int64_t at = v.y + r - image.RowsTop;
+        if (at >= 0 && at < int64_t(image.Rows.size())) {
+            const TRowSpan& span = image.Rows[size_t(at)];
+            part.Left = int32_t(std::clamp<int64_t>(span.Left - v.x, 0, visibleW));
+            part.Right = int32_t(std::clamp<int64_t>(span.Right - v.x, 0, visibleW));
+        }
+        return part;
+    };
+    const auto prefetchRow = [&](int64_t r) {
+        const TRowSpan part = rowPart(r);
+        if (part.empty())
+            return;
+        const int32_t n = part.Right - part.Left;
+        prefetchPixels(out.at(v.x + part.Left, v.y + r), n);
+        prefetchPixels(reinterpret_cast<const uint8_t*>(sheetRow(r) + part.Left), n);
+    };
     // Rows are asked for this many rows ahead of drawing; the first ones at once.
     constexpr int64_t prefetchRows = 10;
-    for (int64_t r = 0; r < std::min(prefetchRows, v.h); ++r) {
-        prefetchPixels(out.at(v.x, v.y + r), visibleW);
-        prefetchPixels(reinterpret_cast<const uint8_t*>(sheetRow(r)), visibleW);
-    }
+    for (int64_t r = 0; r < std::min(prefetchRows, v.h); ++r)
+        prefetchRow(r);
     for (int64_t r = 0; r < v.h; ++r) {
-        uint8_t* row = out.at(v.x, v.y + r);
-        if (r + prefetchRows < v.h) {
-            prefetchPixels(out.at(v.x, v.y + r + prefetchRows), visibleW);
-            prefetchPixels(reinterpret_cast<const uint8_t*>(sheetRow(r + prefetchRows)), visibleW);
-        }
+        if (r + prefetchRows < v.h)
+            prefetchRow(r + prefetchRows);
+        // The records of every row are walked, drawn or not.
+        size_t coverPos = 0;
+        const size_t coverLength = r < coverH ? cover.Next(coverPos) : 0;
+        size_t shadePos = 0;
+        const size_t shadeLength = shade.Next(shadePos);
+        const TRowSpan part = rowPart(r);
+        if (part.empty())
+            continue;
+        uint8_t* row = out.at(v.x + part.Left, v.y + r);
+        const int32_t from = skipX + part.Left;
+        const int32_t width = part.Right - part.Left;
+        const int32_t coverWidth = int32_t(std::min<int64_t>(part.Right, coverW)) - part.Left;
         // What lies under the coverage runs is kept, and the runs with it
         // for the blend after the picture and its shading; a row with more
         // runs than are kept is walked again for the rest.
-        size_t coverPos = 0;
-        const size_t coverLength = r < coverH ? cover.Next(coverPos) : 0;
         auto* keep = reinterpret_cast<uint8_t*>(saved.data());
         int32_t kept = 0;
         bool allKept = true;
-        if (coverLength != 0)
-            recordRuns(image.Cover, coverPos, coverLength, skipX, int32_t(coverW),
+        if (coverLength != 0 && coverWidth > 0)
+            recordRuns(image.Cover, coverPos, coverLength, from, coverWidth,
                        [&](int32_t offset, const uint8_t* values, int32_t n) {
                            copyPixels(keep + size_t(offset) * kPixelBytes, row + size_t(offset) * kPixelBytes,
                                       n);
@@ -679,10 +703,9 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w,
                            else
                                allKept = false;
                        });
-        copyMasked(reinterpret_cast<uint32_t*>(row), sheetRow(r), visibleW);
-        size_t shadePos = 0;
-        if (const size_t length = shade.Next(shadePos))
-            recordRuns(image.Shade, shadePos, length, skipX, visibleW,
+        copyMasked(reinterpret_cast<uint32_t*>(row), sheetRow(r) + part.Left, width);
+        if (shadeLength != 0)
+            recordRuns(image.Shade, shadePos, shadeLength, from, width,
                        [&](int32_t offset, const uint8_t* values, int32_t n) {
                            shadeRun(row + size_t(offset) * kPixelBytes, values, n);
                        });
@@ -694,8 +717,18 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w,
             for (int32_t k = 0; k < kept; ++k)
                 blend(runs[size_t(k)].Offset, runs[size_t(k)].Values, runs[size_t(k)].Count);
         } else {
-            recordRuns(image.Cover, coverPos, coverLength, skipX, int32_t(coverW), blend);
+            recordRuns(image.Cover, coverPos, coverLength, from, coverWidth, blend);
         }
     }
     return true;
+}
+
+// O(w x h).
+void TSprite::Decode(std::span<const uint8_t> data, int32_t w, int32_t h, std::span<uint8_t> map)
+{
+    if (w <= 0 || h <= 0 || map.size() < size_t(w) * size_t(h))
+        return;
+    walkRuns(data, 0, h, 0, w, [&](int32_t r, int32_t offset, const uint8_t* values, int32_t n) {
+        std::copy_n(values, n, map.data() + size_t(r) * size_t(w) + size_t(offset));
+    });
 }

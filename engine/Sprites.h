@@ -45,6 +45,14 @@ enum TSpriteMode : int32_t {
     smSave = 4,     // target pixel saved into the second raster
 };
 
+// A part [Left, Right) of one raster row; empty when Left >= Right.
+struct TRowSpan {
+    int32_t Left = 0;
+    int32_t Right = 0;
+
+    bool empty() const { return Left >= Right; }
+};
+
 // What TSprite::DrawPieceImage draws: a piece's picture in a 32-bit sheet,
 // its shading map (none when empty) and its coverage map.
 struct TPieceImage {
@@ -57,6 +65,10 @@ struct TPieceImage {
     // coordinates, as mode 2 with it as the second raster does; its pixels
     // are not used.
     TMyBitmap* Under = nullptr;
+    // When given, only the part Rows[y - RowsTop] of target row y is drawn,
+    // for the rows the list reaches; the others are drawn whole.
+    std::span<const TRowSpan> Rows;
+    int32_t RowsTop = 0;
 };
 
 // Codes 8-bit maps as transparent and opaque runs and draws coded maps onto a
@@ -112,4 +124,8 @@ public:
     // a target of one row): the caller then takes the steps one by one.
     bool DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w, int32_t h, const TRect& clip,
                         const TPieceImage& image) const;
+
+    // Writes the values of the opaque runs of the coded w x h map into map
+    // (rows w bytes apart), leaving its other bytes; stops at a malformed record.
+    static void Decode(std::span<const uint8_t> data, int32_t w, int32_t h, std::span<uint8_t> map);
 };

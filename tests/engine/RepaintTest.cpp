@@ -61,12 +61,7 @@ protected:
         ASSERT_TRUE(shape());
         // Every piece on the board, no trays.
         jigsaw.InitBoard();
-        jigsaw.Picture = QImage(boardWidth, boardHeight, QImage::Format_ARGB32);
-        for (int32_t y = 0; y < boardHeight; ++y)
-            for (int32_t x = 0; x < boardWidth; ++x)
-                jigsaw.Picture.setPixel(
-                    x, y, 0xFF000000u | uint32_t(x * 7 % 256) << 16 | uint32_t(y * 5 % 256) << 8 | 99u);
-        jigsaw.DrawSheet(jigsaw.MaskSheetData);
+        paintRampPicture();
         RandSeed = 77;
         JigHeader.NextChunkId = 1;
         jigsaw.ScatterPieces(jigsaw.AllPieces(), Rect(0, 0, deskW, deskH));

@@ -130,6 +130,17 @@ protected:
 
     TFormPiece& piece(int32_t k) { return *jigsaw.Pieces[static_cast<size_t>(k)]; }
 
+    // A board-size picture of colour ramps, drawn into the sheet.
+    void paintRampPicture()
+    {
+        jigsaw.Picture = QImage(boardWidth, boardHeight, QImage::Format_ARGB32);
+        for (int32_t y = 0; y < boardHeight; ++y)
+            for (int32_t x = 0; x < boardWidth; ++x)
+                jigsaw.Picture.setPixel(
+                    x, y, 0xFF000000u | uint32_t(x * 7 % 256) << 16 | uint32_t(y * 5 % 256) << 8 | 99u);
+        jigsaw.DrawSheet(jigsaw.MaskSheetData);
+    }
+
     // Pixel (x, y) of piece k's cell of the mask sheet: true inside.
     bool inside(int32_t k, int32_t x, int32_t y) const
     {

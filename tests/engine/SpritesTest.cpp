@@ -506,7 +506,7 @@ TEST(SpriteDraw, PieceImageEqualsItsStepsOneByOne)
         auto under = makeRaster(c.underW, c.underH, 33);
         auto expectedUnder = makeRaster(c.underW, c.underH, 33);
 
-        const TPieceImage image{sheet.get(), sheetX, sheetY, shade, cover, under.get()};
+        const TPieceImage image{sheet.get(), sheetX, sheetY, shade, cover, under.get(), {}, 0};
         ASSERT_TRUE(sprite.DrawPieceImage(*target, c.x, c.y, w, h, c.clip, image));
 
         const TRect d =
@@ -530,16 +530,18 @@ TEST(SpriteDraw, PieceImageRefusesWhatItCannotDrawWhole)
     const auto untouched = pixelsOf(*target);
     const TRect all = target->GetClientRect();
     // The picture reaching past the sheet.
-    EXPECT_FALSE(sprite.DrawPieceImage(*target, 3, 3, 10, 10, all, {sheet.get(), 5, 0, data, data, nullptr}));
+    EXPECT_FALSE(
+        sprite.DrawPieceImage(*target, 3, 3, 10, 10, all, {sheet.get(), 5, 0, data, data, nullptr, {}, 0}));
     // No sheet.
-    EXPECT_FALSE(sprite.DrawPieceImage(*target, 3, 3, 10, 10, all, {nullptr, 0, 0, data, data, nullptr}));
+    EXPECT_FALSE(
+        sprite.DrawPieceImage(*target, 3, 3, 10, 10, all, {nullptr, 0, 0, data, data, nullptr, {}, 0}));
     // Outline collection.
     TSprite collecting = makeSprite();
     std::vector<uint8_t> mask(32 * 32, 1);
     std::vector<uint8_t> outline(32 * 32, 0);
     collecting.SetOutline(true, mask, outline, 32);
-    EXPECT_FALSE(
-        collecting.DrawPieceImage(*target, 3, 3, 10, 10, all, {sheet.get(), 0, 0, data, data, nullptr}));
+    EXPECT_FALSE(collecting.DrawPieceImage(*target, 3, 3, 10, 10, all,
+                                           {sheet.get(), 0, 0, data, data, nullptr, {}, 0}));
     EXPECT_EQ(pixelsOf(*target), untouched);
 }
 
@@ -590,7 +592,8 @@ TEST(SpriteDraw, ShortGapsFilledWithNeutralShadingOrFullCoverageDrawTheSame)
             auto edged = makeRaster(w + 6, h + 4, 31);
             auto expected = makeRaster(w + 6, h + 4, 31);
             auto under = makeRaster(w, h, 32);
-            sprite.Draw(smCoverage, compress(sprite, covered, w, h), *edged, 3, 2, w, h, nullptr, under.get());
+            sprite.Draw(smCoverage, compress(sprite, covered, w, h), *edged, 3, 2, w, h, nullptr,
+                        under.get());
             sprite.Draw(smCoverage, compress(sprite, map, w, h), *expected, 3, 2, w, h, nullptr, under.get());
             EXPECT_EQ(pixelsOf(*edged), pixelsOf(*expected));
         }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/Util.h"
+#include "engine/Sprites.h"
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+// Which pixels of an area are already covered, one bit a pixel. A list of
+// pieces walked from its top piece down covers each piece's solid middle
+// after asking what of the piece is still in sight: what lies under a later
+// piece's solid middle need not be drawn.
+class TOcclusionMap {
+public:
+    // Nothing of the area covered.
+    void Reset(const TRect& area);
+    const TRect& Area() const { return Covered; }
+    // The span from the first to the last pixel of [left, right) on row y
+    // that is not covered (clipped to the area); empty when none is.
+    TRowSpan Uncovered(int32_t y, int32_t left, int32_t right) const;
+    // Covers [left, right) on row y, clipped to the area.
+    void Cover(int32_t y, int32_t left, int32_t right);
+
+    // The bits of row y of the area (y inside it), for walks that keep to
+    // the area; consecutive rows lie Stride() words apart.
+    uint64_t* RowBits(int32_t y) { return Bits.data() + size_t(y - Covered.Top) * WordsPerRow; }
+    size_t Stride() const { return WordsPerRow; }
+    // Uncovered and Cover on one row's bits, with columns counted from the
+    // area's left and 0 <= left < right <= the area's width.
+    static TRowSpan UncoveredBits(const uint64_t* bits, int32_t left, int32_t right);
+    static void CoverBits(uint64_t* bits, int32_t left, int32_t right);
+
+private:
+    static constexpr int32_t wordBits = 64;
+    static constexpr uint64_t allBits = ~uint64_t{0};
+    // The bits of a word from column `left` on, and up to column `right` - 1.
+    static uint64_t fromBit(int32_t left) { return allBits << (left % wordBits); }
+    static uint64_t toBit(int32_t right) { return allBits >> (wordBits - 1 - (right - 1) % wordBits); }
+
+    TRect Covered{};
+    size_t WordsPerRow = 0;
+    std::vector<uint64_t> Bits;
+};
+
+// O(words of the span).
+inline TRowSpan TOcclusionMap::UncoveredBits(const uint64_t* bits, int32_t left, int32_t right)
+{
+    const int32_t firstWord = left / wordBits;
+    const int32_t lastWord = (right - 1) / wordBits;
+    const auto open = [&](int32_t w) {
+        uint64_t o = ~bits[w];
+        if (w == firstWord)
+            o &= fromBit(left);
+        if (w == lastWord)
+            o &= toBit(right);
+        return o;
+    };
+    int32_t w = firstWord;
+    uint64_t first = open(w);
+    while (first == 0) {
+        if (++w > lastWord)
+            return {};
+        first = open(w);
+    }
+    const int32_t from = w * wordBits + std::countr_zero(first);
+    w = lastWord;
+    uint64_t last = open(w);
+    while (last == 0)
+        last = open(--w);
+    return {from, w * wordBits + wordBits - std::countl_zero(last)};
+}
+
+// O(words of the span).
+inline void TOcclusionMap::CoverBits(uint64_t* bits, int32_t left, int32_t right)
+{
+    const int32_t firstWord = left / wordBits;
+    const int32_t lastWord = (right - 1) / wordBits;
+    if (firstWord == lastWord) {
+        bits[firstWord] |= fromBit(left) & toBit(right);
+        return;
+    }
+    bits[firstWord] |= fromBit(left);
+    for (int32_t w = firstWord + 1; w < lastWord; ++w)
+        bits[w] = allBits;
+    bits[lastWord] |= toBit(right);
+}
