@@ -43,32 +43,40 @@ private:
     std::vector<uint64_t> Bits;
 };
 
-// O(words of the span).
+// O(words of the span); a span within one word, the common case, takes no loop.
 inline TRowSpan TOcclusionMap::UncoveredBits(const uint64_t* bits, int32_t left, int32_t right)
 {
     const int32_t firstWord = left / wordBits;
     const int32_t lastWord = (right - 1) / wordBits;
-    const auto open = [&](int32_t w) {
-        uint64_t o = ~bits[w];
-        if (w == firstWord)
-            o &= fromBit(left);
-        if (w == lastWord)
-            o &= toBit(right);
-        return o;
-    };
-    int32_t w = firstWord;
-    uint64_t first = open(w);
-    while (first == 0) {
-        if (++w > lastWord)
+    const uint64_t head = fromBit(left);
+    const uint64_t tail = toBit(right);
+    if (firstWord == lastWord) {
+        const uint64_t open = ~bits[firstWord] & head & tail;
+        if (open == 0)
             return {};
-        first = open(w);
+        const int32_t base = firstWord * wordBits;
+        return {base + std::countr_zero(open), base + wordBits - std::countl_zero(open)};
     }
-    const int32_t from = w * wordBits + std::countr_zero(first);
-    w = lastWord;
-    uint64_t last = open(w);
-    while (last == 0)
-        last = open(--w);
-    return {from, w * wordBits + wordBits - std::countl_zero(last)};
+    int32_t w = firstWord;
+    uint64_t first = ~bits[w] & head;
+    while (first == 0) {
+        if (++w == lastWord) {
+            first = ~bits[w] & tail;
+            if (first == 0)
+                return {};
+            break;
+        }
+        first = ~bits[w];
+    }
+    // Some pixel at or after `first` is open, so this walk ends there at the latest.
+    int32_t v = lastWord;
+    uint64_t last = ~bits[v] & tail;
+    while (last == 0) {
+        last = ~bits[--v];
+        if (v == firstWord)
+            last &= head;
+    }
+    return {w * wordBits + std::countr_zero(first), v * wordBits + wordBits - std::countl_zero(last)};
 }
 
 // O(words of the span).

@@ -9,7 +9,6 @@
 #include "engine/PieceSheet.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -29,9 +28,6 @@ bool meetsClip(const TFormPiece& piece, const TRect* clip)
 {
     return !clip || !IntersectRect(piece.BoardRect(), *clip).isEmpty();
 }
-
-// Rows of a piece asked for from memory before it is drawn.
-constexpr int32_t prefetchedPieceRows = 10;
 
 // Whether the piece's w x h image lies whole inside the 32-bit sheet.
 bool imageInSheet(const TFormPiece& piece, const TMyBitmap& sheet)
@@ -122,42 +118,6 @@ struct TUncoveredPiece {
     int32_t Height = 0;
 };
 
-// Asks for the cache lines of n bytes from p.
-void prefetchBytes(const void* p, size_t n)
-{
-    constexpr size_t lineBytes = 64;
-    const auto* at = static_cast<const uint8_t*>(p);
-    for (size_t b = 0; b < n; b += lineBytes)
-        __builtin_prefetch(at + b);
-    if (n > 0)
-        __builtin_prefetch(at + n - 1);
-}
-
-// Asks for what drawing the piece reads first, while the piece before it is
-// drawn: the first rows of its parts in sight on the target and of its
-// picture, and the start of its sprites.
-void prefetchUncovered(const TUncoveredPiece& next, std::span<const TRowSpan> rows, TMyBitmap& target)
-{
-    constexpr size_t spriteBytes = 512;
-    const TFormPiece& piece = *next.Piece;
-    const int32_t count = std::min(next.Height, prefetchedPieceRows);
-    const TMyBitmap* image = piece.ShadedImage.get();
-    for (int32_t r = 0; r < count; ++r) {
-        const TRowSpan& part = rows[next.FirstRow + size_t(r)];
-        if (part.empty())
-            continue;
-        const size_t bytes = size_t(part.Right - part.Left) * 4;
-        prefetchBytes(target.Data() + (size_t(next.Top + r) * size_t(target.Width) + size_t(part.Left)) * 4,
-                      bytes);
-        if (image && image->Data())
-            prefetchBytes(std::as_const(*image).ScanLine(next.Top + r - piece.Y) +
-                              size_t(part.Left - piece.X) * 4,
-                          bytes);
-    }
-    for (const TSpriteData* sprite : std::array<const TSpriteData*, 2>{&piece.EdgeSprite, &piece.OuterShade})
-        prefetchBytes(sprite->data(), std::min(sprite->size(), spriteBytes));
-}
-
 } // namespace
 
 // With a clip in the Wood mode, pieces up to ShadowDepth above it are drawn
@@ -213,7 +173,13 @@ void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target
     thread_local std::vector<TRowSpan> rows;
     covered.Reset(area);
     pieces.clear();
-    rows.clear();
+    // Room for a span per row of every piece met, made once for the list.
+    size_t bound = 0;
+    for (const TFormPiece* piece : list)
+        bound += size_t(std::max(IntersectRect(piece->BoardRect(), area).height(), 0));
+    if (rows.size() < bound)
+        rows.resize(bound);
+    size_t used = 0;
     const int32_t left = area.Left;
     const size_t stride = covered.Stride();
     for (size_t i = list.size(); i-- > 0;) {
@@ -222,9 +188,7 @@ void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target
         if (piece.Hidden || d.isEmpty())
             continue;
         const TRowSpan* solid = solidRowsOf(piece, *PieceSheet).data() + (d.Top - piece.Y);
-        const size_t first = rows.size();
-        rows.resize(first + size_t(d.height()));
-        TRowSpan* open = rows.data() + first;
+        TRowSpan* open = rows.data() + used;
         uint64_t* bits = covered.RowBits(d.Top);
         // Columns from the area's left.
         const int32_t from = d.Left - left;
@@ -240,15 +204,13 @@ void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target
             if (solidFrom < solidTo)
                 TOcclusionMap::CoverBits(bits, solidFrom, solidTo);
         }
-        if (seen)
-            pieces.push_back({&piece, first, d.Top, d.height()});
-        else
-            rows.resize(first);
+        if (seen) {
+            pieces.push_back({&piece, used, d.Top, d.height()});
+            used += size_t(d.height());
+        }
     }
     for (size_t k = pieces.size(); k-- > 0;) {
         const TUncoveredPiece& p = pieces[k];
-        if (k > 0)
-            prefetchUncovered(pieces[k - 1], rows, target);
         DrawPiece(*p.Piece, target, &area,
                   {std::span<const TRowSpan>(rows).subspan(p.FirstRow, size_t(p.Height)), p.Top});
     }

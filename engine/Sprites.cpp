@@ -660,13 +660,17 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w,
         }
         return part;
     };
+    // A picture of the piece's own size is read row after row, which the
+    // processor follows by itself; rows of a larger sheet lie apart.
+    const bool pictureRowsApart = sheet.Width > w;
     const auto prefetchRow = [&](int64_t r) {
         const TRowSpan part = rowPart(r);
         if (part.empty())
             return;
         const int32_t n = part.Right - part.Left;
         prefetchPixels(out.at(v.x + part.Left, v.y + r), n);
-        prefetchPixels(reinterpret_cast<const uint8_t*>(sheetRow(r) + part.Left), n);
+        if (pictureRowsApart)
+            prefetchPixels(reinterpret_cast<const uint8_t*>(sheetRow(r) + part.Left), n);
     };
     // Rows are asked for this many rows ahead of drawing; the first ones at once.
     constexpr int64_t prefetchRows = 10;
