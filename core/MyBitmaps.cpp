@@ -516,15 +516,58 @@ int32_t Align8(int32_t n)
 #if defined(__SSE2__)
 namespace {
 
-// The last pixels of a masked row from i on.
-void finishMaskedRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t i)
+// A masked transfer stores each visible source pixel and nothing else, so
+// doing a group of pixels twice gives what doing it once does: a row's last
+// group may overlap the one before it instead of leaving pixels for narrower
+// units. Rows shorter than a group take the narrower units.
+void maskedWholeRowSse2(uint32_t* d, const uint32_t* s, int32_t n)
 {
-    maskedRowSse2(d, s, n, i);
+    constexpr int32_t group = 4;
+    int32_t i = 0;
+    if (n >= group) {
+        maskedRowSse2(d, s, n, i);
+        if (i < n) {
+            i = n - group;
+            maskedRowSse2(d, s, n, i);
+        }
+    }
     for (; i < n; ++i) {
         if (s[i] & alphaMask)
             d[i] = s[i];
     }
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void maskedWholeRowAvx2(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    constexpr int32_t group = 8;
+    if (n < group) {
+        maskedWholeRowSse2(d, s, n);
+        return;
+    }
+    int32_t i = 0;
+    maskedRowAvx2(d, s, n, i);
+    if (i < n) {
+        i = n - group;
+        maskedRowAvx2(d, s, n, i);
+    }
+}
+
+__attribute__((target("avx512f"))) void maskedWholeRowAvx512(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    constexpr int32_t group = 16;
+    if (n < group) {
+        maskedWholeRowAvx2(d, s, n);
+        return;
+    }
+    int32_t i = 0;
+    maskedRowAvx512(d, s, n, i);
+    if (i < n) {
+        i = n - group;
+        maskedRowAvx512(d, s, n, i);
+    }
+}
+#endif
 
 } // namespace
 #endif
@@ -534,20 +577,11 @@ TMaskedRowCopy MaskedRowCopy()
 #if defined(__SSE2__)
 #if defined(__GNUC__) && defined(__x86_64__)
     if (hasAvx512())
-        return [](uint32_t* d, const uint32_t* s, int32_t n) {
-            int32_t i = 0;
-            maskedRowAvx512(d, s, n, i);
-            maskedRowAvx2(d, s, n, i);
-            finishMaskedRow(d, s, n, i);
-        };
+        return maskedWholeRowAvx512;
     if (hasAvx2())
-        return [](uint32_t* d, const uint32_t* s, int32_t n) {
-            int32_t i = 0;
-            maskedRowAvx2(d, s, n, i);
-            finishMaskedRow(d, s, n, i);
-        };
+        return maskedWholeRowAvx2;
 #endif
-    return [](uint32_t* d, const uint32_t* s, int32_t n) { finishMaskedRow(d, s, n, 0); };
+    return maskedWholeRowSse2;
 #else
     return [](uint32_t* d, const uint32_t* s, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
