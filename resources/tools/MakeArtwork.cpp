@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -572,12 +573,29 @@ QByteArray fileContents(const QString& path)
 }
 
 // Pictures are compared by their pixels: the PNG coder's own bytes may differ
-// between versions of the compression library.
-bool samePixels(const QString& path, const QImage& drawn)
+// between versions of the compression library. A channel may also be one off:
+// the raster engine picks its blending code by the processor, and those paths
+// round differently.
+bool samePixels(const QString& path, const QImage& drawnImage)
 {
+    const QImage drawn = drawnImage.convertToFormat(QImage::Format_ARGB32);
     QImageReader reader(path);
-    const QImage stored = reader.read();
-    return !stored.isNull() && stored.convertToFormat(QImage::Format_ARGB32) == drawn;
+    const QImage stored = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (stored.isNull() || stored.size() != drawn.size())
+        return false;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    for (int y = 0; y < stored.height(); ++y) {
+        const auto* storedRow = reinterpret_cast<const QRgb*>(stored.constScanLine(y));
+        const auto* drawnRow = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < stored.width(); ++x) {
+            const QRgb a = storedRow[x];
+            const QRgb b = drawnRow[x];
+            if (!near(qAlpha(a), qAlpha(b)) || !near(qRed(a), qRed(b)) || !near(qGreen(a), qGreen(b)) ||
+                !near(qBlue(a), qBlue(b)))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Lists the files that differ from what this tool draws; 0 when none does.
