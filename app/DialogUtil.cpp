@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVariant>
 
+#include <memory>
+
 namespace {
 
 constexpr char MainFormName[] = "MainForm";
@@ -80,10 +82,15 @@ void swapPositions(QWidget* a, QWidget* b)
     QLayout* layoutA = layoutHolding(a);
     QLayout* layoutB = layoutHolding(b);
     if (layoutA && layoutB) {
+        // Each replacement hands back the layout item it took out.
+        const auto replace = [](QLayout* layout, QWidget* from, QWidget* to) {
+            const std::unique_ptr<QLayoutItem> taken(
+                layout->replaceWidget(from, to, Qt::FindDirectChildrenOnly));
+        };
         QWidget stand(nullptr);
-        layoutA->replaceWidget(a, &stand, Qt::FindDirectChildrenOnly);
-        layoutB->replaceWidget(b, a, Qt::FindDirectChildrenOnly);
-        layoutA->replaceWidget(&stand, b, Qt::FindDirectChildrenOnly);
+        replace(layoutA, a, &stand);
+        replace(layoutB, b, a);
+        replace(layoutA, &stand, b);
         layoutA->activate();
         layoutB->activate();
         return;

@@ -375,6 +375,7 @@ TEST_F(MouseDrag, EachMouseActionRecordsItsUndoStep)
     place(5, 0, 90);
     TBox* tray = jigsaw.AddTray(nullptr);
     ASSERT_TRUE(tray);
+    const int32_t trayNo = tray->TrayNo;
     jigsaw.MoveBoxBy(tray, 20 - tray->Left, 20 - tray->Top);
     redraw();
     // Undo puts pieces back at their stored places.
@@ -393,7 +394,9 @@ TEST_F(MouseDrag, EachMouseActionRecordsItsUndoStep)
     ASSERT_TRUE(jigsaw.UndoRedo(false));
     EXPECT_EQ(at(5), (TPoint{before.X + 40, before.Y - 30}));
 
-    // A tray dragged by its title records nothing.
+    // A tray dragged by its title records nothing. Undo loaded the trays anew.
+    tray = jigsaw.TrayByNumber(trayNo);
+    ASSERT_TRUE(tray);
     UndoHistory.Clear();
     const TPoint title{tray->Left + 40, tray->Top + 10};
     press(title);

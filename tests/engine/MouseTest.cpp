@@ -103,7 +103,7 @@ TEST_F(Mouse, DropBetweenTwoChunksJoinsTheSmallerFirstAndAlignsToTheLarger)
     for (int32_t k : {4, 5, 8})
         EXPECT_EQ(at(k), (TPoint{laidAt(k).X + 3, laidAt(k).Y + 2})) << "aligned to it, piece " << k;
     EXPECT_EQ(window.sounds, QList<int>{TMove::soundJoin}) << "one join sound for two joins";
-    EXPECT_EQ(JigHeader.SolvedCount, 7);
+    EXPECT_EQ(int32_t(JigHeader.SolvedCount), 7);
     const TPieceList& board = jigsaw.Board()->Pieces;
     EXPECT_TRUE(std::is_sorted(board.begin(), board.end(), [](const TFormPiece* a, const TFormPiece* b) {
         return std::tuple(a->ChunkId, a->Index) < std::tuple(b->ChunkId, b->Index);

@@ -450,7 +450,7 @@ TEST_F(Trays, LoadingGroupsPiecesAndMendsStrangeRecords)
     EXPECT_EQ(jigsaw->TrayByNumber(2)->BoundsRect(), Bounds(40, 20, 100, 75));
     EXPECT_EQ(jigsaw->Board()->PieceCount(), 6); // tray 9 does not exist
     EXPECT_EQ(jigsaw->Pieces[4]->Box, 0);
-    EXPECT_EQ(JigPlayRecord.BoxZCounter, 9u);
+    EXPECT_EQ(uint32_t(JigPlayRecord.BoxZCounter), 9u);
     EXPECT_EQ(
         std::count_if(jigsaw->Trays.begin(), jigsaw->Trays.end(), [](const auto& b) { return b->IsBoard(); }),
         1);
@@ -515,7 +515,7 @@ TEST_F(Trays, SavedGameTraysRoundTripByteForByte)
     TJigPlayRecord play;
     std::memcpy(&play, bytes.constData() + jigHeaderSizeBytes, sizeof play);
     EXPECT_EQ(play.TrayCount, 3);
-    EXPECT_EQ(play.BoxZCounter, sample.play.BoxZCounter);
+    EXPECT_EQ(uint32_t(play.BoxZCounter), uint32_t(sample.play.BoxZCounter));
     const QByteArray expected(reinterpret_cast<const char*>(sample.trays.data()),
                               qsizetype(sample.trays.size() * sizeof(TTrayRecord)));
     EXPECT_EQ(bytes.mid(play.TraysPos, expected.size()), expected);
