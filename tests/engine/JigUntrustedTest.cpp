@@ -68,8 +68,8 @@ void claimJpegSize(QByteArray& bytes, int32_t width, int32_t height)
 // Patches the width and height of the BMP at ThumbPos.
 void claimBmpSize(QByteArray& bytes, int32_t width, int32_t height)
 {
-    const auto thumbPos =
-        qsizetype(*reinterpret_cast<const uint32_t*>(bytes.constData() + offsetof(TJigHeader, ThumbPos)));
+    uint32_t thumbPos = 0;
+    std::memcpy(&thumbPos, bytes.constData() + offsetof(TJigHeader, ThumbPos), sizeof thumbPos);
     std::memcpy(bytes.data() + thumbPos + 18, &width, sizeof width);
     std::memcpy(bytes.data() + thumbPos + 22, &height, sizeof height);
 }
