@@ -109,6 +109,25 @@ static void BM_FullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_FullRedraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The first full redraw after the pieces' drawing was forgotten, as after
+// opening, a new cut or turning every piece: each piece's shaded picture and
+// solid rows are made again as it is drawn.
+static void BM_FirstFullRedraw(benchmark::State& state)
+{
+    TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
+    const TRect whole = BoardBitmap->GetClientRect();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& p : jigsaw.Pieces)
+            p->ForgetDrawing();
+        state.ResumeTiming();
+        jigsaw.RedrawRect(whole);
+        benchmark::DoNotOptimize(BoardBitmap->Data());
+    }
+    state.counters["pieces"] = double(jigsaw.Pieces.size());
+}
+BENCHMARK(BM_FirstFullRedraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // A 200 x 200 rectangle at places spread over the board, one per iteration.
 static void BM_RedrawRect200(benchmark::State& state)
 {

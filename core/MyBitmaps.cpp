@@ -519,19 +519,26 @@ namespace {
 // A masked transfer stores each visible source pixel and nothing else, so
 // doing a group of pixels twice gives what doing it once does: a row's last
 // group may overlap the one before it instead of leaving pixels for narrower
-// units. Rows shorter than a group take the narrower units.
+// units. False, doing nothing, for a row shorter than a group.
+template <TRowPart part, int32_t group>
+[[gnu::always_inline]] inline bool maskedRowByGroups(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    if (n < group)
+        return false;
+    int32_t i = 0;
+    part(d, s, n, i);
+    if (i < n) {
+        i = n - group;
+        part(d, s, n, i);
+    }
+    return true;
+}
+
 void maskedWholeRowSse2(uint32_t* d, const uint32_t* s, int32_t n)
 {
-    constexpr int32_t group = 4;
-    int32_t i = 0;
-    if (n >= group) {
-        maskedRowSse2(d, s, n, i);
-        if (i < n) {
-            i = n - group;
-            maskedRowSse2(d, s, n, i);
-        }
-    }
-    for (; i < n; ++i) {
+    if (maskedRowByGroups<maskedRowSse2, 4>(d, s, n))
+        return;
+    for (int32_t i = 0; i < n; ++i) {
         if (s[i] & alphaMask)
             d[i] = s[i];
     }
@@ -540,32 +547,14 @@ void maskedWholeRowSse2(uint32_t* d, const uint32_t* s, int32_t n)
 #if defined(__GNUC__) && defined(__x86_64__)
 __attribute__((target("avx2"))) void maskedWholeRowAvx2(uint32_t* d, const uint32_t* s, int32_t n)
 {
-    constexpr int32_t group = 8;
-    if (n < group) {
+    if (!maskedRowByGroups<maskedRowAvx2, 8>(d, s, n))
         maskedWholeRowSse2(d, s, n);
-        return;
-    }
-    int32_t i = 0;
-    maskedRowAvx2(d, s, n, i);
-    if (i < n) {
-        i = n - group;
-        maskedRowAvx2(d, s, n, i);
-    }
 }
 
 __attribute__((target("avx512f"))) void maskedWholeRowAvx512(uint32_t* d, const uint32_t* s, int32_t n)
 {
-    constexpr int32_t group = 16;
-    if (n < group) {
+    if (!maskedRowByGroups<maskedRowAvx512, 16>(d, s, n))
         maskedWholeRowAvx2(d, s, n);
-        return;
-    }
-    int32_t i = 0;
-    maskedRowAvx512(d, s, n, i);
-    if (i < n) {
-        i = n - group;
-        maskedRowAvx512(d, s, n, i);
-    }
 }
 #endif
 

@@ -37,10 +37,10 @@ bool imageInSheet(const TFormPiece& piece, const TMyBitmap& sheet)
            IntersectRect(sheet.GetClientRect(), image) == image;
 }
 
-// The alpha of column x of the piece's image row y in the sheet.
-uint8_t sheetAlpha(const TFormPiece& piece, const TMyBitmap& sheet, int32_t x, int32_t y)
+// The alphas of the piece's image row y in the sheet, 4 bytes apart.
+const uint8_t* sheetAlphas(const TFormPiece& piece, const TMyBitmap& sheet, int32_t y)
 {
-    return sheet.ScanLine(piece.SheetY + y)[size_t(piece.SheetX + x) * 4 + 3];
+    return sheet.ScanLine(piece.SheetY + y) + size_t(piece.SheetX) * 4 + 3;
 }
 
 // The solid rows of the piece, made from its image's alpha in the sheet and
@@ -59,10 +59,11 @@ const std::vector<TRowSpan>& solidRowsOf(const TFormPiece& piece, const TMyBitma
     TSprite::Decode(piece.CoverSprite, w, h, edge);
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* coverage = edge.data() + size_t(y) * size_t(w);
+        const uint8_t* alpha = sheetAlphas(piece, sheet, y);
         TRowSpan& best = piece.SolidRows[size_t(y)];
         int32_t start = 0;
         for (int32_t x = 0; x <= w; ++x) {
-            if (x < w && coverage[x] == 0 && sheetAlpha(piece, sheet, x, y) != 0)
+            if (x < w && coverage[x] == 0 && alpha[size_t(x) * 4] != 0)
                 continue;
             if (x - start > best.Right - best.Left)
                 best = {start, x};
@@ -96,12 +97,14 @@ const TMyBitmap* shadedImageOf(const TFormPiece& piece, const TMyBitmap& sheet, 
     thread_local std::vector<uint8_t> outer;
     outer.assign(size_t(w) * size_t(h), coder.Key);
     TSprite::Decode(piece.ShadeSprite, w, h, outer);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            uint8_t& level = outer[size_t(y) * size_t(w) + size_t(x)];
-            if (level == neutralShadeLevel || sheetAlpha(piece, sheet, x, y) != 0)
-                level = coder.Key;
-        }
+    // Shading keeps alpha: the picture's own alphas are read, still in the cache.
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* alpha = image->ScanLine(y) + 3;
+        uint8_t* levels = outer.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+            if (levels[x] == neutralShadeLevel || alpha[size_t(x) * 4] != 0)
+                levels[x] = coder.Key;
+    }
     if (coder.Compress(0, w, h, w, outer, piece.OuterShade) == 0)
         return nullptr;
     piece.OuterShade.shrink_to_fit();
