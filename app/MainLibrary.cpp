@@ -83,10 +83,7 @@ void TMainForm::OpenLibrary()
             JigFolders->KeepOnDesk();
         };
     if (JigsawObj) {
-        JigsawObj->PaintLibrary = [](TMyBitmap& target, const TRect& clip) {
-            if (JigFolders)
-                JigFolders->Paint(target, clip);
-        };
+        PaintLibraryOnOpeningScreen(*JigsawObj);
         if (JigsawObj->IsChoosing() && BoardBitmap)
             JigsawObj->RepaintRect(BoardBitmap->GetClientRect());
     }

@@ -6,6 +6,7 @@
 #include "engine/Jigsaw.h"
 
 #include "QtBenchMain.h"
+#include "SquareBoard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int32_t cell = 40;
-constexpr int32_t deskW = 1920;
-constexpr int32_t deskH = 1080;
 
 // A clock that jumps: the animations never wait.
 class InstantPace : public TAnimationPace {
@@ -26,43 +25,13 @@ public:
     bool LeftButtonDown() override { return false; }
 };
 
-// A board of square pieces, side x side, sharing one opaque sheet cell and
-// spread over the desk, none joined.
+// A board of square pieces, side x side, none joined.
 std::unique_ptr<TJigsaw> board(int32_t side)
 {
-    JigConfig.DeskWidth = deskW;
-    JigConfig.DeskHeight = deskH;
-    JigConfig.SnapDivisor = 4;
-    JigConfig.GhostPicture = false;
-    JigConfig.Shadows = false;
-    JigConfig.OutlineMode = TJigConfig::OutlineFoil;
-    JigHeader = TJigHeader{};
-    JigHeader.Cols = uint16_t(side);
-    JigHeader.Rows = uint16_t(side);
-    JigHeader.PieceCount = uint16_t(side * side);
-    JigHeader.CellWidth = cell;
-    JigHeader.CellHeight = cell;
+    auto jigsaw = squarePieceBoard(side, side, cell, false);
+    // Auto-solve centres the solved picture on the board.
     JigHeader.BoardWidth = uint16_t(side * cell);
     JigHeader.BoardHeight = uint16_t(side * cell);
-    auto jigsaw = std::make_unique<TJigsaw>();
-    jigsaw->InitBoard();
-    PieceSheet->SetPixelFormat(pf32bit);
-    PieceSheet->SetSize(cell, cell);
-    for (int32_t y = 0; y < cell; ++y)
-        for (int32_t x = 0; x < cell; ++x)
-            PieceSheet->SetPixel(x, y, 0xFF808080u);
-    for (const auto& p : jigsaw->Pieces) {
-        const int32_t col = p->Index % side;
-        const int32_t row = p->Index / side;
-        p->SetShape(col * cell, row * cell, cell, cell);
-        p->X = col * 19 % (deskW - cell);
-        p->Y = row * 10 % (deskH - cell);
-        p->ChunkId = uint32_t(p->Index + 1);
-    }
-    JigHeader.NextChunkId = uint32_t(side * side + 1);
-    jigsaw->SetMode(jmPlay);
-    jigsaw->SetBoardSize(deskW, deskH);
-    JigConfig.SnapDivisor = 4;
     return jigsaw;
 }
 

@@ -58,10 +58,7 @@ void BM_ScrollFolderWindow(benchmark::State& state)
     GuiObj = std::make_unique<TGui>();
     GuiObj->LoadImages();
     JigsawObj = std::make_unique<TJigsaw>();
-    JigsawObj->PaintLibrary = [](TMyBitmap& target, const TRect& clip) {
-        if (JigFolders)
-            JigFolders->Paint(target, clip);
-    };
+    PaintLibraryOnOpeningScreen(*JigsawObj);
     JigFolders = std::make_unique<TJigFolders>();
     JigFolders->MakeIconBitmap();
     TJigFolder* folder = JigFolders->FindFolderByName(QStringLiteral("Scroll/"));

@@ -7,6 +7,7 @@
 #include "engine/Jigsaw.h"
 
 #include "QtBenchMain.h"
+#include "SquareBoard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,45 +18,13 @@ namespace {
 constexpr int32_t columns = 100;
 constexpr int32_t rows = 100; // 10,000 pieces
 constexpr int32_t cell = 40;
-constexpr int32_t deskW = 1920;
-constexpr int32_t deskH = 1080;
+constexpr int32_t deskW = squareBoardDeskW;
+constexpr int32_t deskH = squareBoardDeskH;
 
-// A board of square pieces sharing one opaque sheet cell, spread over the desk.
+// 10,000 square pieces over the desk, with drop shadows.
 std::unique_ptr<TJigsaw> bigBoard()
 {
-    JigConfig.DeskWidth = deskW;
-    JigConfig.DeskHeight = deskH;
-    JigConfig.SnapDivisor = 4;
-    JigConfig.GhostPicture = false;
-    JigConfig.Shadows = true;
-    JigConfig.OutlineMode = TJigConfig::OutlineFoil;
-    JigHeader = TJigHeader{};
-    JigHeader.Cols = columns;
-    JigHeader.Rows = rows;
-    JigHeader.PieceCount = uint16_t(columns * rows);
-    JigHeader.CellWidth = cell;
-    JigHeader.CellHeight = cell;
-    JigHeader.NextChunkId = 1;
-    auto jigsaw = std::make_unique<TJigsaw>();
-    jigsaw->InitBoard();
-    PieceSheet->SetPixelFormat(pf32bit);
-    PieceSheet->SetSize(cell, cell);
-    for (int32_t y = 0; y < cell; ++y)
-        for (int32_t x = 0; x < cell; ++x)
-            PieceSheet->SetPixel(x, y, 0xFF808080u);
-    for (const auto& p : jigsaw->Pieces) {
-        const int32_t col = p->Index % columns;
-        const int32_t row = p->Index / columns;
-        p->SetShape(col * cell, row * cell, cell, cell);
-        p->X = col * 19 % (deskW - cell);
-        p->Y = row * 10 % (deskH - cell);
-        p->ChunkId = uint32_t(p->Index + 1);
-    }
-    JigHeader.NextChunkId = uint32_t(columns * rows + 1);
-    jigsaw->SetMode(jmPlay);
-    jigsaw->SetBoardSize(deskW, deskH);
-    JigConfig.SnapDivisor = 4;
-    return jigsaw;
+    return squarePieceBoard(columns, rows, cell, true);
 }
 
 // Piece `right` lies 3, 2 pixels off its place beside `left`, which is joined to the piece below it.

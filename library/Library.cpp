@@ -23,6 +23,14 @@ int32_t LibraryZCounter = 0;
 TPoint FolderWindowCascade = folderWindowCascadeStart;
 int32_t FolderButtonGroupCounter = 0;
 
+void PaintLibraryOnOpeningScreen(TJigsaw& jigsaw)
+{
+    jigsaw.PaintLibrary = [](TMyBitmap& target, const TRect& clip) {
+        if (JigFolders)
+            JigFolders->Paint(target, clip);
+    };
+}
+
 bool ReadLibraryHeader(const QString& path, TJigHeader& header)
 {
     QFile file(path);

@@ -20,6 +20,7 @@
 
 class TJigFolder;
 class TJigFolders;
+class TJigsaw;
 class TGuiScrollBar;
 
 // Base sizes of a thumbnail box, by a folder's NodeSizeIndex.
@@ -150,6 +151,10 @@ protected:
 
     // Draws the whole box at its place; Draw clips it.
     virtual void DrawWhole(TMyBitmap& target, int32_t mode);
+    // Draws the whole box with draw at the origin of a copy of what lies
+    // under it, and brings back only the part in area: a partial repaint
+    // never paints over what lies outside it.
+    void DrawClipped(TMyBitmap& target, const TRect& area, const std::function<void(TMyBitmap&)>& draw);
 
 private:
     void MakeThumbnail(const TRect& client);
@@ -361,6 +366,8 @@ private:
 
 // The one library; made when the main window is first shown.
 extern std::unique_ptr<TJigFolders> JigFolders;
+// The jigsaw's opening screen paints the library, while there is one.
+void PaintLibraryOnOpeningScreen(TJigsaw& jigsaw);
 // Z-order counter of library boxes.
 extern int32_t LibraryZCounter;
 // Where the next folder window other than the root is placed.

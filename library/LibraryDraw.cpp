@@ -130,20 +130,22 @@ void TJigNode::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
     const TRect area = IntersectRect(clip ? IntersectRect(bounds, *clip) : bounds, target.GetClientRect());
     if (area.isEmpty())
         return;
-    if (area == bounds) {
+    if (area == bounds)
         DrawWhole(target, mode);
-        return;
-    }
-    // Clipped: drawn over a copy of what lies under the box at the origin,
-    // and only the clipped part goes back.
+    else
+        DrawClipped(target, area, [&](TMyBitmap& scratch) { DrawWhole(scratch, mode); });
+}
+
+void TJigNode::DrawClipped(TMyBitmap& target, const TRect& area, const std::function<void(TMyBitmap&)>& draw)
+{
     static TMyBitmap scratch;
     scratch.SetPixelFormat(pf32bit);
     scratch.SetSize(Width, Height);
-    scratch.Blit(scratch.GetClientRect(), target, bounds, bmCopy);
+    scratch.Blit(scratch.GetClientRect(), target, BoundsRect(), bmCopy);
     const TPoint at{Left, Top};
     Left = 0;
     Top = 0;
-    DrawWhole(scratch, mode);
+    draw(scratch);
     Left = at.X;
     Top = at.Y;
     target.Blit(area, scratch, OffsetRect(area, -Left, -Top), bmCopy);
@@ -272,20 +274,8 @@ void TJigFolder::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
     if (area == bounds) {
         DrawFrame(target, mode);
     } else {
-        // The frame is drawn whole into a copy of what lies under the window,
-        // and only the clipped part goes back: a partial repaint never
-        // paints over jigsaws outside it.
-        static TMyBitmap scratch;
-        scratch.SetPixelFormat(pf32bit);
-        scratch.SetSize(Width, Height);
-        scratch.Blit(scratch.GetClientRect(), target, bounds, bmCopy);
-        const TPoint at{Left, Top};
-        Left = 0;
-        Top = 0;
-        DrawFrame(scratch, mode);
-        Left = at.X;
-        Top = at.Y;
-        target.Blit(area, scratch, OffsetRect(area, -Left, -Top), bmCopy);
+        DrawClipped(target, area, [&](TMyBitmap& scratch) { DrawFrame(scratch, mode); });
+        // The scroll bar follows the window's place again.
         UpdateScrollBar();
     }
     const TRect inside = clip ? IntersectRect(*clip, ClientRect()) : ClientRect();

@@ -88,18 +88,8 @@ protected:
         OptionsStore.ResetToDefaults();
         setHeader(everyStyle[0]);
         ASSERT_TRUE(shape());
-        JigConfig.DeskWidth = deskW;
-        JigConfig.DeskHeight = deskH;
         pumping.controls[QStringLiteral("PaintBox1")].size = QSize(deskW, deskH);
-        jigsaw.InitBoard();
-        jigsaw.Picture = QImage(boardWidth, boardHeight, QImage::Format_ARGB32);
-        jigsaw.Picture.fill(0xFF808080u);
-        jigsaw.DrawSheet(jigsaw.MaskSheetData);
-        JigHeader.NextChunkId = 1;
-        JigHeader.GhostX = ghostCentreFraction;
-        JigHeader.GhostY = ghostCentreFraction;
-        jigsaw.SetMode(jmPlay);
-        jigsaw.SetBoardSize(deskW, deskH);
+        playOnGreyPicture(deskW, deskH);
         JigConfig.SnapDivisor = 4;
         jigsaw.Pace = &pace;
         // The global history records this board.

@@ -45,17 +45,7 @@ protected:
         ActionKey = ActionKeyAlt;
         setHeader(everyStyle[0]);
         ASSERT_TRUE(shape());
-        JigConfig.DeskWidth = deskW;
-        JigConfig.DeskHeight = deskH;
-        jigsaw.InitBoard();
-        jigsaw.Picture = QImage(boardWidth, boardHeight, QImage::Format_ARGB32);
-        jigsaw.Picture.fill(0xFF808080u);
-        jigsaw.DrawSheet(jigsaw.MaskSheetData);
-        JigHeader.NextChunkId = 1;
-        JigHeader.GhostX = ghostCentreFraction;
-        JigHeader.GhostY = ghostCentreFraction;
-        jigsaw.SetMode(jmPlay);
-        jigsaw.SetBoardSize(deskW, deskH);
+        playOnGreyPicture(deskW, deskH);
         // Every piece in one corner, each its own chunk.
         for (int32_t k = 0; k < JigHeader.PieceCount; ++k) {
             piece(k).X = 0;

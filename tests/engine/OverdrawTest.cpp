@@ -26,13 +26,7 @@ protected:
     // top-left of the desk so that they overlap a lot.
     void lay(const shapetest::JigsawCase& style, int32_t outline, int32_t wanted = 12)
     {
-        JigConfig.OutlineMode = outline;
-        JigConfig.AntiAlias = true;
-        JigConfig.Shadows = false;
-        JigConfig.GhostPicture = true;
-        JigConfig.GhostLevel = 5;
-        JigConfig.BackColor = 0xAA9877;
-        PieceSprite->SetBlend(true);
+        setBoardLook(outline);
         setHeader(style, boardWidth, boardHeight, wanted);
         ASSERT_TRUE(shape());
         jigsaw.InitBoard();

@@ -50,13 +50,7 @@ class RepaintTest : public shapetest::ShapedJigsaw {
 protected:
     void SetUp() override
     {
-        JigConfig.OutlineMode = TJigConfig::OutlineFoil;
-        JigConfig.AntiAlias = true;
-        JigConfig.Shadows = false;
-        JigConfig.GhostPicture = true;
-        JigConfig.GhostLevel = 5;
-        JigConfig.BackColor = 0xAA9877;
-        PieceSprite->SetBlend(true);
+        setBoardLook(TJigConfig::OutlineFoil);
         setHeader(everyStyle[0]);
         ASSERT_TRUE(shape());
         // Every piece on the board, no trays.

@@ -130,6 +130,36 @@ protected:
 
     TFormPiece& piece(int32_t k) { return *jigsaw.Pieces[static_cast<size_t>(k)]; }
 
+    // The board's look for pixel checks: the outline mode, smooth edges, no
+    // drop shadows, the ghost picture at strength 5 on a plain colour.
+    void setBoardLook(int32_t outline)
+    {
+        JigConfig.OutlineMode = outline;
+        JigConfig.AntiAlias = true;
+        JigConfig.Shadows = false;
+        JigConfig.GhostPicture = true;
+        JigConfig.GhostLevel = 5;
+        JigConfig.BackColor = 0xAA9877;
+        PieceSprite->SetBlend(true);
+    }
+
+    // Every piece on the board of a deskW x deskH desk, cut from a plain grey
+    // picture, the ghost picture centred, in play.
+    void playOnGreyPicture(int32_t deskW, int32_t deskH)
+    {
+        JigConfig.DeskWidth = deskW;
+        JigConfig.DeskHeight = deskH;
+        jigsaw.InitBoard();
+        jigsaw.Picture = QImage(boardWidth, boardHeight, QImage::Format_ARGB32);
+        jigsaw.Picture.fill(0xFF808080u);
+        jigsaw.DrawSheet(jigsaw.MaskSheetData);
+        JigHeader.NextChunkId = 1;
+        JigHeader.GhostX = ghostCentreFraction;
+        JigHeader.GhostY = ghostCentreFraction;
+        jigsaw.SetMode(jmPlay);
+        jigsaw.SetBoardSize(deskW, deskH);
+    }
+
     // A board-size picture of colour ramps, drawn into the sheet.
     void paintRampPicture()
     {

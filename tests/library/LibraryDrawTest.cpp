@@ -152,8 +152,9 @@ TEST_F(LibraryDrawTest, FolderWindowCaptionsAndScrollBars)
     EXPECT_FALSE(holidays->ScrollBarVisible);
     TJigNode* beach = holidays->Nodes.front().get();
     EXPECT_TRUE(IntersectRect(beach->BoundsRect(), holidays->ClientRect()) == beach->BoundsRect());
-    if (holidays->IsFront())
+    if (holidays->IsFront()) {
         EXPECT_EQ(pixelAt(thumbCentre(*beach)), red);
+    }
 
     // Rows of 166 x 138 thumbnails 33 apart: content exactly the client
     // height shows no scroll bar, one row more does.

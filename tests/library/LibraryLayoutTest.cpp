@@ -291,8 +291,9 @@ TEST_F(LibraryTest, FolderButtonsFillTheTrayBar)
     const std::vector<TJigFolder*> folders = library().Folders();
     for (size_t k = 0; k < folders.size(); ++k) {
         EXPECT_EQ(window.isVisible(folders[k]->ButtonName), k < 3) << k;
-        if (k < 3)
+        if (k < 3) {
             EXPECT_EQ(window.controls[folders[k]->ButtonName].bounds.left(), int(k) * 46 + 20);
+        }
     }
     EXPECT_FALSE(window.isEnabled(QStringLiteral("SpeedBoxLeft")));
     EXPECT_TRUE(window.isEnabled(QStringLiteral("SpeedBoxRight")));

@@ -44,10 +44,7 @@ public:
         GuiObj = std::make_unique<TGui>();
         GuiObj->LoadImages();
         JigsawObj = std::make_unique<TJigsaw>();
-        JigsawObj->PaintLibrary = [](TMyBitmap& target, const TRect& clip) {
-            if (JigFolders)
-                JigFolders->Paint(target, clip);
-        };
+        PaintLibraryOnOpeningScreen(*JigsawObj);
         JigsawObj->TrayOptions.Exploding = false;
         OptionsStore.SetBool(TSetting::LeftHold, false);
         ActionKey = ActionKeyAlt;
