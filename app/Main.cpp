@@ -437,6 +437,12 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
     CheckAppearance();
     if (!BoardReady)
         return;
+    // Progress shown while pieces are made repaints the whole window; the
+    // board keeps what it shows until they are made, then draws again.
+    if (JigsawObj->MakingPieces()) {
+        PaintBox1->update();
+        return;
+    }
     // The bars that come and go with the mode change the board's size without resizing the window.
     if (BoardBitmap->Width != PaintBox1->width() || BoardBitmap->Height != PaintBox1->height())
         JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());

@@ -113,6 +113,7 @@ bool TJigsaw::MakePieceShapes(std::span<TFormPiece* const> list, bool recut)
     const int32_t height4 = ShapeScale * header.BoardHeight;
     const int32_t maskWidth4 = width4 * shapeMaskCells / cols;
     const int32_t maskHeight4 = height4 * shapeMaskCells / rows;
+    const TMakingScope making(*this);
     const TShapeSession session(*this);
     const int32_t c = width4 / (cols * bevelCellDivisor);
     BevelWidth = bevelWidthFor(JigConfig.OutlineMode, c);

@@ -189,6 +189,22 @@ public:
     // one per core. Any number gives the same result.
     int32_t ShapeThreads = 0;
 
+    // True while the pieces are shaped, drawn into the sheet or turned with
+    // progress shown. Showing progress repaints the window, and a board
+    // redraw then would read pieces half made, some of them by other cores.
+    bool MakingPieces() const { return MakingDepth > 0; }
+    // Marks the pieces as being made for its lifetime.
+    class TMakingScope {
+    public:
+        explicit TMakingScope(TPieces& pieces) : Owner(pieces) { ++Owner.MakingDepth; }
+        ~TMakingScope() { --Owner.MakingDepth; }
+        TMakingScope(const TMakingScope&) = delete;
+        TMakingScope& operator=(const TMakingScope&) = delete;
+
+    private:
+        TPieces& Owner;
+    };
+
     // The piece model. Lists are lists of pieces; rectangles are board rectangles.
     TFormPiece* Neighbour(const TFormPiece& piece, int32_t side) const;
     // The four neighbours of the piece with that grid index and their snap
@@ -296,4 +312,7 @@ public:
     // woodBuffer: zeroed, (ShadowDepth + CellWidth) x CellWidth bytes in the Wood outline mode.
     void ApplyPieceTurns(TFormPiece& piece, int32_t extra, std::span<uint8_t> woodBuffer);
     // --- end of piece drawing ---
+
+private:
+    int32_t MakingDepth = 0;
 };

@@ -324,6 +324,7 @@ void TPieces::ApplyTurns(std::span<TFormPiece* const> list, int32_t extra, bool 
 {
     // The arrow comes back and the status line is emptied on every path.
     const TBusyCursor busy(hourglass && list.size() >= 2);
+    const TMakingScope making(*this);
     std::vector<uint8_t> wood;
     if (JigConfig.IsWoodOutline()) {
         const size_t cell = JigHeader.CellWidth;

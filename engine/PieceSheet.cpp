@@ -684,6 +684,7 @@ void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_
 void TPieces::DrawSheet(std::span<const uint8_t> mask)
 {
     TBusyCursor busy(false);
+    const TMakingScope making(*this);
     const TJigHeader& header = JigHeader;
     const int32_t cols = header.Cols;
     PieceSheet->SetSize(header.SheetWidth, header.SheetHeight);

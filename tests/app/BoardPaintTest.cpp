@@ -87,9 +87,9 @@ TEST_F(BoardPaint, OpenedJigsawShowsItsPiecesWhereTheyLie)
     for (size_t i = list.size(); i-- > 0 && !top;) {
         const TFormPiece& p = *list[i];
         const QPoint middle(p.X + p.Width / 2, p.Y + p.Height / 2);
-        const bool covered = std::any_of(list.begin() + std::ptrdiff_t(i) + 1, list.end(), [&](const TFormPiece* q) {
-            return q->BoardRect().contains(middle.x(), middle.y());
-        });
+        const bool covered =
+            std::any_of(list.begin() + std::ptrdiff_t(i) + 1, list.end(),
+                        [&](const TFormPiece* q) { return q->BoardRect().contains(middle.x(), middle.y()); });
         if (shown.rect().contains(middle) && !covered)
             top = &p;
     }
@@ -110,6 +110,28 @@ TEST_F(BoardPaint, OpenedJigsawShowsItsPiecesWhereTheyLie)
         for (int32_t x = 0; x < shown.width() && !plainSeen; ++x)
             plainSeen = (shown.pixel(x, y) & 0xFFFFFFu) == 0x7798AAu;
     EXPECT_TRUE(plainSeen);
+}
+
+// A repaint that comes while the pieces are being made (as showing progress
+// repaints the window) leaves the board as it is: it would read pieces half
+// made. The board is drawn at its new size once they are made.
+TEST_F(BoardPaint, ARepaintWhileThePiecesAreMadeWaitsForThem)
+{
+    form->PlaceWindow({40, 30, 900, 700, 0});
+    showForm();
+    openJigsaw();
+    ASSERT_FALSE(HasFatalFailure());
+    const QSize before(BoardBitmap->Width, BoardBitmap->Height);
+    const QSize after = before - QSize(40, 30);
+    {
+        const TPieces::TMakingScope making(*JigsawObj);
+        // The layout keeps a fixed size, as it would the size the bars leave.
+        form->PaintBox1->setFixedSize(after);
+        form->PaintBox1->repaint();
+        EXPECT_EQ(QSize(BoardBitmap->Width, BoardBitmap->Height), before);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QSize(BoardBitmap->Width, BoardBitmap->Height), after);
 }
 
 } // namespace

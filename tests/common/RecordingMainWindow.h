@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
+
 // A main window for engine and core tests: keeps every control's state by
 // name and records each call as a line of text, in order.
 class RecordingMainWindow : public MainWindowLink {
@@ -89,10 +91,14 @@ public:
         progressVisible = on;
         calls << QStringLiteral("progressVisible %1").arg(on);
     }
+    // Called at each progress position shown, where the window repaints.
+    std::function<void()> onProgress;
     void setProgressPosition(int percent) override
     {
         progressPosition = percent;
         calls << QStringLiteral("progress %1").arg(percent);
+        if (onProgress)
+            onProgress();
     }
     void invalidateRect(const QString& name, const QRect& rect) override
     {
@@ -114,10 +120,16 @@ public:
     }
     bool developerMode() const override { return developer; }
     QRect controlBounds(const QString& name) const override { return controls.value(name).bounds; }
-    void setControlBounds(const QString& name, const QRect& bounds) override { controls[name].bounds = bounds; }
+    void setControlBounds(const QString& name, const QRect& bounds) override
+    {
+        controls[name].bounds = bounds;
+    }
     QRect controlRectOnBoard(const QString& name) const override { return controls.value(name).bounds; }
     void setHint(const QString& name, const QString& hint) override { controls[name].hint = hint; }
-    void setGlyph(const QString& name, const QString& imageName) override { controls[name].glyph = imageName; }
+    void setGlyph(const QString& name, const QString& imageName) override
+    {
+        controls[name].glyph = imageName;
+    }
     void setPosition(const QString& name, int position) override
     {
         calls << QStringLiteral("position %1 %2").arg(name).arg(position);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -286,6 +287,37 @@ TEST(SquareSheetCells, MakesCellsSquareAndRoundsTheSheet)
         EXPECT_EQ(h.SheetWidth, c.wantSheetWidth);
         EXPECT_EQ(h.SheetHeight, c.wantSheetHeight);
     }
+}
+
+// Progress shown repaints the window, and the board must not be drawn then:
+// every progress position of shaping, drawing the sheet and turning finds the
+// pieces marked as being made, and the mark is gone after each.
+TEST_F(SheetBuilding, ProgressIsShownOnlyWhileThePiecesAreMarkedAsBeingMade)
+{
+    setHeader(everyStyle[0], boardWidth, boardHeight, 48);
+    std::vector<bool> marked;
+    window.onProgress = [&] { marked.push_back(jigsaw.MakingPieces()); };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"shaping", [&] { ASSERT_TRUE(shape()); }},
+        {"drawing the sheet",
+         [&] {
+             jigsaw.Picture = positionPicture(boardWidth, boardHeight);
+             jigsaw.DrawSheet(jigsaw.MaskSheetData);
+         }},
+        {"turning",
+         [&] {
+             const TPieceList all = jigsaw.AllPieces();
+             jigsaw.ApplyTurns(all, 1, true, false);
+         }},
+    };
+    for (const auto& [name, run] : steps) {
+        marked.clear();
+        run();
+        EXPECT_FALSE(marked.empty()) << name;
+        EXPECT_TRUE(std::all_of(marked.begin(), marked.end(), [](bool on) { return on; })) << name;
+        EXPECT_FALSE(jigsaw.MakingPieces()) << name;
+    }
+    window.onProgress = nullptr;
 }
 
 // Every opaque pixel of a turned piece's cell shows a picture pixel that the

@@ -107,7 +107,8 @@ TEST(Arrange, EdgePlacesAreDistinctAndInsideTheBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.r.width() << "x" << c.r.height() << " n=" << c.n);
         const TArrangeEdge edge = ArrangeEdgeFor(c.r, c.cell, c.boardW, c.boardH, c.n);
-        const int64_t room = int64_t(edge.Cols) * edge.BandRows + int64_t(edge.BandCols) * (edge.Rows - edge.BandRows);
+        const int64_t room =
+            int64_t(edge.Cols) * edge.BandRows + int64_t(edge.BandCols) * (edge.Rows - edge.BandRows);
         ASSERT_GE(room, c.n);
         const std::vector<TPoint> walk = ArrangeEdgeWalk(edge, c.n);
         EXPECT_EQ(distinct(walk).size(), size_t(c.n));
@@ -188,7 +189,8 @@ TEST_F(PlayCommands, ArrangingMovesOnlyTheLoosePiecesOfTheBoxChosen)
     for (const TFormPiece* p : board->Pieces)
         if (!p->IsPlaced())
             loose.push_back({p->X, p->Y});
-    const std::vector<TPoint> grid = ArrangeGridPlaces(board->ClientRect(), JigHeader.CellWidth, int32_t(loose.size()));
+    const std::vector<TPoint> grid =
+        ArrangeGridPlaces(board->ClientRect(), JigHeader.CellWidth, int32_t(loose.size()));
     EXPECT_EQ(distinct(loose), distinct(grid));
     std::vector<TPoint> trayAfter;
     for (size_t i = 1; i < jigsaw.Trays.size(); ++i)
@@ -219,9 +221,11 @@ TEST_F(PlayCommands, TheTrayItemArrangesThePressedTray)
     jigsaw.ArrangeAtEdge(TSender::Tray, false, false);
     EXPECT_EQ(static_cast<TBox*>(jigsaw.HitBox), tray);
     const TRect client = tray->ClientRect();
-    for (const TFormPiece* p : tray->Pieces)
-        if (!p->IsPlaced())
+    for (const TFormPiece* p : tray->Pieces) {
+        if (!p->IsPlaced()) {
             EXPECT_TRUE(client.contains(p->X, p->Y));
+        }
+    }
     std::vector<TPoint> boardAfter;
     for (const TFormPiece* p : jigsaw.Board()->Pieces)
         boardAfter.push_back({p->X, p->Y});
