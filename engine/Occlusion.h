@@ -15,7 +15,6 @@ class TOcclusionMap {
 public:
     // Nothing of the area covered.
     void Reset(const TRect& area);
-    const TRect& Area() const { return Covered; }
     // The span from the first to the last pixel of [left, right) on row y
     // that is not covered (clipped to the area); empty when none is.
     TRowSpan Uncovered(int32_t y, int32_t left, int32_t right) const;
