@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
-#include "app/Controls.h"
-#include "app/MsgBox.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/MsgBox.h"
 
 #include <QKeyEvent>
 #include <QStatusTipEvent>

@@ -1,8 +1,8 @@
 #include "app/Splash.h"
 
 #include "BuildInfo.h"
-#include "app/Controls.h"
-#include "app/DialogUtil.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/Startup.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "BuildInfo.h"
 #include "app/Application.h"
-#include "app/Main.h"
+#include "app/mainwindow/Main.h"
 #include "app/StartupProbe.h"
 #include "core/Util.h"
 #include "core/UtilFiles.h"

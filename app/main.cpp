@@ -1,6 +1,6 @@
 // Tessellora's entry point: the application object, the start-up (start-up
 // object, resources folder, main window) and the event loop.
-#include "app/Main.h"
+#include "app/mainwindow/Main.h"
 #include "app/Application.h"
 #include "app/KeychainStore.h"
 #include "app/Startup.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Main.h"
-#include "app/MsgBox.h"
-#include "app/MyPanel.h"
+#include "app/mainwindow/Main.h"
+#include "app/widgets/MsgBox.h"
+#include "app/widgets/MyPanel.h"
 #include "app/Startup.h"
 
 #include "core/UtilFiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JigsawCommands.h"
+#include "app/mainwindow/JigsawCommands.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"

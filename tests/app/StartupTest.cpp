@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
-#include "app/Main.h"
-#include "app/MsgBox.h"
+#include "app/mainwindow/Main.h"
+#include "app/widgets/MsgBox.h"
 #include "common/ScopedEnv.h"
 #include "core/platforms.h"
 #include "engine/Jigsaw.h"

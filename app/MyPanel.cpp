@@ -1,8 +1,0 @@
-#include "app/MyPanel.h"
-
-TMyPanel::TMyPanel(QWidget* parent) : TPanel(parent) {}
-
-void TMyPanel::paintEvent(QPaintEvent*)
-{
-    PaintByOwner(this, OnPaint);
-}

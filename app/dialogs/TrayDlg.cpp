@@ -1,0 +1,41 @@
+#include "app/dialogs/TrayDlg.h"
+
+#include "app/widgets/Controls.h"
+#include "app/widgets/DialogUtil.h"
+#include "core/Util.h"
+#include "ui_TrayDlg.h"
+
+#include <QPushButton>
+
+namespace {
+
+constexpr int TrayDlgHelpContext = 3500;
+constexpr int DescripHelpContext = 3550;
+
+} // namespace
+
+TTrayDlg::TTrayDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TTrayDlg>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("TrayDlg"));
+    SetHelpContext(this, TrayDlgHelpContext);
+    SetHelpContext(ui->Descrip, DescripHelpContext);
+    ApplyDialogFont(this);
+    ArrangeDialogButtons(this);
+    connect(ui->Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui->Buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(TrayDlgHelpContext); });
+}
+
+TTrayDlg::~TTrayDlg() = default;
+
+QLineEdit* TTrayDlg::Descrip() const
+{
+    return ui->Descrip;
+}
+
+void TTrayDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui->Descrip->setFocus();
+}

@@ -1,0 +1,8 @@
+#include "app/widgets/MyPanel.h"
+
+TMyPanel::TMyPanel(QWidget* parent) : TPanel(parent) {}
+
+void TMyPanel::paintEvent(QPaintEvent*)
+{
+    PaintByOwner(this, OnPaint);
+}
