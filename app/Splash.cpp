@@ -1,9 +1,9 @@
 #include "app/Splash.h"
 
 #include "BuildInfo.h"
+#include "app/Startup.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
-#include "app/Startup.h"
 
 #include <QGuiApplication>
 #include <QLabel>

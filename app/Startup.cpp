@@ -2,8 +2,8 @@
 
 #include "BuildInfo.h"
 #include "app/Application.h"
-#include "app/mainwindow/Main.h"
 #include "app/StartupProbe.h"
+#include "app/mainwindow/Main.h"
 #include "core/Util.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"

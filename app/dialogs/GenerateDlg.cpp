@@ -2,10 +2,10 @@
 // preview, which is cut again at once on every change.
 #include "app/dialogs/GenerateDlg.h"
 
+#include "app/dialogs/NewDlg.h"
+#include "app/mainwindow/Main.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
-#include "app/mainwindow/Main.h"
-#include "app/dialogs/NewDlg.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"

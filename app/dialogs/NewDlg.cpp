@@ -2,11 +2,11 @@
 #include "app/dialogs/NewDlg.h"
 
 #include "app/dialogs/ColorDlg.h"
-#include "app/widgets/Controls.h"
-#include "app/widgets/DialogUtil.h"
 #include "app/dialogs/GenerateDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"

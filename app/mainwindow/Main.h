@@ -429,7 +429,7 @@ private:
     Qt::WindowStates stateBeforeFullScreen = Qt::WindowNoState;
     bool created = false;
     bool destroyed = false;
-    bool shownOnce = false; // FormShow has done its work
+    bool shownOnce = false;        // FormShow has done its work
     bool tickMessageShown = false; // a play tick's message box is open
     // The board takes mouse input: it exists, is ready and input is not blocked.
     bool boardTakesInput() const;

@@ -1,9 +1,9 @@
 // The main window's controls around the board: the board paint box, the
 // hidden pictures, the lens, the status line, the tray bar, the opening
 // screen's control panel and the tool bar, as laid out.
-#include "app/widgets/DialogUtil.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MyButton.h"
 #include "app/widgets/MyPanel.h"
 #include "engine/Jigsaw.h"

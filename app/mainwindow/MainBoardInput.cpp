@@ -2,10 +2,10 @@
 // board control and of the magnifier lens, the cursor of the bars, the
 // once-a-second play tick with its status panels, and the lens itself.
 
-#include "app/widgets/Controls.h"
-#include "app/widgets/Cursors.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/Cursors.h"
 #include "app/widgets/MyPanel.h"
 #include "core/Gui.h"
 #include "core/MyBitmaps.h"

@@ -1,8 +1,8 @@
 // The player's help from the menus and the tool bar: the hint, the cheats of
 // the board's and the piece's pop-up menus, and the auto-solve with its
 // solve gauge. Commands that would free what an animation holds wait for it.
-#include "app/mainwindow/Main.h"
 #include "app/dialogs/SolveDlg.h"
+#include "app/mainwindow/Main.h"
 #include "core/OptionsStore.h"
 #include "core/SettingsTable.h"
 #include "engine/Jigsaw.h"

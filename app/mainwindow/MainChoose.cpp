@@ -1,7 +1,7 @@
 // The Choose pop-up menu of the opening screen: the play choices for the
 // next jigsaw opened, each kept in the Tag of its submenu.
-#include "app/widgets/DialogUtil.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MyPanel.h"
 #include "core/OptionsStore.h"
 #include "library/Library.h"

@@ -1,18 +1,18 @@
 // Making a jigsaw from a picture: the Create commands, create mode and the
 // way back to the opening screen, and the library's part once it is saved.
 #include "app/dialogs/GenerateDlg.h"
+#include "app/dialogs/NewDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
-#include "app/dialogs/NewDlg.h"
 #include "core/BusyCursor.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
-#include "library/Library.h"
 #include "engine/JigHeader.h"
 #include "engine/JigLimits.h"
 #include "engine/Jigsaw.h"
+#include "library/Library.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The opening screen's folder commands: open, rename and delete a library
 // folder, and make a new one. Every name is checked by the folder-name
 // dialog before anything touches the disk.
+#include "app/dialogs/NewFolderDlg.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
-#include "app/dialogs/NewFolderDlg.h"
 #include "core/UtilFiles.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"

@@ -1,9 +1,9 @@
 // The main window's side of the library: making it when the window is first
 // shown, freeing it at closing, and the folder buttons of the tray bar.
 
-#include "app/widgets/Controls.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/Controls.h"
 #include "core/Config.h"
 #include "core/Gui.h"
 #include "core/OptionsStore.h"

@@ -1,7 +1,7 @@
 // The main window's side of MainWindowLink: its controls by name for the core
 // and the engine, the status line and the progress bar.
-#include "app/widgets/DialogUtil.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 // The main window's menu bar and pop-up menus, built from one table: names,
 // captions, short-cuts, order and the state of every item after start-up.
-#include "app/widgets/DialogUtil.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
+#include "app/widgets/DialogUtil.h"
 #include "core/Util.h"
 
 #include <QAction>

@@ -3,15 +3,15 @@
 // selected jigsaws, the recent files, and going back to the opening screen
 // from play or create mode with the game saved.
 #include "BuildInfo.h"
-#include "app/widgets/Controls.h"
+#include "app/Startup.h"
+#include "app/dialogs/SolveDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MainOnline.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyButton.h"
 #include "app/widgets/MyPanel.h"
-#include "app/dialogs/SolveDlg.h"
-#include "app/Startup.h"
 #include "core/CtrlPanel.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"

@@ -2,12 +2,12 @@
 // sending to the back, unlocking, the rotation and display switches, and
 // opening the library's selected jigsaw to play. The questions and messages
 // of these commands are shown here, once the board's work is over.
+#include "BuildInfo.h"
+#include "app/Startup.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
-#include "app/Startup.h"
-#include "BuildInfo.h"
 #include "core/OptionsStore.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -28,8 +28,8 @@ struct TArrangeItem {
     bool atEdge;
 };
 constexpr TArrangeItem arrangeItems[] = {
-    {"ArrangeAtEdge", TSender::Board, true},  {"ArrangeAtEdge2", TSender::Board, true},
-    {"ArrangeAtEdgeT", TSender::Tray, true},  {"ArrangeInGrid", TSender::Board, false},
+    {"ArrangeAtEdge", TSender::Board, true},   {"ArrangeAtEdge2", TSender::Board, true},
+    {"ArrangeAtEdgeT", TSender::Tray, true},   {"ArrangeInGrid", TSender::Board, false},
     {"ArrangeInGrid2", TSender::Board, false}, {"ArrangeInGridT", TSender::Tray, false},
 };
 

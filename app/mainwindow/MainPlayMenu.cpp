@@ -2,11 +2,11 @@
 // their undo steps, the colour choices of the board and the trays, the ghost
 // strength buttons and the colour menus' check marks.
 #include "app/dialogs/ColorDlg.h"
-#include "app/widgets/DialogUtil.h"
+#include "app/dialogs/TrayDlg.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
-#include "app/dialogs/TrayDlg.h"
 #include "core/Config.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"

@@ -1,10 +1,10 @@
 // The main window's side of "Config.ini": the settings store's values into
 // the menus, bars, fields and the settings snapshot after reading, and back
 // before writing; the recent-files items and the picture-folder items.
-#include "app/widgets/Controls.h"
-#include "app/widgets/DialogUtil.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MainOnline.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MyPanel.h"
 #include "core/Config.h"
 #include "core/IniFile.h"

@@ -1,11 +1,11 @@
 // The main window's commands that do not act on the board: exit, the bars
 // of the View menu, help pages and the product's web pages.
 #include "BuildInfo.h"
-#include "app/widgets/DialogUtil.h"
+#include "app/Startup.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
-#include "app/Startup.h"
 #include "core/Util.h"
 
 #include <QAction>

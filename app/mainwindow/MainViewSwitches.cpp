@@ -2,9 +2,9 @@
 // ghost picture, the magnifier lens, the outline style, the status panels,
 // sound and Mystery Mode. Each item was checked or unchecked by the toolkit
 // before its command runs; a command that is refused puts the mark back.
-#include "app/widgets/DialogUtil.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
 #include "core/Config.h"

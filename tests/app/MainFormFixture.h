@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/Startup.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
-#include "app/Startup.h"
 
 #include "core/UtilFiles.h"
 #include "library/Library.h"

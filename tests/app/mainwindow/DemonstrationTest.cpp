@@ -41,10 +41,7 @@ public:
 
 class Demonstration : public MainFormTest {
 protected:
-    Demonstration()
-    {
-        library = showWithEmptyLibrary();
-    }
+    Demonstration() { library = showWithEmptyLibrary(); }
     ~Demonstration() override
     {
         if (JigsawObj)

@@ -14,10 +14,7 @@ namespace {
 
 class FolderWindow : public MainFormTest {
 protected:
-    FolderWindow()
-    {
-        library = showWithEmptyLibrary();
-    }
+    FolderWindow() { library = showWithEmptyLibrary(); }
     void makeFolders(std::initializer_list<const char*> names)
     {
         for (const char* name : names)

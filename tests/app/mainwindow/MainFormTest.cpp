@@ -4,8 +4,8 @@
 
 #include "BuildInfo.h"
 #include "app/Application.h"
-#include "app/widgets/DialogUtil.h"
 #include "app/Splash.h"
+#include "app/widgets/DialogUtil.h"
 #include "core/Config.h"
 #include "core/UtilFiles.h"
 #include "engine/Jigsaw.h"

@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 
-#include "app/widgets/Controls.h"
 #include "app/mainwindow/MainOnline.h"
+#include "app/widgets/Controls.h"
 #include "online/MailBox.h"
 #include "online/WebUpdate.h"
 

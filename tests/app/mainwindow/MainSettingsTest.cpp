@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
 #include "common/UrlCatcher.h"
 
-#include "app/widgets/Controls.h"
 #include "app/mainwindow/MainOnline.h"
+#include "app/widgets/Controls.h"
 #include "core/Config.h"
 #include "core/Gui.h"
 #include "core/IniFile.h"

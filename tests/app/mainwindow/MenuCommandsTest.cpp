@@ -5,8 +5,8 @@
 #include "common/UrlCatcher.h"
 
 #include "app/dialogs/ColorDlg.h"
-#include "app/widgets/DialogUtil.h"
 #include "app/mainwindow/MenuCommands.h"
+#include "app/widgets/DialogUtil.h"
 #include "core/Config.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"

@@ -6,9 +6,9 @@
 #include "SmallJigsaw.h"
 
 #include "app/dialogs/GenerateDlg.h"
+#include "app/dialogs/NewFolderDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/widgets/MyButton.h"
-#include "app/dialogs/NewFolderDlg.h"
 #include "core/CtrlPanel.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
@@ -58,10 +58,7 @@ private:
 
 class OpeningScreen : public MainFormTest {
 protected:
-    OpeningScreen()
-    {
-        library = showWithEmptyLibrary();
-    }
+    OpeningScreen() { library = showWithEmptyLibrary(); }
     ~OpeningScreen() override { TMainForm::RunFolderDialog = {}; }
 
     // A small jigsaw written into the library folder (path relative to it).
@@ -241,7 +238,8 @@ TEST_F(OpeningScreen, PlayTheSelectedJigsawAndGoBackWithItsGameSaved)
         const TFormPiece& p = *JigsawObj->Pieces[k];
         for (int32_t y = p.Y + p.Height / 4; y < p.Y + p.Height && from.x() < 0; ++y)
             for (int32_t x = p.X + p.Width / 4; x < p.X + p.Width && from.x() < 0; ++x)
-                if (JigsawObj->Board()->PieceAt(x, y, true) == &p && JigsawObj->TrayAt(x, y) == JigsawObj->Board())
+                if (JigsawObj->Board()->PieceAt(x, y, true) == &p &&
+                    JigsawObj->TrayAt(x, y) == JigsawObj->Board())
                     from = QPoint(x, y);
         grabbed = k;
     }

@@ -80,9 +80,10 @@ TEST_F(PlayCommandItems, AnInvalidJigsawIsRefusedWithItsMessage)
     form->OpenSelected(false);
     EXPECT_TRUE(JigsawObj->IsChoosing());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("Unable to read %1 which is not a valid jigsaw or perhaps has not been "
-                                          "installed correctly.")
-                               .arg(path));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("Unable to read %1 which is not a valid jigsaw or perhaps has not been "
+                             "installed correctly.")
+                  .arg(path));
 }
 
 TEST_F(PlayCommandItems, TheArrangeItemsLayTheBoardsLoosePiecesOut)
@@ -95,7 +96,8 @@ TEST_F(PlayCommandItems, TheArrangeItemsLayTheBoardsLoosePiecesOut)
     for (const TFormPiece* p : board->Pieces)
         at.insert({p->X, p->Y});
     std::set<std::pair<int32_t, int32_t>> grid;
-    for (const TPoint& p : ArrangeGridPlaces(board->ClientRect(), JigHeader.CellWidth, int32_t(board->Pieces.size())))
+    for (const TPoint& p :
+         ArrangeGridPlaces(board->ClientRect(), JigHeader.CellWidth, int32_t(board->Pieces.size())))
         grid.insert({p.X, p.Y});
     EXPECT_EQ(at, grid);
     EXPECT_TRUE(form->isEnabled(TUndo::UndoItemName));
