@@ -2,7 +2,7 @@
 // window (the player drags a bar and watches), and saving the new jigsaw.
 // Targets: a 24-megapixel picture at 1,000 pieces under 50 ms, at 5,000
 // pieces under 100 ms; saving a 1,000-piece jigsaw of 4000 x 2660 under 0.5 s.
-#include "app/GenerateDlg.h"
+#include "app/dialogs/GenerateDlg.h"
 #include "core/MyBitmaps.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
