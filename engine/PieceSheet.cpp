@@ -45,6 +45,8 @@ constexpr size_t minCellRowsPerThread = 4;
 // Each thread writing masks takes at least this many rows of the grid.
 constexpr size_t minGridRowsPerMaskThread = 2;
 constexpr uint32_t alphaMask = 0xFF000000u;
+// The cut map's labels: cutLabelBase and the 15 after it.
+constexpr size_t cutLabelCount = 16;
 
 uint8_t cellLabel(int32_t index, int32_t cols)
 {
@@ -197,8 +199,10 @@ int32_t lastNonZeroUpTo(const uint8_t* row, int32_t to)
 // whatever its byte; further spans only at bytes still 0.
 class TLabelFill {
 public:
-    TLabelFill(std::span<uint8_t> map, int32_t width, int32_t height)
-        : FMap(map), FWidth(width), FHeight(height)
+    // edgeRowsSpread: spans on the map's first and last rows enter their
+    // neighbouring rows too, as a plain fill does.
+    TLabelFill(std::span<uint8_t> map, int32_t width, int32_t height, bool edgeRowsSpread = false)
+        : FMap(map), FWidth(width), FHeight(height), FEdgeRowsSpread(edgeRowsSpread)
     {
     }
 
@@ -227,6 +231,13 @@ private:
             std::memset(row + left, label, size_t(end - left));
         const int32_t right = end - 1;
         bounds.widen(left, right, y);
+        if (FEdgeRowsSpread) {
+            if (y > 0)
+                PushRuns(left, right, y - 1);
+            if (y < FHeight - 1)
+                PushRuns(left, right, y + 1);
+            return;
+        }
         if (y <= 0 || y >= FHeight - 1)
             return;
         PushRuns(left, right, y - 1);
@@ -251,6 +262,7 @@ private:
     std::span<uint8_t> FMap;
     int32_t FWidth;
     int32_t FHeight;
+    bool FEdgeRowsSpread;
     std::vector<TPoint> FStack;
 };
 
@@ -285,6 +297,81 @@ void takeInLabelPixels(std::span<const uint8_t> map, int32_t width, int32_t heig
         found.widen(left + int32_t(first - from), left + int32_t(last - from), y);
     }
     bounds = found;
+}
+
+// Where cut lines meet or cross they can close off a few pixels that no
+// cell's fill reaches; each such pocket takes the label of the pixel left of
+// (else above) its first pixel, so that every pixel of the board has a label.
+// O(board area).
+void fillPockets(std::span<uint8_t> map, int32_t width, int32_t height, uint8_t firstLabel)
+{
+    TLabelFill fill(map, width, height, true);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = map.data() + size_t(y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x) {
+            const auto* open = static_cast<const uint8_t*>(std::memchr(row + x, 0, size_t(width - x)));
+            if (!open)
+                break;
+            x = int32_t(open - row);
+            uint8_t label = firstLabel;
+            if (x > 0)
+                label = row[x - 1];
+            else if (y > 0)
+                label = row[x - width];
+            TFillBounds unused{x, y, x, y};
+            fill.Fill(x, y, label, unused);
+        }
+    }
+}
+
+// The distance, in pixels along x plus along y, from (x, y) to a piece's rectangle.
+int64_t distanceToShape(const TFillBounds& b, int32_t x, int32_t y)
+{
+    const int64_t dx = x < b.MinX ? b.MinX - x : (x > b.MaxX ? x - b.MaxX : 0);
+    const int64_t dy = y < b.MinY ? b.MinY - y : (y > b.MaxY ? y - b.MaxY : 0);
+    return dx + dy;
+}
+
+// A long cut line can reach beyond the box that tightening scans: every
+// labelled pixel that no rectangle of a piece of its label covers widens the
+// nearest such rectangle, so that every pixel belongs to a piece. O(board
+// area + the rectangles' areas), and O(pieces) for each such pixel, of which
+// there are few.
+void claimStrayPixels(std::span<const uint8_t> map, int32_t width, int32_t height, int32_t cols,
+                      std::vector<TFillBounds>& shapes)
+{
+    std::vector<uint8_t> covered(size_t(width) * size_t(height), 0);
+    std::vector<std::vector<size_t>> byLabel(cutLabelCount);
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const uint8_t label = cellLabel(int32_t(k), cols);
+        byLabel[size_t(label - cutLabelBase)].push_back(k);
+        const TFillBounds& b = shapes[k];
+        for (int32_t y = std::max(b.MinY, 0); y <= std::min(b.MaxY, height - 1); ++y) {
+            const size_t at = size_t(y) * size_t(width);
+            for (int32_t x = std::max(b.MinX, 0); x <= std::min(b.MaxX, width - 1); ++x)
+                if (map[at + size_t(x)] == label)
+                    covered[at + size_t(x)] = 1;
+        }
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t at = size_t(y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t label = map[at + size_t(x)];
+            if (covered[at + size_t(x)] || label < cutLabelBase || label >= cutLabelBase + cutLabelCount)
+                continue;
+            const std::vector<size_t>& owners = byLabel[size_t(label - cutLabelBase)];
+            size_t nearest = shapes.size();
+            int64_t nearestDistance = std::numeric_limits<int64_t>::max();
+            for (const size_t k : owners) {
+                if (const int64_t d = distanceToShape(shapes[k], x, y); d < nearestDistance) {
+                    nearest = k;
+                    nearestDistance = d;
+                }
+            }
+            if (nearest < shapes.size())
+                shapes[nearest].widen(x, x, y);
+        }
+    }
 }
 
 // The mask sets of a file: in each, a bit for every sheet pixel, cleared where
@@ -601,8 +688,9 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
     if (cols < 1 || width < 1 || height < 1 || map.size() < size_t(width) * size_t(height))
         return 0;
     TLabelFill fill(map, width, height);
+    std::vector<TFillBounds> shapes;
+    shapes.reserve(size_t(count));
     for (int32_t k = 0; k < count; ++k) {
-        TFormPiece& piece = *pieces[size_t(k)];
         const uint8_t label = cellLabel(k, cols);
         TFillBounds bounds{width, height, 0, 0};
         if (size_t(k) < SeedPoints.size()) {
@@ -611,11 +699,21 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
                 fill.Fill(seed.X, seed.Y, label, bounds);
         }
         takeInLabelPixels(map, width, height, label, bounds);
+        shapes.push_back(bounds);
+        ShowProgress(k, 3 * header.PieceCount, extractingCaption);
+    }
+    // Readers of the file's masks find every pixel of the picture in exactly one piece.
+    if (count > 0) {
+        fillPockets(map, width, height, cellLabel(0, cols));
+        claimStrayPixels(map, width, height, cols, shapes);
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        TFormPiece& piece = *pieces[size_t(k)];
+        const TFillBounds& bounds = shapes[size_t(k)];
         piece.SetShape(bounds.MinX, bounds.MinY, bounds.MaxX - bounds.MinX + 1,
                        bounds.MaxY - bounds.MinY + 1);
         header.CellWidth = static_cast<uint16_t>(std::max<int32_t>(header.CellWidth, piece.Width));
         header.CellHeight = static_cast<uint16_t>(std::max<int32_t>(header.CellHeight, piece.Height));
-        ShowProgress(k, 3 * header.PieceCount, extractingCaption);
     }
     SquareSheetCells(header);
     return header.SheetWidth / 8 * header.SheetHeight;

@@ -165,37 +165,78 @@ void forEachPiecePixel(const TJigsaw& jigsaw, int32_t boardWidth, const std::vec
 
 } // namespace
 
-// The file's second mask set splits the board between the pieces exactly;
-// the first holds each piece's own cut lines.
+// The file's mask sets as other programs read them: in the second set every
+// board pixel belongs to exactly one piece; in the first every cut-line pixel
+// belongs to exactly one piece (the same as in the second) and no inside pixel
+// to any. Large cuts of every style, where cut lines pinch off small pockets.
 TEST_F(SheetBuilding, ExtractedRectanglesAndMaskSetsPartitionTheBoard)
 {
-    for (const JigsawCase& c : everyStyle) {
-        setHeader(c);
+    struct Case {
+        const JigsawCase& style;
+        int32_t width, height, pieces;
+    };
+    const Case cases[] = {
+        {everyStyle[0], boardWidth, boardHeight, 12},
+        {everyStyle[1], boardWidth, boardHeight, 12},
+        {everyStyle[2], boardWidth, boardHeight, 12},
+        {everyStyle[3], boardWidth, boardHeight, 12},
+        {everyStyle[4], boardWidth, boardHeight, 12},
+        {everyStyle[5], boardWidth, boardHeight, 12},
+        {everyStyle[6], boardWidth, boardHeight, 12},
+        {everyStyle[5], 640, 480, 300},
+        {everyStyle[0], 643, 401, 250},
+        {everyStyle[1], 640, 480, 300},
+        {everyStyle[3], 800, 600, 500},
+        {everyStyle[4], 640, 480, 300},
+        {everyStyle[6], 640, 480, 200},
+        {everyStyle[5], 1024, 768, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.style.name << " " << c.width << "x" << c.height << ", " << c.pieces << " pieces");
+        setHeader(c.style, c.width, c.height, c.pieces);
         RandSeed = JigHeader.Seed;
         jigsaw.CreatePieceList();
-        ASSERT_TRUE(jigsaw.Cut()) << c.name;
+        ASSERT_TRUE(jigsaw.Cut());
         std::vector<uint8_t> filled = jigsaw.CutMap;
         window.calls.clear();
         const int32_t setBytes = jigsaw.ExtractPieces(filled);
         const TJigHeader& h = JigHeader;
-        EXPECT_EQ(h.CellWidth % 8, 0) << c.name;
-        EXPECT_LT(h.CellWidth - h.CellHeight, 8) << c.name;
-        EXPECT_EQ(h.SheetWidth, RoundUp16(h.CellWidth * h.Cols)) << c.name;
-        EXPECT_EQ(h.SheetHeight, h.CellHeight * h.Rows) << c.name;
-        ASSERT_EQ(setBytes, h.SheetWidth / 8 * h.SheetHeight) << c.name;
+        EXPECT_EQ(h.CellWidth % 8, 0);
+        EXPECT_LT(h.CellWidth - h.CellHeight, 8);
+        EXPECT_EQ(h.SheetWidth, RoundUp16(h.CellWidth * h.Cols));
+        EXPECT_EQ(h.SheetHeight, h.CellHeight * h.Rows);
+        ASSERT_EQ(setBytes, h.SheetWidth / 8 * h.SheetHeight);
         std::vector<uint8_t> mask(static_cast<size_t>(setBytes) * 2, 0xFF);
         jigsaw.BuildMasks(jigsaw.CutMap, filled, mask);
-        EXPECT_TRUE(window.calls.contains(QStringLiteral("status Extracting: "))) << c.name;
-        EXPECT_EQ(window.statusText, QString()) << c.name;
+        EXPECT_TRUE(window.calls.contains(QStringLiteral("status Extracting: ")));
+        EXPECT_EQ(window.statusText, QString());
 
-        std::vector<int32_t> owners(boardWidth * boardHeight, 0);
-        forEachPiecePixel(jigsaw, boardWidth, mask, [&](const PiecePixel& pixel) {
-            EXPECT_EQ(pixel.lineBit, jigsaw.CutMap[pixel.at] == pixel.label);
-            if (pixel.filledBit)
-                ++owners[pixel.at];
+        const size_t area = static_cast<size_t>(c.width) * static_cast<size_t>(c.height);
+        std::vector<int32_t> lineOwners(area, 0);
+        std::vector<int32_t> areaOwners(area, 0);
+        std::vector<int32_t> areaOwner(area, -1);
+        std::vector<int32_t> lineOwner(area, -1);
+        forEachPiecePixel(jigsaw, c.width, mask, [&](const PiecePixel& pixel) {
+            if (pixel.lineBit) {
+                ++lineOwners[pixel.at];
+                lineOwner[pixel.at] = pixel.piece;
+            }
+            if (pixel.filledBit) {
+                ++areaOwners[pixel.at];
+                areaOwner[pixel.at] = pixel.piece;
+            }
         });
-        for (size_t at = 0; at < owners.size(); ++at)
-            ASSERT_EQ(owners[at], 1) << c.name << " at " << at % boardWidth << "," << at / boardWidth;
+        std::vector<std::pair<int32_t, int32_t>> wrong;
+        for (size_t at = 0; at < area; ++at) {
+            const bool onLine = jigsaw.CutMap[at] != 0;
+            const bool right = areaOwners[at] == 1 && lineOwners[at] == (onLine ? 1 : 0) &&
+                               (!onLine || lineOwner[at] == areaOwner[at]);
+            if (!right)
+                wrong.emplace_back(int32_t(at % size_t(c.width)), int32_t(at / size_t(c.width)));
+        }
+        EXPECT_EQ(wrong.size(), 0u) << "first at " << (wrong.empty() ? 0 : wrong[0].first) << ","
+                                    << (wrong.empty() ? 0 : wrong[0].second);
     }
 }
 
@@ -242,7 +283,8 @@ TEST_F(SheetBuilding, MaskSetsAreTheSameOnAnyNumberOfThreads)
 }
 
 // A fill that takes a single pixel still scans a box of 9 x 9 pixels, widened
-// by a fifth, for the cell's cut-line pixels.
+// by a fifth, for the cell's cut-line pixels; a cut-line pixel of its label
+// beyond that box, which no other piece of the label is nearer, is its too.
 TEST_F(SheetBuilding, TinyFillStillTakesInNearbyCutLines)
 {
     JigHeader = TJigHeader{};
@@ -261,7 +303,7 @@ TEST_F(SheetBuilding, TinyFillStillTakesInNearbyCutLines)
     map[14 * 40 + 15] = label; // one row above
     jigsaw.ExtractPieces(map);
     EXPECT_EQ(map[15 * 40 + 15], label);
-    EXPECT_EQ(piece(0).GetShape(), (TRect{15, 14, 10, 10}));
+    EXPECT_EQ(piece(0).GetShape(), (TRect{15, 14, 12, 10}));
 }
 
 TEST(SquareSheetCells, MakesCellsSquareAndRoundsTheSheet)
