@@ -26,6 +26,10 @@ struct SnapCase {
     TAngle angle0; // piece 0's angle
     bool inTray;   // piece 0 lies in a tray
     bool joins;
+    TAngle angle1 = North; // piece 1's angle
+    // The drop is measured from where piece 1 sits beside piece 0 at piece 0's
+    // angle, not from its place in the picture.
+    bool besideTurned = false;
 };
 
 TEST_F(Mouse, SnapAndJoinTable)
@@ -41,16 +45,21 @@ TEST_F(Mouse, SnapAndJoinTable)
         {"on the bottom edge", 0, 0, 1, 0, North, false, false},
         {"neighbour turned", 0, 0, 0, 0, East, false, false},
         {"neighbour in a tray", 0, 0, 0, 0, North, true, false},
+        // Only pieces turned alike join, wherever the dropped one lies.
+        {"both turned alike, beside", 0, 0, 0, 0, East, false, true, East, true},
+        {"dropped piece turned another way", 0, 0, 0, 0, North, false, false, East},
+        {"turned another way, where the turned neighbour wants it", 0, 0, 0, 0, East, false, false, South,
+         true},
     };
     ASSERT_GE(snap, 4);
     for (const SnapCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        const SnapCase d{c.name, 0, c.nx * snap + c.cx, 0, c.ny * snap + c.cy, c.angle0, c.inTray, c.joins};
-        const int32_t dx = d.cx;
-        const int32_t dy = d.cy;
+        const int32_t dx = c.nx * snap + c.cx;
+        const int32_t dy = c.ny * snap + c.cy;
         place(0);
         piece(0).Angle = c.angle0;
+        piece(1).Angle = c.angle1;
         if (c.inTray) {
             TBox* tray = jigsaw.AddTray(nullptr);
             ASSERT_TRUE(tray);
@@ -59,7 +68,9 @@ TEST_F(Mouse, SnapAndJoinTable)
             jigsaw.MoveBoxBy(tray, -tray->Left, -tray->Top);
         }
         // Piece 1 starts well below its place and is dragged there.
-        place(1, 0, 60);
+        const TPoint target = c.besideTurned ? piece(1).PositionNextTo(piece(0)) : laidAt(1);
+        piece(1).X = target.X;
+        piece(1).Y = target.Y + 60;
         redraw();
         dragBy(1, dx, dy - 60);
         EXPECT_EQ(jigsaw.DragState, dsIdle);
@@ -70,15 +81,106 @@ TEST_F(Mouse, SnapAndJoinTable)
             EXPECT_EQ(piece(1).ChunkId, piece(0).ChunkId);
             EXPECT_TRUE(piece(0).Joined && piece(1).Joined);
             // Two single pieces: the dropped one stays, its neighbour comes to it.
-            EXPECT_EQ(at(1), (TPoint{laidAt(1).X + dx, laidAt(1).Y + dy}));
+            EXPECT_EQ(at(1), (TPoint{target.X + dx, target.Y + dy}));
             EXPECT_EQ(at(0), (TPoint{laidAt(0).X + dx, laidAt(0).Y + dy})) << "beside piece 1";
             EXPECT_EQ(window.sounds, QList<int>{TMove::soundJoin});
         } else {
             EXPECT_NE(piece(1).ChunkId, piece(0).ChunkId);
-            const TPoint want{laidAt(1).X + dx, laidAt(1).Y + dy};
+            const TPoint want{target.X + dx, target.Y + dy};
             EXPECT_EQ(at(1), want) << "left where dropped";
             EXPECT_TRUE(window.sounds.isEmpty());
         }
+    }
+}
+
+// Each item of the Preferences' snap distance reaches its own share of a
+// cell's height: a drop one pixel inside the reach joins, one on it does not.
+TEST_F(Mouse, EachSnapDistanceHasItsOwnReach)
+{
+    struct ReachCase {
+        const char* name;
+        int option; // the Preferences item; -1 the settings' default
+        int32_t divisor;
+    };
+    const ReachCase cases[] = {
+        {"Very Coarse", 0, 2}, {"Coarse", 1, 3},     {"Medium", 2, 4},
+        {"Fine", 3, 6},        {"Very Fine", 4, 10}, {"the default", -1, 4},
+    };
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool inside : {true, false}) {
+            SetUp();
+            JigConfig.SnapDivisor = 0;
+            jigsaw.SetSnapDistance(c.option >= 0 ? c.option : OptionsStore.Int(TSetting::SnapDistance));
+            const int32_t reach = JigHeader.CellHeight / c.divisor;
+            ASSERT_GT(reach, 1);
+            place(0);
+            place(1, 0, 60);
+            redraw();
+            dragBy(1, inside ? reach - 1 : reach, -60);
+            EXPECT_EQ(piece(1).ChunkId == piece(0).ChunkId, inside) << (inside ? "inside" : "on the edge");
+        }
+    }
+}
+
+// A held band selection dragged past the desk stops with half a cell of it
+// beyond the desk's edge (without shadows, whose room the drag image adds at
+// its right and bottom).
+TEST_F(Mouse, AHeldSelectionDraggedPastTheDeskStopsHalfACellBeyondIt)
+{
+    struct EdgeCase {
+        const char* name;
+        int32_t dx, dy;
+    };
+    const EdgeCase cases[] = {
+        {"past the bottom right", 3000, 3000},
+        {"past the top left", -3000, -3000},
+        {"past the right", 3000, 0},
+        {"past the top", 0, -3000},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        JigConfig.Shadows = false;
+        for (int32_t k : {0, 1, 4})
+            place(k);
+        redraw();
+        const TPoint held = grabPoint(4);
+        const TPoint a{layout.X - 15, layout.Y - 15};
+        const TPoint b{layout.X + 90, layout.Y + 90};
+        press(a);
+        move({a.X + 20, a.Y + 20});
+        move(b);
+        release(b);
+        ASSERT_EQ(jigsaw.DragState, dsHolding);
+        TRect before = piece(0).BoardRect();
+        for (int32_t k : {1, 4})
+            before = UnionRect(before, piece(k).BoardRect());
+        press(held);
+        ASSERT_EQ(jigsaw.DragState, dsDragHeld);
+        const TPoint to{held.X + c.dx, held.Y + c.dy};
+        move({held.X + c.dx / 2, held.Y + c.dy / 2});
+        move(to);
+        release(to);
+        TRect after = piece(0).BoardRect();
+        for (int32_t k : {1, 4})
+            after = UnionRect(after, piece(k).BoardRect());
+        EXPECT_EQ(after.width(), before.width());
+        EXPECT_EQ(after.height(), before.height());
+        const int32_t halfW = JigHeader.CellWidth / 2;
+        const int32_t halfH = JigHeader.CellHeight / 2;
+        if (c.dx > 0)
+            EXPECT_EQ(after.Right, deskW + halfW);
+        else if (c.dx < 0)
+            EXPECT_EQ(after.Left, -halfW);
+        else
+            EXPECT_EQ(after.Left, before.Left);
+        if (c.dy > 0)
+            EXPECT_EQ(after.Bottom, deskH + halfH);
+        else if (c.dy < 0)
+            EXPECT_EQ(after.Top, -halfH);
+        else
+            EXPECT_EQ(after.Top, before.Top);
     }
 }
 
