@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -123,6 +124,27 @@ TEST(Arrange, EdgePlacesAreDistinctAndInsideTheBox)
         for (const TPoint& p : at)
             EXPECT_TRUE(c.r.contains(p.X, p.Y)) << p.X << "," << p.Y;
     }
+}
+
+// One ring round a 641 x 481 box: pitch 49, 13 columns by 9 rows, 50 and 55
+// pixels between places; the bottom row runs right to left along row 8.
+TEST(Arrange, EdgeBottomRowLiesAtItsExactPlaces)
+{
+    const TRect r = Rect(0, 0, 640, 480);
+    const TArrangeEdge edge = ArrangeEdgeFor(r, 40, 400, 300, 40);
+    EXPECT_EQ(edge.Step, 49);
+    EXPECT_EQ(edge.Cols, 13);
+    EXPECT_EQ(edge.Rows, 9);
+    EXPECT_EQ(edge.StepX, 50);
+    EXPECT_EQ(edge.StepY, 55);
+    const std::vector<TPoint> at = ArrangeEdgePlaces(r, 40, 400, 300, 40);
+    ASSERT_EQ(at.size(), 40u);
+    EXPECT_EQ(at[12], (TPoint{605, 5})) << "the top row's last";
+    EXPECT_EQ(at[20], (TPoint{605, 445})) << "the right column's last";
+    for (int32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(at[size_t(21 + i)], (TPoint{555 - 50 * i, 445})) << "bottom row, place " << i;
+    EXPECT_EQ(at[33], (TPoint{5, 390})) << "the left column going up";
+    EXPECT_EQ(at[39], (TPoint{5, 60}));
 }
 
 TEST(Arrange, EdgeOfATinyBoxKeepsEveryPieceInside)
@@ -249,6 +271,90 @@ TEST_F(PlayCommands, DisarrangingACompletedJigsawIsRefusedUnlessTheGameAsks)
     EXPECT_NE(places(), before);
 }
 
+// Disarrange turns loose pieces at random only with rotation on; joined
+// pieces keep their angle, and turning only leaves the places alone.
+TEST_F(PlayCommands, DisarrangeTurnsSomeLoosePiecesOnlyWithRotationOn)
+{
+    const struct {
+        const char* name;
+        bool rotation;
+        TSender sender;
+        bool turnOnly;
+        bool someTurned;
+    } cases[] = {
+        {"rotation on", true, TSender::Board, false, true},
+        {"rotation off", false, TSender::Board, false, false},
+        {"rotation switched on, turning only", true, TSender::None, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(true);
+        jigsaw.AllRightWayUp();
+        ASSERT_FALSE(jigsaw.AnyPieceTurned());
+        JigConfig.Rotation = c.rotation;
+        const std::vector<TPoint> before = places();
+        ASSERT_TRUE(jigsaw.Disarrange(c.sender, c.turnOnly));
+        int32_t looseTurned = 0;
+        for (const TFormPiece* p : jigsaw.Board()->Pieces) {
+            if (p->Joined)
+                EXPECT_EQ(p->Angle, North) << "joined piece " << p->Index;
+            else if (p->Angle != North)
+                ++looseTurned;
+        }
+        EXPECT_EQ(looseTurned > 0, c.someTurned) << looseTurned;
+        if (c.turnOnly)
+            EXPECT_EQ(places(), before);
+    }
+}
+
+// Get Pieces fetches the board's loose pieces of its kind into the tray.
+TEST_F(PlayCommands, GetPiecesFetchesOnlyTheKindItNames)
+{
+    const struct {
+        const char* item;
+        int32_t filter;
+        bool edge, middle, fun; // the kinds fetched
+    } cases[] = {
+        {"All Pieces", 1, true, true, true},
+        {"Edge Pieces", 2, true, false, false},
+        {"Middle Pieces", 3, false, true, false},
+        {"Fun Pieces", 4, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        open();
+        jigsaw.MovePiecesToBox(jigsaw.AllPieces(), jigsaw.Board());
+        // The grid's middle pieces are 5 and 6; 6 is cut from a template.
+        ASSERT_EQ(jigsaw.Pieces[5]->EdgeClass, ecInterior);
+        jigsaw.Pieces[6]->EdgeClass = ecFun;
+        TBox* tray = jigsaw.Trays.at(1).get();
+        jigsaw.SetCurrentTray(tray);
+        const TPieceList inTray = tray->Pieces;
+        std::vector<const TFormPiece*> wanted;
+        int32_t kinds[3] = {};
+        for (TFormPiece* p : jigsaw.Board()->Pieces) {
+            if (p->Joined || p->AtHome)
+                continue;
+            const bool fun = p->EdgeClass == ecFun;
+            const bool edge = p->EdgeClass < ecFun;
+            ++kinds[fun ? 2 : (edge ? 0 : 1)];
+            if ((fun && c.fun) || (edge && c.edge) || (!fun && !edge && c.middle))
+                wanted.push_back(p);
+        }
+        ASSERT_TRUE(kinds[0] > 0 && kinds[1] > 0 && kinds[2] > 0)
+            << "loose pieces of every kind on the board";
+        jigsaw.GetPiecesIntoTray(c.filter);
+        std::vector<const TFormPiece*> fetched;
+        for (const TFormPiece* p : tray->Pieces)
+            if (std::find(inTray.begin(), inTray.end(), p) == inTray.end())
+                fetched.push_back(p);
+        std::sort(wanted.begin(), wanted.end());
+        std::sort(fetched.begin(), fetched.end());
+        EXPECT_EQ(fetched, wanted);
+        EXPECT_TRUE(tray->Open);
+    }
+}
+
 TEST_F(PlayCommands, RotationSwitchAsksTheQuestionsOfItsState)
 {
     const struct {
@@ -266,6 +372,9 @@ TEST_F(PlayCommands, RotationSwitchAsksTheQuestionsOfItsState)
         {"off, turned, Yes", false, true, TAnswer::Yes, false, true, true},
         {"off, turned, No", false, true, TAnswer::No, true, true, false},
         {"off, all upright", false, false, TAnswer::Yes, false, false, true},
+        // Yes to the random turns turns some loose pieces; No leaves them upright.
+        {"on, all upright, Yes", true, false, TAnswer::Yes, true, true, false},
+        {"on, all upright, No", true, false, TAnswer::No, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,9 +383,12 @@ TEST_F(PlayCommands, RotationSwitchAsksTheQuestionsOfItsState)
             jigsaw.AllRightWayUp();
         ASSERT_EQ(jigsaw.AnyPieceTurned(), c.turned);
         const uint16_t cheats = JigHeader.CheatCount;
+        const std::vector<TPoint> before = places();
         asked.clear();
         answer = c.answer;
         const bool result = jigsaw.SetRotation(c.on, TJigsaw::RotationItemQuestion, asker());
+        if (c.on)
+            EXPECT_EQ(places(), before) << "random turns in place";
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(JigConfig.Rotation, c.result);
         EXPECT_EQ(window.controls.value(QStringLiteral("RotateRight")).enabled, c.result);

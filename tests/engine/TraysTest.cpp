@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -247,6 +248,43 @@ TEST_F(Trays, HideAllThenShowAllBringsTheSameTraysBack)
     }
     // Shown in list order, so the last one shown is in front.
     EXPECT_TRUE(jigsaw->Trays.back()->IsFront());
+}
+
+// The Trays menu's show and hide items, each on four trays: closed with
+// pieces, closed and empty, open with pieces, open and empty.
+TEST_F(Trays, ShowAndHideItemsTakeTheTraysTheyName)
+{
+    struct Case {
+        const char* item;
+        int32_t tag;
+        std::array<bool, 4> openAfter; // trays 1..4
+    };
+    const Case cases[] = {
+        {"Show All Trays", 0, {true, true, true, true}},
+        {"Show Used Trays", 1, {true, false, true, true}},
+        {"Show Empty Trays", 2, {false, true, true, true}},
+        {"Hide All Trays", 3, {false, false, false, false}},
+        {"Hide Used Trays", 4, {false, false, false, true}},
+        {"Hide Empty Trays", 5, {false, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        jigsaw->TraysMenuCommand(6, {});
+        jigsaw->MovePiecesToBox(jigsaw->AllPieces(), jigsaw->Board());
+        addTrays(4);
+        jigsaw->MovePiecesToBox(firstPieces(2), jigsaw->TrayByNumber(1));
+        const std::vector<TFormPiece*> third{jigsaw->Pieces[5].get()};
+        jigsaw->MovePiecesToBox(third, jigsaw->TrayByNumber(3));
+        for (const int32_t n : {1, 2})
+            jigsaw->TrayByNumber(n)->ToggleOpen();
+        ASSERT_FALSE(jigsaw->TrayByNumber(1)->Open);
+        ASSERT_TRUE(jigsaw->TrayByNumber(3)->Open);
+        jigsaw->TraysMenuCommand(c.tag, {});
+        for (int32_t n = 1; n <= 4; ++n) {
+            EXPECT_EQ(jigsaw->TrayByNumber(n)->Open, c.openAfter[size_t(n - 1)]) << "tray " << n;
+            EXPECT_EQ(window.isChecked(TrayButtonName(n)), c.openAfter[size_t(n - 1)]) << "button " << n;
+        }
+    }
 }
 
 TEST_F(Trays, PiecesMoveBetweenBoxesAndButtonsShowWhetherATrayHoldsAny)
