@@ -252,16 +252,30 @@ TEST_F(Cheats, FlashesKeepTheirRhythmAndMoveNothing)
     }
 }
 
-TEST_F(Cheats, ShowSolutionOpensTheClosedTrayHoldingThePiece)
+// A flash shows what it names even when a closed tray holds it.
+TEST_F(Cheats, FlashesOpenTheClosedTrayHoldingWhatTheyShow)
 {
-    TBox* tray = jigsaw.AddTray(nullptr);
-    ASSERT_TRUE(tray);
-    TFormPiece* p = &piece(3);
-    jigsaw.MovePiecesToBox({&p, 1}, tray);
-    tray->ToggleOpen();
-    ASSERT_FALSE(tray->Open);
-    menuCheat(ckShowSolution, 3);
-    EXPECT_TRUE(tray->Open);
+    const struct {
+        const char* name;
+        TCheatKind kind;
+        int32_t piece, neighbour;
+        int32_t inTray; // the piece that a closed tray holds
+    } cases[] = {
+        {"show solution", ckShowSolution, 3, -1, 3},
+        {"show neighbour", ckShowNeighbour, 4, 5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TBox* tray = jigsaw.AddTray(nullptr);
+        ASSERT_TRUE(tray);
+        TFormPiece* p = &piece(c.inTray);
+        jigsaw.MovePiecesToBox({&p, 1}, tray);
+        tray->ToggleOpen();
+        ASSERT_FALSE(tray->Open);
+        menuCheat(c.kind, c.piece, c.neighbour);
+        EXPECT_TRUE(tray->Open);
+    }
 }
 
 TEST_F(Cheats, HintFlashesAPieceOfTheLargestChunkWithANeighbourItLacks)

@@ -560,6 +560,13 @@ TEST_F(SheetBuilding, ColourChainFollowsNearestColours)
         {{0x000000, 0x000001, 0x000001, 0x0000C8, 0x000002},
          {0, 3, 1, 4, 2},
          {"progress 40", "progress 60", "progress 80", "progress 100"}},
+        // A best candidate exactly at the threshold leaves it where it is: from
+        // blue 3 the blue 4 met second ends the scan at threshold 1, which stays
+        // 1, so from there the blue 6 met first (2 away) does not end the scan
+        // and the other blue 4 is taken.
+        {{0x000000, 0x000004, 0x000003, 0x000004, 0x000006},
+         {0, 2, 1, 3, 4},
+         {"progress 40", "progress 60", "progress 80", "progress 100"}},
         {{0x336699}, {0}, {}},
     };
     // n pieces of w x w side by side, pixel x of the picture coloured colour(x),
