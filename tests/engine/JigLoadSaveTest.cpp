@@ -392,6 +392,55 @@ TEST_F(LoadSave, ASavedGameResumesWithEveryPieceInPlace)
     EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// Pieces locked home on the ghost picture stay home and locked when the game
+// is resumed on a desk of another size: they follow the ghost picture there.
+TEST_F(LoadSave, PiecesHomeStayHomeOnADeskOfAnotherSize)
+{
+    const struct {
+        const char* name;
+        int32_t width, height;
+    } cases[] = {{"wider and taller", 1100, 750}, {"smaller", 640, 480}, {"the same", deskWidth, deskHeight}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JigConfig.DeskWidth = deskWidth;
+        JigConfig.DeskHeight = deskHeight;
+        window.controls[QStringLiteral("PaintBox1")].size = QSize(deskWidth, deskHeight);
+        const QString jsm = path("home.jsm");
+        const QString jss = path("home.jss");
+        ASSERT_TRUE(startGame(jsm));
+        // Pieces 0 and 1, upright and joined, laid home and locked there.
+        const TRect ghost = jigsaw.Mural->PictureRect();
+        ASSERT_EQ((TPoint{ghost.Left, ghost.Top}),
+                  (TPoint{deskWidth / 2 - pictureWidth / 2, deskHeight / 2 - pictureHeight / 2}));
+        for (const int k : {0, 1}) {
+            TFormPiece& p = *jigsaw.Pieces[size_t(k)];
+            p.Angle = North;
+            p.SetPosition(ghost.Left + p.SourceX, ghost.Top + p.SourceY, Bounds(0, 0, deskWidth, deskHeight));
+            p.ChunkId = 999;
+            p.Joined = true;
+            p.AtHome = true;
+        }
+        jigsaw.LockChunkAtHome(*jigsaw.Pieces[0]);
+        ASSERT_TRUE(jigsaw.SaveGame(jss, jsm));
+
+        JigConfig.DeskWidth = c.width;
+        JigConfig.DeskHeight = c.height;
+        window.controls[QStringLiteral("PaintBox1")].size = QSize(c.width, c.height);
+        ASSERT_TRUE(resume(jss)) << window.messages.join(QLatin1Char('\n')).toStdString();
+        const TRect moved = jigsaw.Mural->PictureRect();
+        EXPECT_EQ((TPoint{moved.Left, moved.Top}),
+                  (TPoint{c.width / 2 - pictureWidth / 2, c.height / 2 - pictureHeight / 2}));
+        for (const int k : {0, 1}) {
+            const TFormPiece& p = *jigsaw.Pieces[size_t(k)];
+            EXPECT_TRUE(p.AtHome) << k;
+            EXPECT_EQ(p.ChunkId, 0u) << k << " locked";
+            EXPECT_EQ((TPoint{p.X, p.Y}), (TPoint{moved.Left + p.SourceX, moved.Top + p.SourceY})) << k;
+        }
+        for (size_t k = 2; k < jigsaw.Pieces.size(); ++k)
+            EXPECT_FALSE(jigsaw.Pieces[k]->AtHome) << k;
+    }
+}
+
 TEST_F(LoadSave, SavingTwiceWritesTheSameShapesWithOneCut)
 {
     const QString jsm = path("twice.jsm");
