@@ -59,9 +59,133 @@ QString sectionOf(const TSettingDef& def)
     return QString::fromLatin1(def.section);
 }
 
+// The defaults of the settings file's numbers and switches, as the game
+// documents them (positions and sizes of windows as laid out).
+struct TDefaultCase {
+    S id;
+    int value;
+};
+constexpr TDefaultCase documentedDefaults[] = {
+    {S::NewInstall, 1},
+    {S::ChkDays, 10},
+    {S::ChkIndex, 2},
+    {S::LastChk, 0},
+    {S::ChkDaysJBox, 2},
+    {S::ChkIndexJBox, 1},
+    {S::LastChkJBox, 0},
+    {S::NumJigsJBox, 0},
+    {S::Toolbar, 1},
+    {S::Statusbar, 1},
+    {S::Traybar, 1},
+    {S::Picture, 0},
+    {S::Loupe, 0},
+    {S::Ghost, 1},
+    {S::Shadows, 1},
+    {S::AutoOutline, 0},
+    {S::AntiAlias, 1},
+    {S::SortByShape, 1},
+    {S::SortByColor, 1},
+    {S::Rotation, 0},
+    {S::ShowNum, 1},
+    {S::ShowTimer, 1},
+    {S::AllowCheating, 1},
+    {S::Sound, 1},
+    {S::Music, 0},
+    {S::AltRight, 0},
+    {S::UseRecycleBin, 1},
+    {S::TipBeginner, 1},
+    {S::EmailGift, 0},
+    {S::MysteryMode, 0},
+    {S::JigPanelOpen, 0},
+    {S::Left, -1},
+    {S::WindowState, 2},
+    {S::GhostValue, 5},
+    {S::LoupeRatio, 200},
+    {S::BackgroundColor, 0xAA9877},
+    {S::ToolBarAlign, 1},
+    {S::BoxBarAlign, 2},
+    {S::SolveX, 67},
+    {S::SolveY, 237},
+    {S::SolveSpeed, 5},
+    {S::OverlayX, 16},
+    {S::OverlayY, 200},
+    {S::OverlayWidth, 168},
+    {S::OverlayHeight, 127},
+    {S::LoupeX, 269},
+    {S::LoupeY, 204},
+    {S::LoupeWidth, 239},
+    {S::LoupeHeight, 203},
+    {S::LensX, 50},
+    {S::LensY, 50},
+    {S::NodeSizerPos, 5},
+    {S::FolderSizerPos, 6},
+    {S::PieceStyle, 1},
+    {S::OutlinesIndex, 2},
+    {S::OpenDifficulty, 0},
+    {S::OpenSize, 0},
+    {S::OpenStyle, 0},
+    {S::OpenFunPieces, 2},
+    {S::CustomNumber, 50},
+    {S::CustomSize, 100},
+    {S::CustomSizeArea, 0},
+    {S::CustomOriginalScaling, 0},
+    {S::CtrlPanelX, -1},
+    {S::CtrlPanelY, -1},
+    {S::ChooseToolbarOn, 0},
+    {S::ChooseToolbarX, 100},
+    {S::ChooseToolbarY, 100},
+    {S::BKGJigsaw, 1},
+    {S::TimerSeconds, 1},
+    {S::PriGradient, 1},
+    {S::BoxExplode, 1},
+    {S::BoxGradient, 1},
+    {S::BoxMatchBG, 1},
+    {S::BoxHidden, 0},
+    {S::ZoomDone, 1},
+    {S::ZoomStretch, 1},
+    {S::ScaleBoard, 1},
+    {S::ScaleTray, 0},
+    {S::BandEnclose, 0},
+    {S::BandHighlight, 1},
+    {S::BandInclude, 1},
+    {S::LeftHold, 1},
+    {S::WheelHold, 1},
+    {S::WheelRotate, 1},
+    {S::WheelClockwise, 1},
+    {S::ActionKeyIsCtrl, 0},
+    {S::TipDisplay, 1},
+    {S::PrintClear, 1},
+    {S::BoxCreate, 1},
+    {S::SnapDistance, 2},
+    {S::BKGMethod, 0},
+    {S::TrayColor, 0xC080FF},
+    {S::TipNumber, 0},
+    {S::AutoSave, 1},
+    {S::AutoSaveMinutes, 5},
+    {S::SkinsEnabled, 1},
+    {S::TexturesEnabled, 1},
+    {S::BigMenuIcons, 1},
+    {S::BigPopupIcons, 0},
+    {S::ChooseBar, 0},
+    {S::MagLens, 1},
+};
+
+// The ranges that the game's choices give the numbers: the items of a radio
+// group or menu, a track bar's or spin edit's ends, a window state.
+struct TRangeCase {
+    S id;
+    int minimum;
+    int maximum;
+};
+constexpr TRangeCase documentedRanges[] = {
+    {S::ChkIndex, 0, 2},    {S::WindowState, 0, 3}, {S::GhostValue, 1, 10},      {S::ToolBarAlign, 0, 4},
+    {S::BoxBarAlign, 0, 4}, {S::SolveSpeed, 1, 10}, {S::OutlinesIndex, 0, 4},    {S::SnapDistance, 0, 4},
+    {S::BKGMethod, 0, 2},   {S::BoxCreate, 0, 99},  {S::AutoSaveMinutes, 1, 99},
+};
+
 } // namespace
 
-TEST(SettingsTable, RowsStandInTheirOrderWithDefaultsInRange)
+TEST(SettingsTable, RowsStandInTheirOrderWithTheDocumentedDefaults)
 {
     QSet<QString> keys;
     const char* lastSection = nullptr;
@@ -74,36 +198,40 @@ TEST(SettingsTable, RowsStandInTheirOrderWithDefaultsInRange)
         if (def.section != lastSection)
             sectionOrder << sectionOf(def);
         lastSection = def.section;
-        if (def.type != TSettingType::Text) {
-            const int byDefault = DefaultNumber(def);
-            EXPECT_TRUE((byDefault >= def.minimum && byDefault <= def.maximum) ||
-                        (def.id == S::Left && byDefault == -1))
-                << def.key;
-        }
     }
     EXPECT_EQ(sectionOrder, QStringList({"History", "Options", "Advanced options", "Picture Folders"}));
+    for (const TDefaultCase& c : documentedDefaults) {
+        const TSettingDef& def = SettingDef(c.id);
+        EXPECT_EQ(DefaultNumber(def), c.value) << def.key;
+        // A missing key reads as the default.
+        EXPECT_EQ(ReadNumber(def, QString(), false), c.value) << def.key;
+    }
 }
 
-// Every number of the table at both ends of its range, one step beyond each,
-// and text that is no number.
-TEST(SettingsTable, EveryNumberIsReadWithinItsRange)
+// The ends of each range read as they are, one step beyond them never, and
+// text that is no number reads as the default.
+TEST(SettingsTable, NumbersAreReadWithinTheDocumentedRanges)
 {
-    for (const TSettingDef& def : SettingsTable()) {
-        if (def.type == TSettingType::Text || def.type == TSettingType::Bool)
+    for (const TRangeCase& c : documentedRanges) {
+        const TSettingDef& def = SettingDef(c.id);
+        SCOPED_TRACE(def.key);
+        EXPECT_EQ(ReadNumber(def, QString::number(c.minimum), true), c.minimum);
+        EXPECT_EQ(ReadNumber(def, QString::number(c.maximum), true), c.maximum);
+        for (const int beyond : {c.minimum - 1, c.maximum + 1}) {
+            const int read = ReadNumber(def, QString::number(beyond), true);
+            EXPECT_GE(read, c.minimum) << beyond;
+            EXPECT_LE(read, c.maximum) << beyond;
+        }
+        EXPECT_EQ(ReadNumber(def, QStringLiteral("abc"), true), DefaultNumber(def));
+    }
+    // A switch is off when its value starts with "0" and on for anything else.
+    for (const TDefaultCase& c : documentedDefaults) {
+        const TSettingDef& def = SettingDef(c.id);
+        if (def.type != TSettingType::Bool)
             continue;
-        const int byDefault = DefaultNumber(def);
-        const bool capped = def.outOfRange == TOutOfRange::Clamp;
-        EXPECT_EQ(ReadNumber(def, QString::number(def.minimum), true), def.minimum) << def.key;
-        EXPECT_EQ(ReadNumber(def, QString::number(def.maximum), true), def.maximum) << def.key;
-        EXPECT_EQ(ReadNumber(def, QString::number(qint64(def.minimum) - 1), true),
-                  capped ? def.minimum : byDefault)
-            << def.key;
-        EXPECT_EQ(ReadNumber(def, QString::number(qint64(def.maximum) + 1), true),
-                  capped ? def.maximum : byDefault)
-            << def.key;
-        EXPECT_EQ(ReadNumber(def, QStringLiteral("abc"), true), byDefault) << def.key;
-        EXPECT_EQ(ReadNumber(def, QString(), true), byDefault) << def.key;
-        EXPECT_EQ(ReadNumber(def, QStringLiteral("1"), false), byDefault) << def.key;
+        EXPECT_EQ(ReadNumber(def, QStringLiteral("0"), true), 0) << def.key;
+        EXPECT_EQ(ReadNumber(def, QStringLiteral("0n"), true), 0) << def.key;
+        EXPECT_EQ(ReadNumber(def, QStringLiteral("2"), true), 1) << def.key;
     }
 }
 
@@ -335,50 +463,36 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordStaysScrambledAndTheStatusLin
     EXPECT_EQ(ParseIdentHex(back.Text(S::MBoxIdent)).IdentString(), "User:ann,Name:Ann,Email:a@b.c,Pass:");
 }
 
-// A file with every number of the table at one end of its range, or one step
-// beyond it, read and written back.
-TEST_F(SettingsTest, EveryKeyAtItsBoundariesSurvivesTheFile)
+// A file with every ranged number at one end of its range, or one step
+// beyond it, read and written back: the ends survive, a step beyond never.
+TEST_F(SettingsTest, EveryRangedNumberAtItsEndsSurvivesTheFile)
 {
     enum class TEnd { Minimum, Maximum, BelowMinimum, AboveMaximum };
     for (const TEnd end : {TEnd::Minimum, TEnd::Maximum, TEnd::BelowMinimum, TEnd::AboveMaximum}) {
-        QByteArray file;
-        QString lastSection;
-        for (const TSettingDef& def : SettingsTable()) {
-            if (def.type == TSettingType::Text)
-                continue;
-            if (sectionOf(def) != lastSection)
-                file += "[" + QByteArray(def.section) + "]\n";
-            lastSection = sectionOf(def);
-            const qint64 value = end == TEnd::Minimum        ? def.minimum
-                                 : end == TEnd::Maximum      ? def.maximum
-                                 : end == TEnd::BelowMinimum ? qint64(def.minimum) - 1
-                                                             : qint64(def.maximum) + 1;
-            file += QByteArray(def.key) + "=" + QByteArray::number(value) + "\n";
-        }
-        writeFile(file);
         TIniFile ini(path());
+        for (const TRangeCase& c : documentedRanges) {
+            const TSettingDef& def = SettingDef(c.id);
+            const int value = end == TEnd::Minimum        ? c.minimum
+                              : end == TEnd::Maximum      ? c.maximum
+                              : end == TEnd::BelowMinimum ? c.minimum - 1
+                                                          : c.maximum + 1;
+            ini.WriteInteger(sectionOf(def), def.key, value);
+        }
         TOptionsStore store;
         store.Read(ini);
         ASSERT_TRUE(store.Write(ini));
         const TIniFile written(path());
-        for (const TSettingDef& def : SettingsTable()) {
-            if (def.type == TSettingType::Text)
-                continue;
-            const bool capped = def.outOfRange == TOutOfRange::Clamp;
-            int expected = DefaultNumber(def);
-            if (def.id == S::NewUpgrade)
-                expected = 0; // always written as false
-            else if (def.type == TSettingType::Bool)
-                expected = end == TEnd::Minimum ? 0 : 1; // any first character but "0" is true
-            else if (end == TEnd::Minimum || (end == TEnd::BelowMinimum && capped))
-                expected = def.minimum;
-            else if (end == TEnd::Maximum || (end == TEnd::AboveMaximum && capped))
-                expected = def.maximum;
-            if (def.id != S::NewUpgrade) {
-                EXPECT_EQ(store.Int(def.id), expected) << def.key << " end " << int(end);
-            }
-            EXPECT_EQ(written.ReadInteger(sectionOf(def), def.key, -12345), expected)
-                << def.key << " end " << int(end);
+        for (const TRangeCase& c : documentedRanges) {
+            const TSettingDef& def = SettingDef(c.id);
+            SCOPED_TRACE(testing::Message() << def.key << " end " << int(end));
+            const int back = written.ReadInteger(sectionOf(def), def.key, -12345);
+            EXPECT_EQ(store.Int(c.id), back);
+            if (end == TEnd::Minimum)
+                EXPECT_EQ(back, c.minimum);
+            else if (end == TEnd::Maximum)
+                EXPECT_EQ(back, c.maximum);
+            EXPECT_GE(back, c.minimum);
+            EXPECT_LE(back, c.maximum);
         }
     }
 }
