@@ -8,8 +8,11 @@
 
 namespace {
 
-// The offscreen platform takes the first monitor by name as the main one.
-constexpr char monitorsJson[] = R"({ "screens": [
+// The offscreen platform takes the first monitor by name as the main one. Its
+// window frames are off: with them, it pushes a window whose left or top is
+// below the frame's width (every window on the monitor to the left or above)
+// in by that width, which no desktop does.
+constexpr char monitorsJson[] = R"({ "windowFrameMargins": false, "screens": [
   { "name": "Monitor 1", "x": 0, "y": 0, "width": 800, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 },
   { "name": "Monitor 2", "x": -1024, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 },
   { "name": "Monitor 3", "x": 0, "y": -600, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 }

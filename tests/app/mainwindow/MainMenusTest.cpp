@@ -17,7 +17,7 @@ QStringList itemNames(const QMenu* menu)
     return names;
 }
 
-enum : unsigned { Shown = 1, Enabled = 2, Checked = 4 };
+enum : unsigned { Shown = 1, Enabled = 2 };
 
 struct TItemCase {
     const char* name;
@@ -50,6 +50,8 @@ TEST_F(MainFormTest, FileMenuEndsWithExit)
     EXPECT_EQ(itemNames(form->Menu(QStringLiteral("ToolsMenu"))).last(), "AppPrefCmd");
 }
 
+// Captions, short-cuts and states as the window is made; the check marks of
+// the settings come from "Config.ini" when it is first shown (below).
 TEST_F(MainFormTest, MenuItemsAfterStartUp)
 {
     const TItemCase cases[] = {
@@ -58,10 +60,10 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"FilePrintItem", "&Print", "", Enabled},
         {"FileExitItem", "E&xit", "Ctrl+Q", Shown | Enabled},
         {"MRU1", "&1", "", Enabled},
-        {"Toolbar", "&Tool bar", "", Shown | Enabled | Checked},
+        {"Toolbar", "&Tool bar", "", Shown | Enabled},
         {"Picture", "&Picture", "Ctrl+P", Shown},
         {"Loupe", "&Loupe", "Ctrl+L", Shown | Enabled},
-        {"Ghostpicture", "&Ghost picture", "Ctrl+G", Shown | Enabled | Checked},
+        {"Ghostpicture", "&Ghost picture", "Ctrl+G", Shown | Enabled},
         {"Zoompicture", "&Zoom picture", "Ctrl+B", Shown},
         {"UndoItem", "&Undo", "Ctrl+Z", Shown},
         {"RedoItem", "&Redo", "Ctrl+Shift+Z", Shown},
@@ -73,17 +75,17 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"NewTray", "&New Tray", "", Shown},
         {"ShowTrays", "&Show Trays", "", Shown},
         {"Music", "Music", "", Enabled},
-        {"Sound", "&Sound", "", Shown | Enabled | Checked},
-        {"AntiAlias", "&Smooth", "", Shown | Enabled | Checked},
+        {"Sound", "&Sound", "", Shown | Enabled},
+        {"AntiAlias", "&Smooth", "", Shown | Enabled},
         {"AutoOutline", "&Auto hide", "", Shown | Enabled},
-        {"Shadows", "Sha&dows", "", Shown | Enabled | Checked},
-        {"SortByShape", "Sort by S&hape", "", Shown | Enabled | Checked},
-        {"SortByColor", "Sort by &Color", "", Shown | Enabled | Checked},
-        {"ShowNum", "&Number display", "", Shown | Enabled | Checked},
+        {"Shadows", "Sha&dows", "", Shown | Enabled},
+        {"SortByShape", "Sort by S&hape", "", Shown | Enabled},
+        {"SortByColor", "Sort by &Color", "", Shown | Enabled},
+        {"ShowNum", "&Number display", "", Shown | Enabled},
         {"Rotation", "&Rotating Pieces", "", Shown | Enabled},
         {"Mystery", "M&ystery Mode", "", Shown | Enabled},
         {"AdvOptions", "&Preferences...", "Ctrl+,", Shown},
-        {"AllowCheating", "Allow &Cheating", "", Shown | Enabled | Checked},
+        {"AllowCheating", "Allow &Cheating", "", Shown | Enabled},
         {"Hint1", "&Hint!", "Ctrl+Shift+H", Shown},
         {"Solve2", "&Auto-Solve!", "", Shown},
         {"WebLink", "Visit www.tessellora.example", "", Shown | Enabled},
@@ -105,7 +107,28 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(c.shortcut));
         EXPECT_EQ(item->isVisible(), (c.state & Shown) != 0);
         EXPECT_EQ(form->isEnabled(QString::fromLatin1(c.name)), (c.state & Enabled) != 0);
-        EXPECT_EQ(item->isChecked(), (c.state & Checked) != 0);
+    }
+}
+
+// The check marks a first start shows, with no "Config.ini": the documented
+// defaults of the settings, read when the window is first shown.
+TEST_F(MainFormTest, CheckMarksOfAFirstStartAreTheDocumentedDefaults)
+{
+    const struct {
+        const char* name;
+        bool checked;
+    } cases[] = {
+        {"Toolbar", true},   {"Statusbar", true},    {"Traybar", true},       {"Picture", false},
+        {"Loupe", false},    {"Ghostpicture", true}, {"Shadows", true},       {"AutoOutline", false},
+        {"AntiAlias", true}, {"SortByShape", true},  {"SortByColor", true},   {"Rotation", false},
+        {"ShowNum", true},   {"ShowTimer", true},    {"AllowCheating", true}, {"Sound", true},
+        {"Music", false},    {"Mystery", false},     {"OutlinePaper", true},  {"OutlineFoil", false},
+    };
+    showForm();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(form->Action(QString::fromLatin1(c.name)), nullptr);
+        EXPECT_EQ(form->isChecked(QString::fromLatin1(c.name)), c.checked);
     }
 }
 

@@ -176,6 +176,38 @@ TEST_F(MainSettingsTest, StoredValuesReachTheWindowAndComeBackAtClosing)
     EXPECT_EQ(written.ReadString("History", "NewInstallv722", ""), "0");
 }
 
+// A window closed on a monitor left of the main one, or above it, opens there
+// again at the next start: its place is written and read back unchanged.
+TEST_F(MainSettingsTest, AWindowClosedOnAnotherMonitorReopensThere)
+{
+    const struct {
+        const char* monitor;
+        QPoint at;
+    } cases[] = {
+        {"left of the main one", {-900, 100}}, {"above it", {100, -550}}, {"the main one", {40, 30}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        start(QStringLiteral("[Options]\nLeft=%1\nTop=%2\nWidth=600\nHeight=400\nWindowState=0\n")
+                  .arg(c.at.x())
+                  .arg(c.at.y())
+                  .toLatin1());
+        EXPECT_EQ(form->geometry(), QRect(c.at, QSize(600, 400)));
+        const TIniFile written = closeAndRead();
+        EXPECT_EQ(written.ReadInteger("Options", "Left", -9), c.at.x());
+        EXPECT_EQ(written.ReadInteger("Options", "Top", -9), c.at.y());
+        form.reset();
+        Startup.reset();
+        // The next start reads what this one wrote.
+        Startup = std::make_unique<TStartup>();
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->geometry(), QRect(c.at, QSize(600, 400)));
+        form.reset();
+        Startup.reset();
+    }
+}
+
 TEST_F(MainSettingsTest, AnUnchosenCustomAreaBecomesFortyAndResetsThePictureSize)
 {
     start("[Options]\nOpen Size=4\nCustom Size (Area)=0\n");

@@ -293,10 +293,18 @@ TEST_F(PlayMenu, CustomBoardColourCancelledChangesNothing)
 
 TEST_F(PlayMenu, BoardColourChoicesAndTheirCheckMarks)
 {
-    form->Action(QStringLiteral("Matching"))->trigger();
-    EXPECT_EQ(JigConfig.BackColor, JigsawObj->ContrastColor(false));
-    form->Action(QStringLiteral("Contrasting1"))->trigger();
-    EXPECT_EQ(JigConfig.BackColor, JigsawObj->ContrastColor(true));
+    // The tool-bar colour menu and the board's Board Color submenu alike.
+    const struct {
+        const char* item;
+        bool contrasting;
+    } choices[] = {{"Matching", false}, {"Matching1", false}, {"Contrasting", true}, {"Contrasting1", true}};
+    ASSERT_NE(JigsawObj->ContrastColor(false), JigsawObj->ContrastColor(true));
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.item);
+        JigConfig.BackColor = 0x010203;
+        form->Action(QString::fromLatin1(c.item))->trigger();
+        EXPECT_EQ(JigConfig.BackColor, JigsawObj->ContrastColor(c.contrasting));
+    }
     // Within 2 of the contrasting colour in each channel it shows as Contrasting.
     JigConfig.BackColor = JigsawObj->ContrastColor(true) ^ 0x010101;
     QMenu* menu = form->Menu(QStringLiteral("ColorPopup"));
