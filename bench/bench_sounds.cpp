@@ -39,7 +39,7 @@ QByteArray u32(uint32_t v)
 // 16-bit stereo at a high rate, so the null device plays 40 blocks in a few milliseconds.
 QByteArray longWave(int blocks)
 {
-    constexpr uint32_t rate = 44100 * 64;
+    constexpr uint32_t rate = 44100 * 8;
     const uint32_t dataBytes = uint32_t(blocks) * TOpenAL::TransferBytes;
     QByteArray fmt;
     fmt += QByteArray("\x01\x00\x02\x00", 4) + u32(rate) + u32(rate * 4) + QByteArray("\x04\x00\x10\x00", 4);

@@ -222,7 +222,9 @@ int TWaveReader::Read(char* buffer, int count)
     while (!AtEnd && Stream && delivered < count) {
         if (int64_t(ChunkSize) > BytesRead) {
             const int64_t wanted = std::min<int64_t>(int64_t(ChunkSize) - BytesRead, count - delivered);
-            if (!Stream->seek(ChunkPos + ChunkHeaderBytes + BytesRead)) {
+            // Reads in turn need no seek, which would drop the file's read buffer.
+            const int64_t at = ChunkPos + ChunkHeaderBytes + BytesRead;
+            if (Stream->pos() != at && !Stream->seek(at)) {
                 AtEnd = true;
                 break;
             }
@@ -392,6 +394,7 @@ bool TOpenAL::Refill()
         const uint32_t buffer = Device->SourceUnqueueBuffer(Source);
         if (buffer == 0)
             break;
+        --processed;
         // Whole sample frames only: OpenAL refuses a buffer that ends inside one.
         int got = ReadBlock();
         got -= got % FrameBytes();
@@ -401,13 +404,13 @@ bool TOpenAL::Refill()
         }
         Device->BufferData(buffer, Format, Transfer.data(), got, static_cast<int>(Rate));
         Device->SourceQueueBuffer(Source, buffer);
-        --processed;
         ++queued;
     }
     // A source that ran dry stops although fresh blocks follow: the played
-    // ones are taken off the front and it starts again on the fresh ones.
+    // ones still in front are taken off (a stopped source counts the fresh
+    // ones as played too, so by the count made above) and it starts again.
     if (queued > 0 && Device->GetSourcei(Source, AL::SourceState) == AL::Stopped) {
-        for (int left = Device->GetSourcei(Source, AL::BuffersProcessed); left > 0; --left)
+        for (; processed > 0; --processed)
             Device->SourceUnqueueBuffer(Source);
         Device->SourcePlay(Source);
     }

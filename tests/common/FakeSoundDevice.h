@@ -11,7 +11,8 @@
 
 // A sound device that records every call and keeps a source's queue the way
 // OpenAL does: buffers are queued at the back, the played ones are taken from
-// the front, and stopping marks every queued buffer played. Tests hold the
+// the front, and a stopped source counts every queued buffer played, even
+// one queued after it stopped. Tests hold the
 // state; the player owns the device.
 struct FakeSoundState {
     bool deviceAvailable = true;
@@ -70,6 +71,9 @@ public:
     {
         s->calls << QStringLiteral("queue %1").arg(buffer);
         s->queue.push_back(buffer);
+        // A stopped source has played past its whole queue, new buffers too.
+        if (s->state == AL::Stopped)
+            ++s->processed;
     }
     uint32_t SourceUnqueueBuffer(uint32_t) override
     {
@@ -105,6 +109,8 @@ public:
     void SourcePlay(uint32_t) override
     {
         s->calls << QStringLiteral("play");
+        // Playing a stopped source starts again at the front of its queue.
+        s->processed = 0;
         s->state = s->queue.empty() ? AL::Stopped : AL::Playing;
     }
     void SourceStop(uint32_t) override

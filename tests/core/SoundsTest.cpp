@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -432,6 +433,25 @@ TEST_F(SoundsFixture, RefillPutsBackWhatWasPlayed)
     EXPECT_FALSE(OpenALPlayer->Stream);
 }
 
+// Between the play tick's refills a short timer puts back what was played,
+// and stops once nothing plays.
+TEST_F(SoundsFixture, TheRefillTimerKeepsALongSoundFed)
+{
+    makeSounds();
+    const QString file = path(QStringLiteral("long.wav"));
+    writeFile(file, pcm(1, 22050, 16, samples(60 * Block)));
+    OpenALPlayer->PlayWave(file, false);
+    fake->calls.clear();
+    fake->play(5);
+    QTest::qWait(3 * TOpenAL::RefillIntervalMs);
+    EXPECT_EQ(fake->count(QStringLiteral("unqueue")), 5);
+    EXPECT_TRUE(OpenALPlayer->RefillTimerActive());
+    fake->state = AL::Stopped;
+    fake->processed = 0;
+    QTest::qWait(3 * TOpenAL::RefillIntervalMs);
+    EXPECT_FALSE(OpenALPlayer->RefillTimerActive());
+}
+
 TEST_F(SoundsFixture, RefillRestartsASourceThatRanDry)
 {
     makeSounds();
@@ -551,6 +571,23 @@ TEST(SoundsOnTheDevice, BuiltInSoundsPlayWholeFromTheFirstFill)
     EXPECT_FALSE(OpenALPlayer);
     JigConfig.Sound = false;
     QCoreApplication::processEvents();
+    EXPECT_TRUE(window.messages.isEmpty());
+}
+
+// Ten seconds of 44.1 kHz stereo outlast the first fill (under half a
+// second) many times over: it keeps playing without the play tick.
+TEST(SoundsOnTheDevice, ALongFileKeepsPlayingBetweenTicks)
+{
+    RecordingMainWindow window;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ten seconds.wav"));
+    writeFile(file, pcm(2, 44100, 16, QByteArray(10 * 44100 * 4, '\0')));
+    TSounds sounds;
+    ASSERT_TRUE(sounds.DeviceOK);
+    OpenALPlayer->PlayWave(file, false);
+    QTest::qWait(1200);
+    EXPECT_TRUE(OpenALPlayer->IsPlaying());
+    EXPECT_GT(OpenALPlayer->Reader.BytesRead, 2 * TOpenAL::BufferCount * Block);
     EXPECT_TRUE(window.messages.isEmpty());
 }
 
