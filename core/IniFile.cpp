@@ -149,7 +149,12 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
 {
-    const QString text = ReadString(section, key, QString()).trimmed();
+    return StrToIntDef(ReadString(section, key, QString()), defaultValue);
+}
+
+int StrToIntDef(const QString& stored, int defaultValue)
+{
+    const QString text = stored.trimmed();
     bool ok = false;
     qlonglong value = 0;
     if (text.startsWith(QLatin1Char('$')))

@@ -14,6 +14,10 @@
 // The file is UTF-8 and replaced atomically (a temporary file renamed over
 // it), readable and writable by its owner only, since it may hold the
 // mailbox identity. A failed write leaves the old file as it was.
+// A decimal or "$" hexadecimal 32-bit integer, as the settings file reads
+// them; the default for anything else.
+int StrToIntDef(const QString& text, int defaultValue);
+
 class TIniFile {
 public:
     // Reads the file now; a missing or unreadable file gives an empty one.

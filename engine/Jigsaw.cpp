@@ -83,6 +83,8 @@ void TJigsaw::Clear()
 void TJigsaw::SetSound(bool on)
 {
     JigConfig.Sound = on;
+    if (on)
+        PlayEventSound(soundJoin);
 }
 
 void LoadPictureToBitmap(const QString& path, QImage& bitmap)

@@ -136,7 +136,7 @@ public:
     bool IsChoosing() const { return Mode == jmChoose; }
     // Switches the mode and sets the main window's menus, buttons and bars for it.
     void SetMode(TJigsawMode mode);
-    // Stores the sound switch in the settings.
+    // Stores the sound switch in the settings; switching on plays the join sound.
     void SetSound(bool on);
     // Enables or disables the cheat commands.
     void EnableCheats(bool on);

@@ -1,9 +1,10 @@
 // The play tick: once a second the status panels, auto-save, the play time
-// with its alarm, and completion; also the status line's mouse hints and the
+// with its alarm, completion and the sound refill; also the status line's mouse hints and the
 // timer panel's hint.
 
 #include "core/MainWindowLink.h"
 #include "core/OptionsStore.h"
+#include "core/Sounds.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -96,6 +97,8 @@ TJigResult TJigsaw::Tick()
     TJigResult saved = AutoSaveIfDue();
     CountPlayTime();
     AnnounceCompletion();
+    if (OpenALPlayer)
+        OpenALPlayer->Refill();
     return saved;
 }
 

@@ -15,6 +15,7 @@
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
 #include "core/SaveFiles.h"
+#include "core/Sounds.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
 #include "engine/Jigsaw.h"
@@ -200,6 +201,9 @@ void TMainForm::FormCreate()
     hooks.OnHelp = [this](int command, int data, bool& callHelp) {
         return ShowHelpProc(command, data, callHelp);
     };
+    GameSounds = std::make_unique<TSounds>();
+    trace(QStringLiteral("create GameSounds"));
+    SoundMessageMustWait = [this] { return SoundWorkRunning(); };
     TuneList.clear();
 
     if (const auto grab = LoadCursorResource(QStringLiteral("handgrab")))
@@ -390,6 +394,8 @@ void TMainForm::FormClose()
             StopMusic();
             WriteTextLines(TunesPath, TuneList);
         }
+        if (GameSounds && !SoundsPath.isEmpty())
+            GameSounds->SaveToFile(SoundsPath);
     } catch (...) {
         // Nothing written at closing may keep the window open.
     }
@@ -407,6 +413,9 @@ void TMainForm::FormDestroy()
     JigsawObj.reset();
     trace(QStringLiteral("free JigsawObj"));
     ConfigIni.reset();
+    SoundMessageMustWait = {};
+    GameSounds.reset();
+    trace(QStringLiteral("free GameSounds"));
     TuneList.clear();
     DisconnectBoardInput();
     delete Timer1;
@@ -487,8 +496,14 @@ void TMainForm::KeepFormOnScreen(QWidget* form)
 
 void TMainForm::InitMusic()
 {
-    TunesPath = UserDataFolder() + QStringLiteral("Tunes.ini");
     QAction* music = Action(QStringLiteral("Music"));
+    if (!soundDeviceFound()) {
+        setChecked(QStringLiteral("Music"), false);
+        setEnabled(QStringLiteral("Music"), false);
+        setEnabled(QStringLiteral("SpeedMusic"), false);
+        setChecked(QStringLiteral("SpeedMusic"), false);
+    }
+    TunesPath = UserDataFolder() + QStringLiteral("Tunes.ini");
     if (!QFile::exists(TunesPath)) {
         const QDir current = QDir::current();
         for (const QString& name : current.entryList({QStringLiteral("*.mid")}, QDir::Files, QDir::Unsorted))
@@ -507,7 +522,32 @@ void TMainForm::InitMusic()
 
 void TMainForm::InitSound()
 {
+    if (!soundDeviceFound()) {
+        if (isChecked(QStringLiteral("Sound")))
+            ShowMessage(QString::fromLatin1(NoSoundDeviceMessage));
+        setChecked(QStringLiteral("Sound"), false);
+        setChecked(QStringLiteral("SpeedSound"), false);
+        JigsawObj->SetSound(false);
+    }
     SoundsPath = UserDataFolder() + QStringLiteral("Sounds.ini");
+    GameSounds->LoadFromFile(SoundsPath);
+}
+
+bool TMainForm::soundDeviceFound() const
+{
+    return GameSounds && GameSounds->DeviceOK;
+}
+
+bool TMainForm::SoundWorkRunning() const
+{
+    // A drag, an animation or the play tick (with its dialogs) is under way;
+    // a held selection or a pointer resting on an edge is no work.
+    if (inPlayTick)
+        return true;
+    if (!JigsawObj)
+        return false;
+    const TDragState state = JigsawObj->DragState;
+    return JigsawObj->Busy || (state != dsIdle && state != dsHolding && state != dsOverEdge);
 }
 
 // The game plays no music, so there is none to stop.

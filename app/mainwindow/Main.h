@@ -160,7 +160,11 @@ public:
     // The Easy, Medium and Hard items of the Choose menu name their piece counts.
     void CaptionDifficultyItems();
     void InitMusic();
+    // Without a sound device, Sound is switched off (saying so when it was on).
     void InitSound();
+    bool soundDeviceFound() const;
+    // A sound's message waits while this holds: a drag, an animation or the play tick.
+    bool SoundWorkRunning() const;
     void StopMusic();
     void SpeedButton4Click();
     // Enables the ghost-strength buttons for a level: each only while the
@@ -431,6 +435,7 @@ private:
     bool destroyed = false;
     bool shownOnce = false;        // FormShow has done its work
     bool tickMessageShown = false; // a play tick's message box is open
+    bool inPlayTick = false;       // the play tick (and any dialog it shows) runs
     // The board takes mouse input: it exists, is ready and input is not blocked.
     bool boardTakesInput() const;
     // The board control's pointer as the board object asks for it.
@@ -438,3 +443,7 @@ private:
 };
 
 extern TMainForm* MainForm;
+
+// Said when sound is, or is switched, on without a sound device.
+inline constexpr char NoSoundDeviceMessage[] =
+    "No sound device was detected on your computer. The sound option has been disabled.";

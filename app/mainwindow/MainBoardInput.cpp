@@ -9,6 +9,7 @@
 #include "app/widgets/MyPanel.h"
 #include "core/Gui.h"
 #include "core/MyBitmaps.h"
+#include "core/Sounds.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -376,7 +377,10 @@ void TMainForm::Timer1Timer()
         InstallAtNextTick = false; // the installer opens here once it exists
     if (!BoardReady)
         return;
+    const bool wasInTick = inPlayTick;
+    inPlayTick = true;
     const TJigResult result = JigsawObj->Tick();
+    inPlayTick = wasInTick;
     // The clock and the later ticks go on under the box: never a second one.
     if (!result.ok() && !tickMessageShown) {
         tickMessageShown = true;
@@ -425,9 +429,10 @@ void TMainForm::showTimerCaption(const QString& text, bool alarmOn)
 
 void TMainForm::playSoundEvent(int event, bool interrupt)
 {
-    // The sound player takes these once it exists.
     traceInput(
         QStringLiteral("sound %1%2").arg(event).arg(interrupt ? QStringLiteral(" interrupt") : QString()));
+    if (GameSounds && event > 0)
+        GameSounds->Play(static_cast<uint32_t>(event), interrupt ? TSounds::ModeInterrupt : 0);
 }
 
 void TMainForm::showPlayDialog(const QString& name)

@@ -8,6 +8,7 @@
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
 #include "core/Config.h"
+#include "core/Sounds.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
@@ -123,8 +124,10 @@ void ShowNumClick(TMainForm& form, QAction& item)
 
 void SoundClick(TMainForm& form, QAction& item)
 {
-    // The sound player is still to come, so every machine counts as having
-    // a device; the button follows the item either way.
+    if (item.isChecked() && !(GameSounds && GameSounds->DeviceOK)) {
+        ShowMessage(QString::fromLatin1(NoSoundDeviceMessage));
+        item.setChecked(false);
+    }
     if (auto* button = qobject_cast<QToolButton*>(form.Control(QStringLiteral("SpeedSound"))))
         button->setChecked(item.isChecked());
     if (JigsawObj)

@@ -94,6 +94,17 @@ TEST_F(JigsawTest, ConstructionSetsRotationItemsAndSoundButtonFromTheSettings)
     }
 }
 
+TEST_F(JigsawTest, SwitchingSoundOnPlaysTheJoinSoundWithoutInterrupting)
+{
+    TJigsaw jigsaw;
+    window.calls.clear();
+    jigsaw.SetSound(false);
+    EXPECT_FALSE(JigConfig.Sound);
+    jigsaw.SetSound(true);
+    EXPECT_TRUE(JigConfig.Sound);
+    EXPECT_EQ(window.calls.filter("sound"), QStringList{"sound 1"});
+}
+
 TEST_F(JigsawTest, CreatesItsBuffersAndClockAndFreesThemWhenDestroyed)
 {
     {

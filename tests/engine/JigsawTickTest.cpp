@@ -3,8 +3,10 @@
 #include "engine/Jigsaw.h"
 
 #include "JigFileSample.h"
+#include "common/FakeSoundDevice.h"
 #include "common/RecordingMainWindow.h"
 #include "core/OptionsStore.h"
+#include "core/Sounds.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
@@ -293,6 +295,37 @@ TEST_F(JigsawTick, CompletionIsAnnouncedOnceWhenEveryPieceIsInOneChunk)
     jigsaw.AllJoined = true;
     tick();
     EXPECT_EQ(window.events.filter(QRegularExpression("sound|dialog")).join(','), "sound 2 1");
+}
+
+// The tick puts back the blocks the player has played, in play only.
+TEST_F(JigsawTick, RefillsTheSoundPlayer)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("long.wav");
+    {
+        // 8-bit mono, 50 blocks of samples: longer than the first fill.
+        const uint32_t dataBytes = 50 * TOpenAL::TransferBytes;
+        QByteArray wave("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data",
+                        40);
+        for (int shift = 0; shift < 32; shift += 8)
+            wave.append(char((dataBytes >> shift) & 0xFF));
+        wave.append(QByteArray(dataBytes, '\x80'));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(wave);
+    }
+    auto fake = std::make_shared<FakeSoundState>();
+    TSounds sounds(std::make_unique<FakeSoundDevice>(fake));
+    OpenALPlayer->PlayWave(file, false);
+    ASSERT_EQ(fake->queue.size(), size_t(TOpenAL::BufferCount));
+    fake->play(2);
+    jigsaw.Mode = jmChoose;
+    tick();
+    EXPECT_EQ(fake->count("unqueue"), 0);
+    jigsaw.Mode = jmPlay;
+    tick();
+    EXPECT_EQ(fake->count("unqueue"), 2);
+    EXPECT_EQ(fake->queue.size(), size_t(TOpenAL::BufferCount));
 }
 
 TEST_F(JigsawTick, MouseHintsByModifierKeys)

@@ -31,9 +31,10 @@ TEST_F(MainFormTest, StartsUpAndShutsDownInOrder)
     EXPECT_FALSE(form->BoardReady);
     form.reset();
     EXPECT_EQ(Startup, nullptr);
-    EXPECT_EQ(steps, QStringList({"create MainForm", "create Timer1", "create SplashForm",
-                                  "capture JigConfig", "create JigsawObj", "load Templates", "stop Timer1",
-                                  "free JigsawObj", "free Timer1", "free Startup"}));
+    EXPECT_EQ(steps,
+              QStringList({"create MainForm", "create GameSounds", "create Timer1", "create SplashForm",
+                           "capture JigConfig", "create JigsawObj", "load Templates", "stop Timer1",
+                           "free JigsawObj", "free GameSounds", "free Timer1", "free Startup"}));
 }
 
 TEST_F(MainFormTest, IsTheInstalledMainWindow)
