@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/MainOnline.h"
 #include "app/widgets/Cursors.h"
 #include "app/widgets/DialogUtil.h"
@@ -451,6 +452,14 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
 
 void TMainForm::FormWindowStateChange()
 {
+    // The tips window goes with a minimised window and comes back with it
+    // while a jigsaw is played and the player wants tips.
+    if (TipDlg && JigsawObj) {
+        if (isMinimized())
+            TipDlg->hide();
+        else if (JigsawObj->IsPlaying() && OptionsStore.Bool(TSetting::TipDisplay) && !DemoRunning)
+            TipDlg->show();
+    }
     if (windowState() == Qt::WindowNoState)
         setGeometry(NormalBounds.toQRect());
 }
