@@ -5,6 +5,7 @@
 #include "engine/Jigsaw.h"
 #include "ui_CongratsDlg.h"
 
+#include <QLayout>
 #include <QPixmap>
 
 namespace {
@@ -22,6 +23,8 @@ TCongratsDlg::TCongratsDlg(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     PrepareGameDialog(this);
     // Without its button the window is that much lower.
     ui->OKButton->hide();
+    // The window follows its contents: the status text is set when it shows.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/Jigsaw.h"
 #include "ui_HardLuckDlg.h"
 
+#include <QLayout>
 #include <QPalette>
 
 namespace {
@@ -43,6 +44,8 @@ THardLuckDlg::THardLuckDlg(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     status.setPixelSize(StatusPixels);
     ui->JigStatus->setFont(status);
     ui->OKButton->hide();
+    // The window follows its contents: the status text is set when it shows.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 }
 

@@ -6,7 +6,6 @@
 #include "core/platforms.h"
 #include "ui_TipDlg.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QPixmap>
 
@@ -98,10 +97,11 @@ void TTipDlg::hideEvent(QHideEvent* event)
     setMoreTipsEnabled(true);
 }
 
-void TTipDlg::closeEvent(QCloseEvent* event)
+void TTipDlg::reject()
 {
+    // The close box, Escape and close() all end here.
     FormClose();
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 void TTipDlg::FormShow()

@@ -329,8 +329,11 @@ TEST_F(TipsWindow, ClosingWithDontShowAgainSwitchesTipsOffAndMovesOn)
 
     dialog.show();
     EXPECT_EQ(tip(), "Third beginner tip");
-    dialog.close();
+    // Escape closes it too.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(OptionsStore.Bool(S::TipDisplay));
+    EXPECT_EQ(OptionsStore.Int(S::TipNumber), 3);
 }
 
 TEST_F(TipsWindow, HidingRatherThanClosingGivesTheItemBack)
