@@ -9,6 +9,7 @@
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
@@ -97,6 +98,7 @@ void TNewDlg::SetSaveDialog(TSaveDialog dialog)
 void TNewDlg::FormCreate()
 {
     ArrangeDialogButtons(this);
+    InstallSkinBackground(this);
     SetHelpContext(this, helpContextNew);
     SetHelpContext(ui->EditTitle, helpContextTitle);
     SetHelpContext(ui->EditCreator, helpContextCreator);

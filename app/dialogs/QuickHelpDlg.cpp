@@ -1,5 +1,6 @@
 #include "app/dialogs/QuickHelpDlg.h"
 
+#include "app/widgets/Controls.h"
 #include "app/widgets/GameDialog.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"
@@ -57,9 +58,11 @@ void TQuickHelpDlg::setKeyboardLabels()
     const QWidget* owner = parentWidget();
     for (const TKeyLabel& key : KeyLabels) {
         const QAction* item = owner ? owner->findChild<QAction*>(QString::fromLatin1(key.item)) : nullptr;
-        // An item without a key lists none, never one that does nothing.
+        // An item without a key, or one whose command is still to come,
+        // lists none: never a key that does nothing.
+        const bool works = item && CommandLockReason(item).isEmpty();
         Label(QString::fromLatin1(key.label))
-            ->setText(item ? item->shortcut().toString(QKeySequence::NativeText) : QString());
+            ->setText(works ? item->shortcut().toString(QKeySequence::NativeText) : QString());
     }
 }
 

@@ -139,11 +139,19 @@ TEST_F(GameDialogCommands, HelpItemsOpenTheirDialogsAndTheQuickHelpNamesTheMenuK
     form->Action(QStringLiteral("AppAboutCmd"))->trigger();
     form->Action(QStringLiteral("PicItemAdd"))->trigger();
     EXPECT_EQ(dialogs, QStringList({"QuickHelpDlg", "AboutBox", "PicFoldersDlg"}));
+    // The keys of the menu items; none for an item whose window is still to come.
     QStringList menuKeys{QStringLiteral("F1")};
     for (const char* item :
-         {"Hint1", "Zoompicture", "Picture", "Loupe", "Ghostpicture", "UndoItem", "RedoItem"})
-        menuKeys << form->Action(QString::fromLatin1(item))->shortcut().toString(QKeySequence::NativeText);
+         {"Hint1", "Zoompicture", "Picture", "Loupe", "Ghostpicture", "UndoItem", "RedoItem"}) {
+        const QAction* action = form->Action(QString::fromLatin1(item));
+        menuKeys << (TMainForm::MenuItemReason(QString::fromLatin1(item)).isEmpty()
+                         ? action->shortcut().toString(QKeySequence::NativeText)
+                         : QString());
+    }
     EXPECT_EQ(keys, menuKeys);
+    EXPECT_EQ(keys.at(1), "Ctrl+Shift+H");
+    EXPECT_EQ(keys.at(4), "Ctrl+L");
+    EXPECT_EQ(keys.at(2), "") << "the zoom window is still to come";
     EXPECT_EQ(keys.at(6), "Ctrl+Z");
     EXPECT_EQ(ProgramIcon().availableSizes().size(), 8);
 }
