@@ -162,6 +162,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The tips window is hidden as the window's children go: it must not
+    // reach back into a window half taken down.
+    if (TipDlg)
+        TipDlg->OnMoreTipsEnabled = nullptr;
     FormDestroy();
     ApplicationHooks() = {};
     setMainWindow(nullptr);
