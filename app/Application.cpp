@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/widgets/Controls.h"
+#include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
 
 #include <QKeyEvent>
@@ -83,6 +84,7 @@ void ShowException(const QString& message)
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     connect(this, &QGuiApplication::applicationStateChanged, this, &TApplication::stateChanged);
+    setWindowIcon(ProgramIcon());
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

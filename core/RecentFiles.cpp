@@ -18,9 +18,12 @@ QString titleKey(int i)
     return QStringLiteral("Title%1").arg(i);
 }
 
+// A title's "&" is shown as written, not taken by the menu for a mnemonic.
 QString numberedCaption(int i, const QString& text)
 {
-    return QStringLiteral("&%1 %2").arg(i).arg(text);
+    QString shown = text;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(i).arg(shown);
 }
 
 } // namespace

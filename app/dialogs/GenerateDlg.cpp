@@ -448,9 +448,29 @@ void TGenerateDlg::FormShow()
     if (JigsawObj && CropItem->isChecked())
         JigsawObj->CropState = csShown;
     StoreOptionChoices();
-    Seed = seedFromClock();
+    if (!keepSeed)
+        Seed = seedFromClock();
+    keepSeed = false;
     GenerateClick();
     update();
+}
+
+void TGenerateDlg::SetFromHeader(const TJigHeader& header)
+{
+    BuildPieceCounts(header.BoardWidth, header.BoardHeight);
+    CropItem->setChecked(false);
+    ui->SpinEditPieces->setText(QString::number(header.PieceCount));
+    SpinEditPiecesChange();
+    ui->OddScrollBar->setValue(header.Irregularity);
+    SetStyle(int32_t(header.Style));
+    ui->CustScrollBar->setValue(header.FunAmount);
+    // Set last: the count's change handler draws a new seed.
+    Seed = header.Seed;
+    keepSeed = true;
+    if (isVisible()) {
+        keepSeed = false;
+        GenerateClick();
+    }
 }
 
 void TGenerateDlg::done(int result)

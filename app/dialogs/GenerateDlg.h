@@ -63,6 +63,11 @@ public:
     void OKBtnClick();
     void HelpBtnClick();
 
+    // Sets the window from a jigsaw's header to redesign it: the table of
+    // counts for its board size, no crop, its piece count, oddness, style
+    // and fun amount, and its seed, which the next showing keeps.
+    void SetFromHeader(const TJigHeader& header);
+
     // Style clamped to 1..6 (and stored clamped).
     int32_t GetStyle();
     void SetStyle(int32_t value);
@@ -104,6 +109,8 @@ private:
     int LastOddness = 0;
     int LastFunAmount = 0;
     bool closing = false;
+    // The next showing keeps Seed (a jigsaw being redesigned).
+    bool keepSeed = false;
 };
 
 extern TGenerateDlg* GenerateDlg;

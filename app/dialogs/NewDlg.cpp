@@ -7,7 +7,9 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
@@ -96,6 +98,7 @@ void TNewDlg::SetSaveDialog(TSaveDialog dialog)
 void TNewDlg::FormCreate()
 {
     ArrangeDialogButtons(this);
+    InstallSkinBackground(this);
     SetHelpContext(this, helpContextNew);
     SetHelpContext(ui->EditTitle, helpContextTitle);
     SetHelpContext(ui->EditCreator, helpContextCreator);
@@ -133,8 +136,9 @@ void TNewDlg::showEvent(QShowEvent* event)
 void TNewDlg::FormShow()
 {
     ApplyDialogFont(this);
-    ui->PuzzleStats->setText(TJigsaw::SizeText(JigHeader));
-    ui->CreationStats->setText(TJigsaw::CreatedText(JigHeader));
+    const TJigHeader& shown = detailsHeader ? *detailsHeader : JigHeader;
+    ui->PuzzleStats->setText(TJigsaw::SizeText(shown));
+    ui->CreationStats->setText(TJigsaw::CreatedText(shown));
     ui->EditTitle->setFocus();
     ui->EditTitle->setMaxLength(titleMaxChars);
     ui->EditCreator->setMaxLength(titleMaxChars);
@@ -245,8 +249,34 @@ QString TNewDlg::RunSaveDialog()
         QStringLiteral("Jigsaws (*.jsm)"), nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
+bool TNewDlg::AskDetails(const TJigHeader& header, QString& title, QString& creator, QString& description)
+{
+    detailsHeader = &header;
+    ui->ColorRadio->setEnabled(false);
+    ui->ColorRadio->hide();
+    ui->EditTitle->setText(title);
+    ui->EditCreator->setText(creator);
+    ui->Memo1->setPlainText(description);
+    FileName.clear();
+    const bool confirmed = ExecDialog(*this) == mrYes;
+    if (confirmed) {
+        title = ui->EditTitle->text();
+        creator = ui->EditCreator->text();
+        description = ui->Memo1->toPlainText().left(descriptionMaxChars);
+    }
+    // On every path the dialog is the new jigsaw's again.
+    detailsHeader = nullptr;
+    ui->ColorRadio->setEnabled(true);
+    ui->ColorRadio->show();
+    return confirmed;
+}
+
 void TNewDlg::OKBtnClick()
 {
+    if (detailsHeader) {
+        done(mrYes);
+        return;
+    }
     SaveFolder = InitialDir;
     if (!ExistingFile && !ui->EditTitle->text().trimmed().isEmpty()) {
         if (const QString fromTitle = JigsawFileNameFromTitle(ui->EditTitle->text()); !fromTitle.isEmpty())

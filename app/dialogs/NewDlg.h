@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+struct TJigHeader;
+
 namespace Ui {
 class TNewDlg;
 }
@@ -18,7 +20,7 @@ class TNewDlg : public QDialog {
     Q_OBJECT
 public:
     // Results: nothing saved (0 or 2), a new file written (1), a file replaced (4).
-    enum TResult : int { mrNone = 0, mrSaved = 1, mrCancelled = 2, mrReplaced = 4 };
+    enum TResult : int { mrNone = 0, mrSaved = 1, mrCancelled = 2, mrReplaced = 4, mrYes = 6 };
     // Board colour choices, in the order of the radio group.
     enum TColourChoice : int { ccCurrent = 0, ccMatching, ccContrasting, ccOther };
 
@@ -41,6 +43,10 @@ public:
     // the last creator name; no file name and no description yet.
     void Prepare(const QString& title, const QString& folder, const QString& creator);
     void OKBtnClick();
+    // The details of an existing jigsaw (its header gives the figures shown):
+    // OK answers mrYes without saving anything and the background choice is
+    // hidden; true when the player confirms.
+    bool AskDetails(const TJigHeader& header, QString& title, QString& creator, QString& description);
     void ColorRadioClick();
     void HelpBtnClick();
     TColourChoice ColourChoice() const;
@@ -67,6 +73,8 @@ private:
     QString RunSaveDialog();
 
     std::unique_ptr<Ui::TNewDlg> ui;
+    // The header whose details AskDetails edits, while it runs.
+    const TJigHeader* detailsHeader = nullptr;
 };
 
 extern TNewDlg* NewDlg;

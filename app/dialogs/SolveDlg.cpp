@@ -1,5 +1,6 @@
 #include "app/dialogs/SolveDlg.h"
 
+#include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/SkinnedWindow.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 // The window is drawn partly transparent: alpha 200 of 255.
 constexpr double solveWindowOpacity = 200.0 / 255.0;
+constexpr int SolveDlgHelpContext = 4400;
+constexpr int SpeedBarHelpContext = 4450;
 
 } // namespace
 
@@ -22,6 +25,9 @@ TSolveDlg::TSolveDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     setWindowOpacity(solveWindowOpacity);
     ApplyDialogFont(this);
     InstallSkinBackground(this);
+    SetHelpContext(this, SolveDlgHelpContext);
+    SetHelpContext(ui->SpeedBar, SpeedBarHelpContext);
+    SetHint(ui->SolveGauge, QStringLiteral("Percentage complete"));
     connect(ui->OKBtn, &QPushButton::clicked, this, &QDialog::close);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/GameDialog.h"
 #include "core/Util.h"
 #include "ui_TrayDlg.h"
 
@@ -20,8 +21,7 @@ TTrayDlg::TTrayDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     setObjectName(QStringLiteral("TrayDlg"));
     SetHelpContext(this, TrayDlgHelpContext);
     SetHelpContext(ui->Descrip, DescripHelpContext);
-    ApplyDialogFont(this);
-    ArrangeDialogButtons(this);
+    PrepareGameDialog(this, TrayDlgHelpContext);
     connect(ui->Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui->Buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(TrayDlgHelpContext); });

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/MainOnline.h"
 #include "app/widgets/Cursors.h"
 #include "app/widgets/DialogUtil.h"
@@ -162,6 +163,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The tips window is hidden as the window's children go: it must not
+    // reach back into a window half taken down.
+    if (TipDlg)
+        TipDlg->OnMoreTipsEnabled = nullptr;
     FormDestroy();
     ApplicationHooks() = {};
     setMainWindow(nullptr);
@@ -460,6 +465,14 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
 
 void TMainForm::FormWindowStateChange()
 {
+    // The tips window goes with a minimised window and comes back with it
+    // while a jigsaw is played and the player wants tips.
+    if (TipDlg && JigsawObj) {
+        if (isMinimized())
+            TipDlg->hide();
+        else if (JigsawObj->IsPlaying() && OptionsStore.Bool(TSetting::TipDisplay) && !DemoRunning)
+            TipDlg->show();
+    }
     if (windowState() == Qt::WindowNoState)
         setGeometry(NormalBounds.toQRect());
 }

@@ -270,6 +270,24 @@ public:
     // Asks the rotation question a resumed game left pending, once the board is whole.
     void SettleRotationQuestion();
 
+    // --- The dialogs of play and help (MainDialogs.cpp).
+    // Connects their menu items; at creation.
+    void ConnectGameDialogs();
+    void TimelimitClick();
+    void MoreTipsClick();
+    void HelpQuickItemClick();
+    void HelpAbout();
+    void HelpAboutJigItemClick();
+    void PicItemAddClick();
+    void EditJigsawClick();
+    // The title, creator and description of the library's current jigsaw
+    // and its saved game; the jigsaw in play takes them too.
+    void EditDetails();
+    // A jigsaw just opened: the tips window when the player wants tips.
+    void ShowTipsForOpenedJigsaw();
+    // The modal dialogs of the play tick, by class name.
+    void RunPlayDialog(const QString& name);
+
     // --- Application hooks.
     void AppException(const QString& message);
     void AppDeactivate();

@@ -437,8 +437,8 @@ void TMainForm::playSoundEvent(int event, bool interrupt)
 
 void TMainForm::showPlayDialog(const QString& name)
 {
-    // The dialogs of play open here once they exist.
     traceInput(QStringLiteral("dialog %1").arg(name));
+    RunPlayDialog(name);
 }
 
 bool TMainForm::playClockRunning() const

@@ -2,6 +2,7 @@
 // way back to the opening screen, and the library's part once it is saved.
 #include "app/dialogs/GenerateDlg.h"
 #include "app/dialogs/NewDlg.h"
+#include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
@@ -46,6 +47,8 @@ void CreateStartupForms(TMainForm* mainForm)
     GenerateDlg->OnJigsawSaved = [mainForm](const QString& path, bool replaced) {
         mainForm->UpdateLibraryAfterSave(path, replaced);
     };
+    TipDlg = new TTipDlg(mainForm);
+    TipDlg->OnMoreTipsEnabled = [mainForm](bool on) { mainForm->setEnabled(QStringLiteral("MoreTips"), on); };
     NewDlg = new TNewDlg(mainForm);
     QObject::connect(qobject_cast<QToolButton*>(mainForm->Control(QStringLiteral("NewBtn"))),
                      &QToolButton::clicked, mainForm, &TMainForm::NewBtnClick);
@@ -117,9 +120,9 @@ void TMainForm::CreateImportItemClick()
     // own places in the folder their caption names after "Look in ".
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const auto* item = qobject_cast<const QAction*>(sender());
-    const QString lookIn = QStringLiteral("Look in ");
-    if (item && item->objectName() != QLatin1String("PicItem0") && item->text().startsWith(lookIn))
-        folder = item->text().mid(lookIn.size());
+    // The folder is kept with the item: its caption doubles a "&".
+    if (item && item->objectName() != QLatin1String("PicItem0") && !item->data().toString().isEmpty())
+        folder = item->data().toString();
     const QString file = QFileDialog::getOpenFileName(
         this, QString(), folder, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif);;All files (*)"));
     if (!file.isEmpty())

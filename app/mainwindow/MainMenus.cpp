@@ -63,11 +63,6 @@ constexpr QKeyCombination ctrlShift(Qt::Key key)
 
 // Why items stay disabled until their windows exist.
 constexpr char PreferencesLater[] = "Not available yet: the preferences dialog is still to come.";
-constexpr char AboutLater[] = "Not available yet: the about box is still to come.";
-constexpr char AboutJigsawLater[] = "Not available yet: the jigsaw's about box is still to come.";
-constexpr char QuickHelpLater[] = "Not available yet: the quick help is still to come.";
-constexpr char TipsLater[] = "Not available yet: the tips window is still to come.";
-constexpr char TimeLimitLater[] = "Not available yet: the time-limit dialog is still to come.";
 constexpr char PictureWindowLater[] = "Not available yet: the picture window is still to come.";
 constexpr char ZoomWindowLater[] = "Not available yet: the zoom window is still to come.";
 constexpr char NewsLater[] = "Not available yet: the news window is still to come.";
@@ -110,13 +105,13 @@ const TMenuRow MainMenuRows[] = {
     {1, "Disarrange", "&Disarrange", {}, {}, Disabled | Elsewhere},
     {1, "N3", "-"},
     {1, "PieceSize", "&Piece Size...", {}, {}, Disabled | Elsewhere},
-    {1, "Timelimit", "&Time limit...", {}, {}, Disabled, 0, nullptr, TimeLimitLater},
+    {1, "Timelimit", "&Time limit...", {}, {}, Disabled | Elsewhere},
     {1, "N4", "-"},
     {1, "UndoItem", "&Undo", ctrl(Qt::Key_Z), QKeySequence::Undo, Disabled | Elsewhere},
     {1, "RedoItem", "&Redo", ctrlShift(Qt::Key_Z), QKeySequence::Redo, Disabled | Elsewhere},
     {1, "N5", "-"},
     {1, "DemoItem", "&Demo...", {}, {}, Elsewhere},
-    {1, "MoreTips", "&Jigsaw tips...", {}, {}, None, 0, nullptr, TipsLater},
+    {1, "MoreTips", "&Jigsaw tips...", {}, {}, Elsewhere},
     {1, "Screensaver", "&Screensaver...", {}, {}, Hidden | NotHere},
     {1, "Wallpaper", "&Wallpaper...", {}, {}, Hidden | NotHere},
     {1, "Restart1", "Re&start...", {}, {}, Hidden | NotHere},
@@ -186,12 +181,12 @@ const TMenuRow MainMenuRows[] = {
     {1, "HelpSearchItem", "&Help Contents", {}, {}, None, 0, HelpSearchItemClick},
     {1, "WhatsNewItem", "&What's New?", {}, {}, Hidden, 0, WhatsNewClick},
     {1, "HelpFAQ", "&Frequently Asked Questions", {}, {}, None, 0, HelpFAQClick},
-    {1, "HelpQuickItem", "&Quick Help!", {}, {}, None, 0, nullptr, QuickHelpLater},
+    {1, "HelpQuickItem", "&Quick Help!", {}, {}, Elsewhere},
     {1, "N20", "-", {}, {}, Hidden},
-    {1, "HelpAboutJigItem", "About this &Jigsaw...", {}, {}, Hidden, 0, nullptr, AboutJigsawLater},
+    {1, "HelpAboutJigItem", "About this &Jigsaw...", {}, {}, Hidden | Elsewhere},
     {1, "HelpAboutItem", "&About...", {}, {}, Hidden | NotHere},
     {1, "N15", "-"},
-    {1, "AppAboutCmd", "About", {}, {}, None, 0, nullptr, AboutLater},
+    {1, "AppAboutCmd", "About", {}, {}, Elsewhere},
 };
 
 const TMenuRow PopupRows[] = {
@@ -458,6 +453,7 @@ void TMainForm::CreateMenus()
     ConnectUndoItems();
     ConnectPlayCommandItems();
     ConnectCheatItems();
+    ConnectGameDialogs();
 }
 
 void TMainForm::SettleMenuCommands()

@@ -5,6 +5,7 @@
 #include "BuildInfo.h"
 #include "app/Startup.h"
 #include "app/dialogs/SolveDlg.h"
+#include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MainOnline.h"
@@ -199,6 +200,7 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
     FormResize();
     SettleRotationQuestion();
     invalidateRect(QStringLiteral("PaintBox1"), QRect());
+    ShowTipsForOpenedJigsaw();
     return true;
 }
 
@@ -215,6 +217,8 @@ void TMainForm::ReturnToOpeningScreen()
         if (SolveDlg)
             SolveDlg->close();
     }
+    if (TipDlg && TipDlg->isVisible())
+        TipDlg->close();
     if (LensPanel) {
         LensPanel->hide();
         parkControl(LensPanel->objectName());

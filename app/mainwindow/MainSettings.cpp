@@ -140,7 +140,12 @@ void TMainForm::SetPicFolderItem(QAction* item, const QString& folder)
 {
     if (!item)
         return;
-    item->setText(folder.isEmpty() ? QString() : name(LookIn) + folder);
+    // The folder stays with the item as written; its caption doubles a "&",
+    // which a menu would take for a mnemonic.
+    QString shown = folder;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    item->setData(folder);
+    item->setText(folder.isEmpty() ? QString() : name(LookIn) + shown);
     item->setVisible(!folder.isEmpty());
 }
 
@@ -249,7 +254,7 @@ void TMainForm::StoreWindowSettings()
     options.SetBool(S::SuppressTrails, SuppressTrails);
     // A hidden item has an empty caption, and so writes an empty folder.
     for (int i = 1; i <= PicFolderCount; ++i)
-        options.SetText(picFolderSetting(i), AfterDelim(name(LookIn), Action(picItemName(i))->text()));
+        options.SetText(picFolderSetting(i), Action(picItemName(i))->data().toString());
     StoreCtrlPanelSettings();
     StoreSolveSettings();
 }

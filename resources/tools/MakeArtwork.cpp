@@ -1,7 +1,8 @@
 // Draws the game's built-in artwork into the resources folder of the source
 // tree: the splash picture, the grab cursor "handgrab" (a Windows cursor
-// file, 32 x 32, hot spot 24, 14), the tool-bar glyphs and the small pictures
-// of the main window. The output depends only on this file and the DejaVu
+// file, 32 x 32, hot spot 24, 14), the tool-bar glyphs, the small pictures
+// of the main window, the game's icon at the sizes a desktop asks for and the
+// pictures of the congratulations and tips windows. The output depends only on this file and the DejaVu
 // fonts of fonts-dejavu-core, read from their files (never chosen by the font
 // system) and drawn as unhinted outlines, so every machine draws the same
 // pixels. Build the target make_artwork and run it with the resources folder:
@@ -555,12 +556,158 @@ void drawSmallImages(std::vector<TArtworkPicture>& pictures)
     });
 }
 
+// The game's icon in the splash picture's colours: a warm rounded tile with
+// four pieces of a jigsaw, one of them lifted. Drawn on a 64-unit design
+// scaled to the side, so every size shows the same picture.
+QImage drawProgramIcon(int side)
+{
+    constexpr double Design = 64;
+    QImage image = transparentImage(side, side);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / Design, side / Design);
+    QLinearGradient sky(0, 0, 0, Design);
+    sky.setColorAt(0.0, QColor(250, 236, 205));
+    sky.setColorAt(0.55, QColor(238, 204, 160));
+    sky.setColorAt(1.0, QColor(156, 108, 84));
+    p.setPen(QPen(QColor(92, 44, 26), 2));
+    p.setBrush(sky);
+    p.drawRoundedRect(QRectF(2, 2, Design - 4, Design - 4), 12, 12);
+    constexpr double Side = 21;
+    const std::array<QColor, 3> colours{QColor(214, 96, 77), QColor(233, 163, 73), QColor(111, 168, 115)};
+    const std::array<QPointF, 3> corners{QPointF(11, 11), QPointF(32, 11), QPointF(11, 32)};
+    const std::array<std::array<int, 4>, 3> knobs{
+        std::array<int, 4>{0, 1, -1, 0}, std::array<int, 4>{0, 0, 1, 1}, std::array<int, 4>{1, -1, 0, 0}};
+    p.setPen(QPen(QColor(60, 40, 30), 1.2));
+    for (size_t i = 0; i < corners.size(); ++i) {
+        p.setBrush(colours[i]);
+        p.drawPath(piecePath(corners[i].x(), corners[i].y(), Side, knobs[i]));
+    }
+    // The last piece lifted towards its place, with its shadow.
+    p.save();
+    p.translate(45, 45);
+    rotatePainter(p, 14);
+    const QPainterPath lifted = piecePath(-Side / 2, -Side / 2, Side, {-1, 0, 0, 1});
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 70));
+    p.drawPath(lifted.translated(2.5, 3));
+    p.setPen(QPen(QColor(50, 30, 20), 1.4));
+    p.setBrush(QColor(92, 151, 191));
+    p.drawPath(lifted);
+    p.restore();
+    p.end();
+    return image;
+}
+
+constexpr std::array<int, 8> IconSides{16, 24, 32, 48, 64, 128, 256, 512};
+
+// A star of five points around the centre.
+QPainterPath starPath(QPointF centre, double outer, double inner)
+{
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? outer : inner;
+        const double a = radians(-90 + i * 36);
+        const QPointF point(centre.x() + r * seriesCosine(a), centre.y() + r * seriesSine(a));
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// The congratulations picture: a finished jigsaw under a shower of confetti and stars.
+QImage drawCongrats()
+{
+    constexpr int Width = 200;
+    constexpr int Height = 140;
+    QImage image(Width, Height, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, Height);
+    sky.setColorAt(0.0, QColor(250, 236, 205));
+    sky.setColorAt(1.0, QColor(238, 204, 160));
+    p.fillRect(image.rect(), sky);
+    const std::array<QColor, 6> colours{QColor(214, 96, 77),   QColor(233, 163, 73),  QColor(92, 151, 191),
+                                        QColor(111, 168, 115), QColor(155, 110, 175), QColor(238, 206, 99)};
+    // The finished jigsaw: three rows of four pieces, every one in place.
+    constexpr double Side = 24;
+    auto below = [](int row, int col) { return ((row * 7 + col * 3) % 5) < 2 ? 1 : -1; };
+    auto right = [](int row, int col) { return ((row * 5 + col * 11) % 7) < 4 ? 1 : -1; };
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            const int top = row == 0 ? 0 : -below(row - 1, col);
+            const int bottom = row == 2 ? 0 : below(row, col);
+            const int left = col == 0 ? 0 : -right(row, col - 1);
+            const int rightKnob = col == 3 ? 0 : right(row, col);
+            p.setPen(QPen(QColor(60, 40, 30, 160), 1));
+            p.setBrush(colours[(row * 4 + col) % colours.size()]);
+            p.drawPath(piecePath(52 + col * Side, 58 + row * Side, Side, {top, rightKnob, bottom, left}));
+        }
+    }
+    // Confetti: small turned strips in a fixed scatter.
+    for (int i = 0; i < 28; ++i) {
+        const double x = 8 + (i * 53) % 184;
+        const double y = 6 + (i * 29) % 48;
+        p.save();
+        p.translate(x, y);
+        rotatePainter(p, (i * 47) % 180);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colours[i % colours.size()]);
+        p.drawRect(QRectF(-3, -1.2, 6, 2.4));
+        p.restore();
+    }
+    p.setPen(QPen(QColor(150, 100, 20), 1));
+    p.setBrush(QColor(250, 210, 80));
+    p.drawPath(starPath(QPointF(26, 80), 14, 6));
+    p.drawPath(starPath(QPointF(176, 78), 12, 5));
+    p.drawPath(starPath(QPointF(100, 30), 10, 4.5));
+    p.end();
+    return image;
+}
+
+// The tips picture: a lit bulb over a jigsaw piece.
+QImage drawTipImage()
+{
+    constexpr int Side = 64;
+    QImage image = transparentImage(Side, Side);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 40, 30), 1.5));
+    p.setBrush(QColor(92, 151, 191));
+    p.drawPath(piecePath(24, 38, 22, {1, 0, 0, -1}));
+    QRadialGradient glow(QPointF(26, 22), 16);
+    glow.setColorAt(0, QColor(255, 252, 210));
+    glow.setColorAt(1, QColor(245, 200, 60));
+    p.setPen(inkPen(1.8));
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(26, 22), 13, 13);
+    p.setBrush(QColor(160, 160, 160));
+    p.drawRect(QRectF(20, 34, 12, 8));
+    p.drawLine(QPointF(20, 38), QPointF(32, 38));
+    p.setPen(QPen(QColor(245, 190, 50), 2, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 5; ++i) {
+        const double a = radians(-180 + i * 45);
+        const QPointF from(26 + 16 * seriesCosine(a), 22 + 16 * seriesSine(a));
+        const QPointF to(26 + 21 * seriesCosine(a), 22 + 21 * seriesSine(a));
+        p.drawLine(from, to);
+    }
+    p.end();
+    return image;
+}
+
 std::vector<TArtworkPicture> drawPictures()
 {
     std::vector<TArtworkPicture> pictures;
     pictures.push_back({QStringLiteral("splash/splash.png"), drawSplash()});
     drawToolGlyphs(pictures);
     drawSmallImages(pictures);
+    for (const int side : IconSides)
+        pictures.push_back({QStringLiteral("icons/ProgramIcon%1.png").arg(side), drawProgramIcon(side)});
+    pictures.push_back({QStringLiteral("images/Congrats.png"), drawCongrats()});
+    pictures.push_back({QStringLiteral("images/TipImage.png"), drawTipImage()});
     return pictures;
 }
 
@@ -620,7 +767,7 @@ int check(const QString& root, const std::vector<TArtworkPicture>& pictures, con
 
 int write(const QString& root, const std::vector<TArtworkPicture>& pictures, const QByteArray& cursor)
 {
-    for (const char* sub : {"splash", "cursors", "toolbar", "images"})
+    for (const char* sub : {"splash", "cursors", "toolbar", "images", "icons"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     bool written = true;
     for (const TArtworkPicture& picture : pictures)

@@ -71,6 +71,7 @@ TEST(RecentFiles, TitlesNameTheirFolderOutsideTheRoot)
         {"/data/Jigsaws/Animals/cat.jsm", "Cat", "&1 Animals/Cat", "Animals/Cat"},
         {"/data/Jigsaws/Animals/cat.jsm", "", "&1 Cat.jsm", ""},
         {"/data/Jigsaws/zebra stripes.jsm", "", "&1 Zebra stripes.jsm", ""},
+        {"/data/Jigsaws/tom.jsm", "Tom & Jerry", "&1 Tom && Jerry", "Tom & Jerry"},
     };
     for (const TCase& c : cases) {
         TRecentFiles mru;

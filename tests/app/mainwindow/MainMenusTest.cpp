@@ -93,7 +93,7 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"HelpSearchItem", "&Help Contents", "", Shown | Enabled},
         {"WhatsNewItem", "&What's New?", "", Enabled},
         {"HelpAboutItem", "&About...", "", Enabled},
-        {"AppAboutCmd", "About Tessellora", "", Shown},
+        {"AppAboutCmd", "About Tessellora", "", Shown | Enabled},
         {"DefaultColor1", "Default", "", Enabled},
         {"NodeSendItem", "Send jigsaw...", "", Shown | Enabled},
         {"CreateWallpaper", "Create from current wallpaper", "", Enabled},
