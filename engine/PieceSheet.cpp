@@ -44,6 +44,10 @@ constexpr int32_t pixelBytes = 4;
 constexpr size_t minCellRowsPerThread = 4;
 // Each thread writing masks takes at least this many rows of the grid.
 constexpr size_t minGridRowsPerMaskThread = 2;
+// The check that every pixel belongs to a piece works in bands of this many
+// board rows, each thread taking at least this many bands.
+constexpr size_t strayBandRows = 64;
+constexpr size_t minStrayBandsPerThread = 4;
 constexpr uint32_t alphaMask = 0xFF000000u;
 // The cut map's labels: cutLabelBase and the 15 after it.
 constexpr size_t cutLabelCount = 16;
@@ -334,42 +338,77 @@ int64_t distanceToShape(const TFillBounds& b, int32_t x, int32_t y)
 
 // A long cut line can reach beyond the box that tightening scans: every
 // labelled pixel that no rectangle of a piece of its label covers widens the
-// nearest such rectangle, so that every pixel belongs to a piece. O(board
-// area + the rectangles' areas), and O(pieces) for each such pixel, of which
-// there are few.
+// nearest such rectangle, so that every pixel belongs to a piece. The pixels
+// covered are marked in a bit map, eight at a time: O(board area / 8 + the
+// rectangles' areas / 8), and O(pieces) for each pixel left, of which there
+// are few or none.
 void claimStrayPixels(std::span<const uint8_t> map, int32_t width, int32_t height, int32_t cols,
-                      std::vector<TFillBounds>& shapes)
+                      int32_t threadsWanted, std::vector<TFillBounds>& shapes)
 {
-    std::vector<uint8_t> covered(size_t(width) * size_t(height), 0);
+    // Bit 7 of a byte is its leftmost pixel; the bits past the row's end count as covered.
+    const size_t rowBytes = (size_t(width) + 7) / 8;
+    std::vector<uint8_t> covered(rowBytes * size_t(height), 0);
+    if (const int32_t spare = int32_t(rowBytes * 8) - width; spare > 0)
+        for (int32_t y = 0; y < height; ++y)
+            covered[size_t(y) * rowBytes + rowBytes - 1] = uint8_t((1u << spare) - 1);
     std::vector<std::vector<size_t>> byLabel(cutLabelCount);
-    for (size_t k = 0; k < shapes.size(); ++k) {
-        const uint8_t label = cellLabel(int32_t(k), cols);
-        byLabel[size_t(label - cutLabelBase)].push_back(k);
-        const TFillBounds& b = shapes[k];
-        for (int32_t y = std::max(b.MinY, 0); y <= std::min(b.MaxY, height - 1); ++y) {
-            const size_t at = size_t(y) * size_t(width);
-            for (int32_t x = std::max(b.MinX, 0); x <= std::min(b.MaxX, width - 1); ++x)
-                if (map[at + size_t(x)] == label)
-                    covered[at + size_t(x)] = 1;
-        }
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        const size_t at = size_t(y) * size_t(width);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t label = map[at + size_t(x)];
-            if (covered[at + size_t(x)] || label < cutLabelBase || label >= cutLabelBase + cutLabelCount)
-                continue;
-            const std::vector<size_t>& owners = byLabel[size_t(label - cutLabelBase)];
-            size_t nearest = shapes.size();
-            int64_t nearestDistance = std::numeric_limits<int64_t>::max();
-            for (const size_t k : owners) {
-                if (const int64_t d = distanceToShape(shapes[k], x, y); d < nearestDistance) {
-                    nearest = k;
-                    nearestDistance = d;
+    for (size_t k = 0; k < shapes.size(); ++k)
+        byLabel[size_t(cellLabel(int32_t(k), cols) - cutLabelBase)].push_back(k);
+    // Bands of board rows share out over the cores: each marks its own rows.
+    const size_t bands = (size_t(height) + strayBandRows - 1) / strayBandRows;
+    const auto markBand = [&](size_t, size_t band) {
+        const auto top = int32_t(band * strayBandRows);
+        const int32_t bottom = std::min(height, top + int32_t(strayBandRows)) - 1;
+        for (size_t k = 0; k < shapes.size(); ++k) {
+            const uint8_t label = cellLabel(int32_t(k), cols);
+            const TFillBounds& b = shapes[k];
+            const int32_t left = std::max(b.MinX, 0);
+            const int32_t end = std::min(b.MaxX, width - 1) + 1;
+            for (int32_t y = std::max(b.MinY, top); y <= std::min(b.MaxY, bottom); ++y) {
+                const uint8_t* row = map.data() + size_t(y) * size_t(width);
+                uint8_t* mark = covered.data() + size_t(y) * rowBytes;
+                // Whole groups of eight pixels, the ones outside [left, end) masked off.
+                for (int32_t x = left & ~7; x < end; x += wordBytes) {
+                    uint32_t bits = 0;
+                    if (x + wordBytes <= width) {
+                        bits = labelBits(loadWord(row + x), label);
+                    } else {
+                        for (int32_t i = 0; i < wordBytes && x + i < width; ++i)
+                            bits |= uint32_t(row[x + i] == label) << (7 - i);
+                    }
+                    const uint32_t from = uint32_t(std::max(left - x, 0));
+                    const uint32_t past = uint32_t(std::max(x + wordBytes - end, 0));
+                    bits &= (0xFFu >> from) & (0xFFu << past);
+                    mark[x / 8] |= uint8_t(bits);
                 }
             }
-            if (nearest < shapes.size())
-                shapes[nearest].widen(x, x, y);
+        }
+    };
+    ForEachItem(bands, WorkThreadCount(threadsWanted, bands, minStrayBandsPerThread), markBand,
+                [](size_t) {});
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* mark = covered.data() + size_t(y) * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            if (mark[i] == 0xFF)
+                continue;
+            for (int32_t bit = 0; bit < 8; ++bit) {
+                const int32_t x = int32_t(i) * 8 + bit;
+                if (x >= width || (mark[i] & (0x80u >> bit)) != 0)
+                    continue;
+                const uint8_t label = map[size_t(y) * size_t(width) + size_t(x)];
+                if (label < cutLabelBase || label >= cutLabelBase + cutLabelCount)
+                    continue;
+                size_t nearest = shapes.size();
+                int64_t nearestDistance = std::numeric_limits<int64_t>::max();
+                for (const size_t k : byLabel[size_t(label - cutLabelBase)]) {
+                    if (const int64_t d = distanceToShape(shapes[k], x, y); d < nearestDistance) {
+                        nearest = k;
+                        nearestDistance = d;
+                    }
+                }
+                if (nearest < shapes.size())
+                    shapes[nearest].widen(x, x, y);
+            }
         }
     }
 }
@@ -705,7 +744,7 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
     // Readers of the file's masks find every pixel of the picture in exactly one piece.
     if (count > 0) {
         fillPockets(map, width, height, cellLabel(0, cols));
-        claimStrayPixels(map, width, height, cols, shapes);
+        claimStrayPixels(map, width, height, cols, ShapeThreads, shapes);
     }
     for (int32_t k = 0; k < count; ++k) {
         TFormPiece& piece = *pieces[size_t(k)];
