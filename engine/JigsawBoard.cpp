@@ -79,8 +79,8 @@ void TJigsaw::Paint(QPainter& canvas, const TRect& r)
         PaintCreate(canvas, r);
         return;
     }
-    if (IsPlaying())
-        SyncPlaySettings();
+    // The ghost and outline switches are applied by their commands: remaking
+    // pieces reports progress, which must never run inside a paint.
     BoardBitmap->DrawTo(canvas, r);
 }
 

@@ -7,6 +7,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "app/widgets/MsgBox.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
@@ -79,6 +80,7 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TNe
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("NewDlg"));
+    InstallSkinBackground(this);
     FormCreate();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "core/Util.h"
 #include "ui_TrayDlg.h"
 
@@ -21,6 +22,7 @@ TTrayDlg::TTrayDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     SetHelpContext(this, TrayDlgHelpContext);
     SetHelpContext(ui->Descrip, DescripHelpContext);
     ApplyDialogFont(this);
+    InstallSkinBackground(this);
     ArrangeDialogButtons(this);
     connect(ui->Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

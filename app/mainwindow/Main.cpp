@@ -425,6 +425,10 @@ void TMainForm::FormResize()
         return;
     if (BoardReady)
         JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());
+    if (BoardReady && LensPanel->isVisible()) {
+        PlaceLens(TRect::fromQRect(LensPanel->geometry()));
+        PaintBox3->update();
+    }
     if (BoardReady && CtrlPanel->isVisible())
         CtrlPanel->update();
     if (windowState() == Qt::WindowNoState)
@@ -451,6 +455,12 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
 
 void TMainForm::FormWindowStateChange()
 {
+    if (JigsawObj) {
+        if (isMinimized())
+            HideFloatingForms();
+        else
+            RestoreFloatingForms();
+    }
     if (windowState() == Qt::WindowNoState)
         setGeometry(NormalBounds.toQRect());
 }
@@ -589,6 +599,9 @@ void TMainForm::AppActivate()
 
 void TMainForm::ShowHintProc()
 {
+    // The timer panel's hint follows the time limit and "Show seconds".
+    if (JigsawObj)
+        JigsawObj->UpdateTimerHint();
     StatusLine->SetCaption(ApplicationHooks().Hint);
 }
 

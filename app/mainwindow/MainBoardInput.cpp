@@ -376,6 +376,10 @@ void TMainForm::Timer1Timer()
         InstallAtNextTick = false; // the installer opens here once it exists
     if (!BoardReady)
         return;
+    // Outside play a marker file asks for the library to be read again,
+    // once the player is not dragging anything.
+    if (!JigsawObj->IsPlaying() && !LeftButtonDown() && InstallMarkerExists())
+        ReloadLibrary(false);
     const TJigResult result = JigsawObj->Tick();
     // The clock and the later ticks go on under the box: never a second one.
     if (!result.ok() && !tickMessageShown) {
@@ -434,11 +438,6 @@ void TMainForm::showPlayDialog(const QString& name)
 {
     // The dialogs of play open here once they exist.
     traceInput(QStringLiteral("dialog %1").arg(name));
-}
-
-bool TMainForm::playClockRunning() const
-{
-    return !isMinimized() && QApplication::activeWindow() == this;
 }
 
 void TMainForm::TimPaintBoxPaint(QPainter& canvas)

@@ -10,6 +10,7 @@
 #include "core/Util.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
+#include "engine/CreateHooks.h"
 #include "engine/JigHeader.h"
 #include "engine/JigLimits.h"
 #include "engine/Jigsaw.h"
@@ -46,6 +47,10 @@ QString titleOfPictureFile(const QString& path)
 void CreateStartupForms(TMainForm* mainForm)
 {
     GenerateDlg = new TGenerateDlg(mainForm);
+    OnPreviewCutSize = [](int32_t w, int32_t h) {
+        if (GenerateDlg)
+            GenerateDlg->BuildPieceCounts(uint16_t(w), uint16_t(h));
+    };
     GenerateDlg->OnFormClose = [mainForm] { mainForm->BackBtnClick(); };
     GenerateDlg->OnJigsawSaved = [mainForm](const QString& path, bool replaced) {
         mainForm->UpdateLibraryAfterSave(path, replaced);
