@@ -179,7 +179,8 @@ void TMove::DragTo(int32_t x, int32_t y, TDragState state)
         break;
     case dsDragBox:
     case dsDragPanel:
-        KeepRectOnDesk(DragRect, TRect::fromQRect(QRect(QPoint(0, 0), mainWindow().controlSize(boardControlName))));
+        KeepRectOnDesk(DragRect,
+                       TRect::fromQRect(QRect(QPoint(0, 0), mainWindow().controlSize(boardControlName))));
         RedrawDragLifted(DragRect.Left, DragRect.Top);
         break;
     case dsDragGhost:

@@ -4,9 +4,9 @@
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
+#include "engine/CreateHooks.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
-#include "engine/CreateHooks.h"
 #include "engine/Jigsaw.h"
 #include "engine/PieceSheet.h"
 

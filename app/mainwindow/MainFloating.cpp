@@ -30,7 +30,9 @@ const std::array<TFloatingForm, 6> floatingForms{{
                 form.isChecked(QStringLiteral("Loupe"));
      }},
     {"OverlayForm",
-     [](const TMainForm& form) { return JigsawObj->IsPlaying() && form.isChecked(QStringLiteral("Picture")); }},
+     [](const TMainForm& form) {
+         return JigsawObj->IsPlaying() && form.isChecked(QStringLiteral("Picture"));
+     }},
     {"SolveDlg", [](const TMainForm& form) { return JigsawObj->IsAutoSolving() || form.DemoRunning; }},
     {"TipDlg",
      [](const TMainForm& form) {

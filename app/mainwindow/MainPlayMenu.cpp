@@ -127,7 +127,6 @@ void checkColourItem(const QMenu* menu, uint32_t colour, const TJigsaw& board)
             item->setChecked(ControlTag(item) == choice);
 }
 
-
 } // namespace
 
 namespace MenuCommands {

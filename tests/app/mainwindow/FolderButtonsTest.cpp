@@ -24,7 +24,8 @@ protected:
     {
         const QString library = showWithEmptyLibrary();
         QDir(library).mkpath(QStringLiteral("Birds"));
-        ASSERT_TRUE(MakeSmallJigsaw(*JigsawObj, library + QStringLiteral("Root.jsm"), QStringLiteral("Root")));
+        ASSERT_TRUE(
+            MakeSmallJigsaw(*JigsawObj, library + QStringLiteral("Root.jsm"), QStringLiteral("Root")));
         JigsawObj->Clear();
         JigsawObj->SetMode(jmChoose);
         ReloadLibrary(true);

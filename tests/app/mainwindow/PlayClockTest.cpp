@@ -70,8 +70,8 @@ TEST_F(PlayingFormTest, TheClockCountsUnderTheWindowsOfPlay)
         QWidget* window;
         bool runs;
     } windows[] = {
-        {"main", form.get(), true},     {"solve gauge", SolveDlg, true}, {"picture", &picture, true},
-        {"loupe", &loupe, true},        {"make a jigsaw", GenerateDlg, false},
+        {"main", form.get(), true}, {"solve gauge", SolveDlg, true},       {"picture", &picture, true},
+        {"loupe", &loupe, true},    {"make a jigsaw", GenerateDlg, false},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);
