@@ -65,6 +65,21 @@ Qt::KeyboardModifiers keysOf(TShiftState shift)
     return keys;
 }
 
+// In play the Shift key and the action key count as the keyboard holds them
+// now, not as the event saw them; the opening screen takes the event's bits.
+TShiftState withLiveKeys(TShiftState shift)
+{
+    if (!JigsawObj || !JigsawObj->IsPlaying())
+        return shift;
+    const TShiftState actionBit = ActionKey == ActionKeyCtrl ? ssCtrl : ssAlt;
+    shift &= ~(ssShift | actionBit);
+    if (ShiftDown())
+        shift |= ssShift;
+    if (ActionKeyDown())
+        shift |= actionBit;
+    return shift;
+}
+
 std::optional<TBoxMouseButton> boardButton(Qt::MouseButton button)
 {
     switch (button) {
@@ -275,6 +290,7 @@ void TMainForm::PaintBox1MouseDown(Qt::MouseButton button, TShiftState shift, in
     const auto boardButtonDown = boardButton(button);
     if (!boardTakesInput() || !boardButtonDown || ((shift & ssLeft) && (shift & ssRight)))
         return;
+    shift = withLiveKeys(shift);
     traceInput(QStringLiteral("MouseDown %1 %2,%3 %4").arg(int(button)).arg(x).arg(y).arg(describe(shift)));
     if (JigsawObj->IsChoosing())
         LibraryMouseDown(*JigsawObj, *boardButtonDown, x, y, shift, time);
@@ -288,6 +304,7 @@ void TMainForm::PaintBox1MouseUp(Qt::MouseButton button, TShiftState shift, int 
     const auto boardButtonUp = boardButton(button);
     if (!boardTakesInput() || !boardButtonUp)
         return;
+    shift = withLiveKeys(shift);
     traceInput(QStringLiteral("MouseUp %1 %2,%3 %4").arg(int(button)).arg(x).arg(y).arg(describe(shift)));
     if (JigsawObj->IsChoosing())
         LibraryMouseUp(*JigsawObj, *boardButtonUp, x, y, shift, time);
