@@ -193,7 +193,7 @@ const TSettingDef Table[] = {
     position(S::LensY, "LensY", 50),
     number(S::NodeSizerPos, O, "NodeSizerPos", 5, 0, 10),
     number(S::FolderSizerPos, O, "FolderSizerPos", 6, 2, 10),
-    number(S::PieceStyle, O, "Piece style", 1, 1, 6),
+    capped(number(S::PieceStyle, O, "Piece style", 1, 1, 6)),
     number(S::OutlinesIndex, O, "OutlinesIndex", 2, 0, 4),
     text(S::CreatorName, O, "Creator name", "Anonymous"),
     text(S::LastSendTo, O, "Last send to"),

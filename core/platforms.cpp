@@ -156,9 +156,10 @@ bool IsMacOS1014OrLater()
     return true;
 }
 
+// Not macOS: the system's repaints leave no motion trails to suppress.
 bool IsMacOS14OrLater()
 {
-    return true;
+    return false;
 }
 
 bool IsDarkMode()

@@ -8,6 +8,8 @@ std::unique_ptr<TMyBitmap> DirtyBackBuffer;
 namespace {
 
 // The board's paint box on the main window.
+const QString lensPanelName = QStringLiteral("LensPanel");
+const QString lensViewName = QStringLiteral("PaintBox3");
 const QString boardControlName = QStringLiteral("PaintBox1");
 // Invalidated rectangles grow by this much on every side, for the edge
 // pixels that anti-aliasing touches.
@@ -125,5 +127,10 @@ void TDirty::InvalidateRect(const TRect& r)
 {
     const TRect grown{r.Left - invalidateMarginPx, r.Top - invalidateMarginPx, r.Right + invalidateMarginPx,
                       r.Bottom + invalidateMarginPx};
-    mainWindow().invalidateRect(boardControlName, grown.toQRect());
+    MainWindowLink& window = mainWindow();
+    window.invalidateRect(boardControlName, grown.toQRect());
+    // The lens shows this part of the board enlarged: its view is drawn again whole.
+    if (window.isVisible(lensPanelName) &&
+        window.controlRectOnBoard(lensPanelName).intersects(grown.toQRect()))
+        window.invalidateRect(lensViewName, QRect());
 }

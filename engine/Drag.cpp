@@ -6,6 +6,7 @@
 #include "core/MainWindowLink.h"
 #include "engine/JigHeader.h"
 #include "engine/Lens.h"
+#include "engine/TrayShadow.h"
 
 #include <algorithm>
 #include <array>
@@ -115,7 +116,9 @@ void TMove::PickUpBox(TBox* box, int32_t x, int32_t y)
     DraggedBox = box;
     DragRect = box->BoundsRect();
     const int32_t step = DragStep(defaultDragLift);
-    if (JigConfig.Shadows)
+    // A folder icon is lifted without a shadow, so it needs no room for one.
+    const bool shadow = JigConfig.Shadows && box->Kind != bkFolderIcon;
+    if (shadow)
         DragRect = Rect(DragRect.Left, DragRect.Top, DragRect.Right + step, DragRect.Bottom + step);
     DragStart = DragOrigin();
     DragImage->SetSize(DragRect.width(), DragRect.height());
@@ -125,8 +128,8 @@ void TMove::PickUpBox(TBox* box, int32_t x, int32_t y)
     MoveBoxBy(box, DragStart.X, DragStart.Y);
     SetBoxHidden(box, true);
     RepaintRect(DragRect);
-    if (JigConfig.Shadows)
-        BuildDragShadow(step);
+    if (shadow)
+        MakeShadow(ShadowSpriteData, DragRect, step);
     else
         TSpriteData().swap(ShadowSpriteData);
     Dirty->Reset();
@@ -176,7 +179,8 @@ void TMove::DragTo(int32_t x, int32_t y, TDragState state)
         break;
     case dsDragBox:
     case dsDragPanel:
-        KeepRectOnDesk(DragRect, Rect(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight));
+        KeepRectOnDesk(DragRect,
+                       TRect::fromQRect(QRect(QPoint(0, 0), mainWindow().controlSize(boardControlName))));
         RedrawDragLifted(DragRect.Left, DragRect.Top);
         break;
     case dsDragGhost:

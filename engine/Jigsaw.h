@@ -128,6 +128,13 @@ public:
     QImage ZoomPicture;
     // The game changed since it was saved.
     bool Modified = false;
+    // The play clock when the game was last loaded or saved: time played
+    // without moving a piece is worth saving too.
+    uint32_t SecondsAtSave = 0;
+    // Modified cleared and the clock's reading kept, after a load or a save.
+    void MarkSaved();
+    // Moved pieces or a clock that ran since the last load or save.
+    bool HasUnsavedPlay() const;
     // Create mode must cut its preview again.
     bool Recut = false;
 
@@ -461,8 +468,8 @@ public:
     // one shadow pixel beside it.
     static void DrawCutLines(TMyBitmap& preview, std::span<const uint8_t> map, int32_t w, int32_t h,
                              TPoint origin);
-    // Play: follows the ghost picture and outline settings changed since the
-    // last paint (render again, remake the shapes).
+    // Play: follows the ghost picture and outline switches (render again,
+    // remake the shapes); their commands call it, never a paint.
     void SyncPlaySettings();
     // The source picture stretched over a window's client area.
     void PaintPictureWindow(QPainter& canvas, const QSize& client) const;
@@ -559,6 +566,9 @@ private:
     TBoxCursor ResizeCursor = bcArrow;
     void PlayRelease(TBoxMouseButton button, int32_t x, int32_t y);
     void PopupAt(const QString& menu, TPoint point);
+    // The board's menu, or the tray menu for the tray pressed, which becomes
+    // the tray the menu's commands act on.
+    void PopupBoxMenu();
     void FinishResize();
 
 public:

@@ -33,7 +33,8 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
 {
     w = std::clamp(w, 0, int32_t(UINT16_MAX));
     h = std::clamp(h, 0, int32_t(UINT16_MAX));
-    if (IsPlaying()) {
+    // The desk follows the board in play and on the opening screen.
+    if (IsPlaying() || IsChoosing()) {
         JigConfig.DeskWidth = w;
         JigConfig.DeskHeight = h;
     }
@@ -79,8 +80,8 @@ void TJigsaw::Paint(QPainter& canvas, const TRect& r)
         PaintCreate(canvas, r);
         return;
     }
-    if (IsPlaying())
-        SyncPlaySettings();
+    // The ghost and outline switches are applied by their commands: remaking
+    // pieces reports progress, which must never run inside a paint.
     BoardBitmap->DrawTo(canvas, r);
 }
 

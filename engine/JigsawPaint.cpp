@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
+#include "engine/CreateHooks.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -92,7 +93,8 @@ void TJigsaw::PaintCreate(QPainter& canvas, const TRect& clip)
         Recut = false;
         Clear();
         JigHeader.PieceCount = GridForCount(JigHeader, JigHeader.RequestedPieces, w, h);
-        // The create dialog's piece-count table follows once that dialog exists.
+        if (OnPreviewCutSize)
+            OnPreviewCutSize(w, h);
         const uint32_t seed = RandSeed;
         RandSeed = JigHeader.Seed;
         Cut();

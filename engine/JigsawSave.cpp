@@ -506,8 +506,19 @@ TJigResult TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
         return TJigResult::failure(writeErrorMessage(savePath));
     TJigResult result = WriteFile(savePath, picture);
     if (result)
-        Modified = false;
+        MarkSaved();
     return result;
+}
+
+void TJigsaw::MarkSaved()
+{
+    Modified = false;
+    SecondsAtSave = JigHeader.SecondsPlayed;
+}
+
+bool TJigsaw::HasUnsavedPlay() const
+{
+    return Modified || JigHeader.SecondsPlayed != SecondsAtSave;
 }
 
 // ---------------------------------------------------------------------------

@@ -215,6 +215,10 @@ void TJigsaw::ShowMouseHint(Qt::KeyboardModifiers shift)
                                                  : QStringLiteral("Press %1 to omit chunks").arg(key);
     }
     window.setStatusText(text);
+    // The key that includes or omits chunks may have changed: the band's
+    // pieces are marked again at once.
+    if (DragState == dsBand && HitBox)
+        HitBox->SelectInRect(BoardBitmap.get(), RubberBand.GetRect());
 }
 
 void TJigsaw::UpdateTimerHint()

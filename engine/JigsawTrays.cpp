@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "engine/Jigsaw.h"
+#include "engine/Undo.h"
 
 #include <algorithm>
 
@@ -49,7 +50,6 @@ void TJigsaw::DeleteTrays(std::vector<TBox*> list, const TTrayAsker& ask)
     // Never while the mouse holds pieces or a box, or an animation runs.
     if (!CanFreeBoxes())
         return;
-    // The undo step of the tray change is added here once undo exists.
     std::vector<TBox*> doomed;
     bool asking = true;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -71,6 +71,10 @@ void TJigsaw::DeleteTrays(std::vector<TBox*> list, const TTrayAsker& ask)
     std::vector<int32_t> numbers;
     for (TBox* tray : doomed)
         numbers.push_back(tray->TrayNo);
+    // One undo step for the trays that go, as for a single tray; none when
+    // the player kept them all.
+    if (!numbers.empty())
+        UndoHistory.Add(UTray);
     for (int32_t n : numbers) {
         TBox* tray = TrayByNumber(n);
         if (tray && !tray->IsBoard())
@@ -156,7 +160,10 @@ void TJigsaw::DropTrayContents()
 
 void TJigsaw::TrayButtonMenu(TBox* tray, TPoint boardPoint)
 {
+    // The menu's commands act on this tray, as after a right press on the tray itself.
     SetCurrentTray(tray);
+    HitBox = tray;
+    PressBox = tray;
     TBoxes::TrayButtonMenu(tray, boardPoint);
 }
 

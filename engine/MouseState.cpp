@@ -63,6 +63,16 @@ void TJigsaw::PopupAt(const QString& menu, TPoint point)
     mainWindow().popupMenu(menu, QPoint(point.X, point.Y));
 }
 
+void TJigsaw::PopupBoxMenu()
+{
+    if (HitBox && !HitBox->IsBoard()) {
+        SetCurrentTray(HitBox);
+        PopupAt(QStringLiteral("PopupTray"), HitPoint);
+    } else {
+        PopupAt(QStringLiteral("PopupPlay"), HitPoint);
+    }
+}
+
 void TJigsaw::MouseDown(TBoxMouseButton button, int32_t x, int32_t y, TShiftState shift, uint32_t /*time*/)
 {
     if (DragState == dsModal)
@@ -140,8 +150,7 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftStat
     }
     if (rotate) {
         if (!HitPiece && !IsCarrying()) {
-            PopupAt(HitBox && HitBox->IsBoard() ? QStringLiteral("PopupPlay") : QStringLiteral("PopupTray"),
-                    HitPoint);
+            PopupBoxMenu();
             return;
         }
         if (!ClickCarry && button != mbMiddle)
@@ -161,8 +170,7 @@ void TJigsaw::PlayPress(TBoxMouseButton button, int32_t x, int32_t y, TShiftStat
             CancelDrag();
             window.updateBoardNow();
         } else {
-            PopupAt(HitBox && HitBox->IsBoard() ? QStringLiteral("PopupPlay") : QStringLiteral("PopupTray"),
-                    HitPoint);
+            PopupBoxMenu();
         }
         return;
     }

@@ -103,7 +103,7 @@ void TJigsaw::AfterResumeGame()
     ClassifyEdges(AllPieces());
     SortAllPieces(psChunk);
     UpdateAllJoinedSides();
-    Modified = false;
+    MarkSaved();
     Mural->SetColor(JigConfig.BackColor);
     SetBoardSize(JigConfig.DeskWidth, JigConfig.DeskHeight);
     RotationQuestionPending = false;

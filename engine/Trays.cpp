@@ -580,7 +580,10 @@ void TBoxes::RepaintBoxArea(const TRect&) {}
 
 void TBoxes::AnimateBoxRect(const TRect&, const TRect&) {}
 
-void TBoxes::PlayBoxSound(int32_t) {}
+void TBoxes::PlayBoxSound(int32_t event)
+{
+    mainWindow().playSoundEvent(event, false);
+}
 
 void TBoxes::DrawBox(TBox* box, TMyBitmap& target, const TRect* clip, int32_t mode)
 {

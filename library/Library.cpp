@@ -620,7 +620,7 @@ TJigResult TJigFolders::SaveCurrentGame()
 {
     if (LibraryOptions.DemoRunning && LibraryOptions.DemoRunning())
         return TJigResult::success();
-    if (JigsawObj && JigsawObj->IsPlaying() && JigsawObj->Modified && CurrentNode)
+    if (JigsawObj && JigsawObj->IsPlaying() && JigsawObj->HasUnsavedPlay() && CurrentNode)
         return CurrentNode->SaveGame();
     return TJigResult::success();
 }
@@ -690,4 +690,12 @@ void UpdateLibraryAfterSaving(const QString& path)
     if (TJigFolder* folder = JigFolders->FindFolderForFile(path))
         folder->LoadNodes(true);
     JigFolders->LoadLayout();
+}
+
+void TJigFolder::ButtonMouseDown(TBoxMouseButton button, int32_t x, int32_t y)
+{
+    if (button != mbRight)
+        return;
+    const QRect r = mainWindow().controlRectOnBoard(ButtonName);
+    mainWindow().popupMenu(QStringLiteral("PopupTrayIcon"), QPoint(r.left() + x, r.top() + y));
 }

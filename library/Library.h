@@ -217,6 +217,9 @@ public:
     void KeepCaptionClearOfPanel();
     void OpenFolder() override { OpenFolder(true); }
     void CloseFolder() override;
+    // A right press on the folder's tray-bar button pops up the folder-icon
+    // menu there (x, y on the button).
+    void ButtonMouseDown(TBoxMouseButton button, int32_t x, int32_t y) override;
     void MoveBy(int32_t dx, int32_t dy) override;
     // The caption: the name and the number of jigsaws.
     QString WindowCaption() const;

@@ -81,6 +81,7 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TNe
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("NewDlg"));
+    InstallSkinBackground(this);
     FormCreate();
 }
 

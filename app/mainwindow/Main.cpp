@@ -439,6 +439,10 @@ void TMainForm::FormResize()
         return;
     if (BoardReady)
         JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());
+    if (BoardReady && LensPanel->isVisible()) {
+        PlaceLens(TRect::fromQRect(LensPanel->geometry()));
+        PaintBox3->update();
+    }
     if (BoardReady && CtrlPanel->isVisible())
         CtrlPanel->update();
     if (windowState() == Qt::WindowNoState)
@@ -465,13 +469,11 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
 
 void TMainForm::FormWindowStateChange()
 {
-    // The tips window goes with a minimised window and comes back with it
-    // while a jigsaw is played and the player wants tips.
-    if (TipDlg && JigsawObj) {
+    if (JigsawObj) {
         if (isMinimized())
-            TipDlg->hide();
-        else if (JigsawObj->IsPlaying() && OptionsStore.Bool(TSetting::TipDisplay) && !DemoRunning)
-            TipDlg->show();
+            HideFloatingForms();
+        else
+            RestoreFloatingForms();
     }
     if (windowState() == Qt::WindowNoState)
         setGeometry(NormalBounds.toQRect());
@@ -642,6 +644,9 @@ void TMainForm::AppActivate()
 
 void TMainForm::ShowHintProc()
 {
+    // The timer panel's hint follows the time limit and "Show seconds".
+    if (JigsawObj)
+        JigsawObj->UpdateTimerHint();
     StatusLine->SetCaption(ApplicationHooks().Hint);
 }
 

@@ -141,6 +141,10 @@ public:
     // The board control's paint handler.
     void PaintBox1Paint(QPainter& canvas);
     void FormWindowStateChange();
+    // Minimising saves the game in play and hides the floating windows;
+    // restoring shows each one the game's state calls for (MainFloating.cpp).
+    void HideFloatingForms();
+    void RestoreFloatingForms();
     // The skin (MainSkin.cpp): made at creation, freed with the window; the
     // bars take its colours; an appearance change reloads it.
     void CreateSkin();

@@ -13,10 +13,14 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -489,6 +493,26 @@ void TMainForm::freeTrayButton(int trayNo)
 
 void TMainForm::popupMenu(const QString& name, const QPoint& boardPoint)
 {
-    if (QMenu* menu = Menu(name); menu && PaintBox1)
+    QMenu* menu = Menu(name);
+    if (!menu || !PaintBox1)
+        return;
+    if (name != QLatin1String("PopupPiece")) {
         menu->popup(PaintBox1->mapToGlobal(boardPoint));
+        return;
+    }
+    // The piece stays lifted while its menu is open, and the board puts it
+    // down when the menu returns; the chosen command runs after that, on
+    // the piece back in its place.
+    QAction* chosen = nullptr;
+    {
+        const QSignalBlocker quietMenu(menu);
+        std::vector<std::unique_ptr<QSignalBlocker>> quietItems;
+        for (QAction* item : menu->actions())
+            quietItems.push_back(std::make_unique<QSignalBlocker>(item));
+        chosen = menu->exec(PaintBox1->mapToGlobal(boardPoint));
+        if (chosen && chosen->isCheckable())
+            chosen->setChecked(!chosen->isChecked());
+    }
+    if (chosen)
+        QTimer::singleShot(0, chosen, &QAction::trigger);
 }

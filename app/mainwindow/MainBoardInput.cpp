@@ -66,6 +66,21 @@ Qt::KeyboardModifiers keysOf(TShiftState shift)
     return keys;
 }
 
+// In play the Shift key and the action key count as the keyboard holds them
+// now, not as the event saw them; the opening screen takes the event's bits.
+TShiftState withLiveKeys(TShiftState shift)
+{
+    if (!JigsawObj || !JigsawObj->IsPlaying())
+        return shift;
+    const TShiftState actionBit = ActionKey == ActionKeyCtrl ? ssCtrl : ssAlt;
+    shift &= ~(ssShift | actionBit);
+    if (ShiftDown())
+        shift |= ssShift;
+    if (ActionKeyDown())
+        shift |= actionBit;
+    return shift;
+}
+
 std::optional<TBoxMouseButton> boardButton(Qt::MouseButton button)
 {
     switch (button) {
@@ -276,6 +291,7 @@ void TMainForm::PaintBox1MouseDown(Qt::MouseButton button, TShiftState shift, in
     const auto boardButtonDown = boardButton(button);
     if (!boardTakesInput() || !boardButtonDown || ((shift & ssLeft) && (shift & ssRight)))
         return;
+    shift = withLiveKeys(shift);
     traceInput(QStringLiteral("MouseDown %1 %2,%3 %4").arg(int(button)).arg(x).arg(y).arg(describe(shift)));
     if (JigsawObj->IsChoosing())
         LibraryMouseDown(*JigsawObj, *boardButtonDown, x, y, shift, time);
@@ -289,6 +305,7 @@ void TMainForm::PaintBox1MouseUp(Qt::MouseButton button, TShiftState shift, int 
     const auto boardButtonUp = boardButton(button);
     if (!boardTakesInput() || !boardButtonUp)
         return;
+    shift = withLiveKeys(shift);
     traceInput(QStringLiteral("MouseUp %1 %2,%3 %4").arg(int(button)).arg(x).arg(y).arg(describe(shift)));
     if (JigsawObj->IsChoosing())
         LibraryMouseUp(*JigsawObj, *boardButtonUp, x, y, shift, time);
@@ -377,6 +394,10 @@ void TMainForm::Timer1Timer()
         InstallAtNextTick = false; // the installer opens here once it exists
     if (!BoardReady)
         return;
+    // Outside play a marker file asks for the library to be read again,
+    // once the player is not dragging anything.
+    if (!JigsawObj->IsPlaying() && !LeftButtonDown() && InstallMarkerExists())
+        ReloadLibrary(false);
     const bool wasInTick = inPlayTick;
     inPlayTick = true;
     const TJigResult result = JigsawObj->Tick();
@@ -439,11 +460,6 @@ void TMainForm::showPlayDialog(const QString& name)
 {
     traceInput(QStringLiteral("dialog %1").arg(name));
     RunPlayDialog(name);
-}
-
-bool TMainForm::playClockRunning() const
-{
-    return !isMinimized() && QApplication::activeWindow() == this;
 }
 
 void TMainForm::TimPaintBoxPaint(QPainter& canvas)

@@ -8,14 +8,18 @@
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
 #include "core/BusyCursor.h"
+#include "core/Config.h"
+#include "core/Util.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
+#include "engine/CreateHooks.h"
 #include "engine/JigHeader.h"
 #include "engine/JigLimits.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -31,6 +35,8 @@ const QString untitled = QStringLiteral("Untitled");
 // The capture waits for the window to leave the screen.
 constexpr int captureFirstStepMs = 250;
 constexpr int captureFullScreenStepMs = 1000;
+// A new jigsaw lands up to this far up and left of the desk's centre.
+constexpr int32_t newJigsawSpread = 100;
 
 // The picture file's name before its first ".", the proposed title.
 QString titleOfPictureFile(const QString& path)
@@ -43,6 +49,10 @@ QString titleOfPictureFile(const QString& path)
 void CreateStartupForms(TMainForm* mainForm)
 {
     GenerateDlg = new TGenerateDlg(mainForm);
+    OnPreviewCutSize = [](int32_t w, int32_t h) {
+        if (GenerateDlg)
+            GenerateDlg->BuildPieceCounts(uint16_t(w), uint16_t(h));
+    };
     GenerateDlg->OnFormClose = [mainForm] { mainForm->BackBtnClick(); };
     GenerateDlg->OnJigsawSaved = [mainForm](const QString& path, bool replaced) {
         mainForm->UpdateLibraryAfterSave(path, replaced);
@@ -219,28 +229,45 @@ void TMainForm::BackBtnClick()
 
 void TMainForm::UpdateLibraryAfterSave(const QString& path, bool replaced)
 {
-    Q_UNUSED(replaced) // the library keeps a replaced jigsaw's place on the desk
-    // The saved game of an older jigsaw of this name is stale once the new one is written.
-    const QFileInfo file(path);
-    QFile::remove(file.dir().filePath(file.completeBaseName() + QStringLiteral(".jss")));
-    AddToMru(path, JigHeader.Title.toQString());
-    // The library lists the new jigsaw and holds it as the current one, so
-    // the game in play is saved as its saved game.
+    if (!JigFolders)
+        return;
+    if (!JigFolders->FindFolderForFile(path)) {
+        ShowMessage(
+            QStringLiteral("Couldn't find folder %1. Folders need to be in the path %2 for the game to "
+                           "find them.")
+                .arg(path, JigFolders->Root()->GetPath()));
+        return;
+    }
+    // The library lists the new jigsaw: layout saved, the folder read
+    // again, the layout put back.
     UpdateLibraryAfterSaving(path);
-    if (JigFolders)
-        if (TJigFolder* folder = JigFolders->FindFolderForFile(path))
-            JigFolders->CurrentNode = folder->FindNodeByFileName(file.fileName());
-    // The opening screen was drawn before the new jigsaw joined the library.
+    TJigFolder* folder = JigFolders->FindFolderForFile(path);
+    const QFileInfo file(path);
+    TJigNode* node = folder ? folder->FindNodeByFileName(file.fileName()) : nullptr;
+    if (!node)
+        return;
+    // The saved game of an older jigsaw of this name is stale once the new one is written.
+    if (node->HasSavedGame())
+        QFile::remove(node->SavedGamePath());
+    RandSeed = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    if (folder == JigFolders->Root() && !replaced) {
+        // Near the desk's centre rather than under the control panel.
+        const int32_t y = JigConfig.DeskHeight / 2 - newJigsawSpread + LcgRandom(newJigsawSpread);
+        const int32_t x = JigConfig.DeskWidth / 2 - newJigsawSpread + LcgRandom(newJigsawSpread);
+        node->SetPosition(x, y);
+    }
+    folder->OpenFolder(true);
+    JigFolders->SelectFolder(folder);
+    JigFolders->SelectNode(folder, node, true);
+    AddToMru(path, node->Title);
+    // The player sees the new thumbnail while asked.
     if (JigsawObj && JigsawObj->IsChoosing() && BoardBitmap)
         JigsawObj->RepaintRect(BoardBitmap->GetClientRect());
     if (MessageDlg(QStringLiteral("Would you like to open this jigsaw now?"), QMessageBox::Question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        // The board is laid out again for the pieces of the jigsaw opened.
-        if (JigsawObj) {
-            JigsawObj->SetMode(jmPlay);
-            if (OpenJigsawCommand(*JigsawObj, path, true, 0, 0, unscaledPercent, 0, -1))
-                FormResize();
-        }
+        // As a double click on the new thumbnail: caption, options and all.
+        OpenSelected(false);
+        return;
     }
     invalidateRect(QStringLiteral("PaintBox1"), QRect());
 }

@@ -117,6 +117,11 @@ void TMainForm::createFolderButton(const QString& name, const QString& caption, 
         if (TJigFolder* folder = FolderOfButton(name))
             folder->ToggleOpen();
     });
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this, [name](const QPoint& at) {
+        if (TJigFolder* folder = FolderOfButton(name))
+            folder->ButtonMouseDown(mbRight, at.x(), at.y());
+    });
     button->show();
 }
 

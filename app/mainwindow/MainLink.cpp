@@ -164,8 +164,9 @@ void TMainForm::invalidateRect(const QString& name, const QRect& rect)
 
 void TMainForm::updateBoardNow()
 {
+    // Only what is waiting to be painted: repaint() would paint the whole board.
     if (SuppressTrails)
-        PaintBox1->repaint();
+        QCoreApplication::sendPostedEvents(PaintBox1->window(), QEvent::UpdateRequest);
 }
 
 void TMainForm::processMessages()

@@ -181,6 +181,9 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
     }
     OpenJigsawPath = QFileInfo(path).absoluteFilePath();
     JigsawObj->SetMode(jmPlay);
+    // The tray bar holds the game's trays in play, never the library's folders.
+    if (JigFolders)
+        JigFolders->HideFolderButtons();
     // The bars that come with play change the board control's size first.
     FormResize();
     if (!OpenJigsawCommand(*JigsawObj, path, extension == jigsawExtension, count,
@@ -190,12 +193,19 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
         ReturnToOpeningScreen();
         return false;
     }
-    JigsawObj->Modified = false;
+    JigsawObj->MarkSaved();
     JigsawObj->ResetShownSolved();
     setWindowTitle(FormatTitle(JigHeader.Title.toQString()));
     if (isChecked(QStringLiteral("Mystery")) || TJigsaw::IsMystery(JigHeader)) {
         setChecked(QStringLiteral("Picture"), false);
         setChecked(QStringLiteral("Ghostpicture"), false);
+    }
+    JigsawObj->SyncPlaySettings();
+    // The magnifier comes with the game when it is switched on.
+    if (isChecked(QStringLiteral("Loupe")) && OptionsStore.Bool(TSetting::MagLens) && LensPanel) {
+        unparkControl(LensPanel->objectName());
+        LensPanel->show();
+        PlaceLens(TRect::fromQRect(LensPanel->geometry()));
     }
     FormResize();
     SettleRotationQuestion();

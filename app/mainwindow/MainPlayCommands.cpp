@@ -8,6 +8,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
+#include "core/Config.h"
 #include "core/OptionsStore.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -116,6 +117,12 @@ void TMainForm::ConnectPlayCommandItems()
                 (JigsawObj.get()->*set)(item->isChecked());
         });
     };
+    QAction* cheating = Action(QStringLiteral("AllowCheating"));
+    connect(cheating, &QAction::triggered, this, [cheating] {
+        JigConfig.AllowCheating = cheating->isChecked();
+        if (JigsawObj && JigsawObj->IsPlaying())
+            JigsawObj->EnableCheats(cheating->isChecked());
+    });
     onSwitch("Shadows", &TJigsaw::SetShadows);
     onSwitch("AutoOutline", &TJigsaw::SetAutoOutline);
     onSwitch("AntiAlias", &TJigsaw::SetAntiAlias);

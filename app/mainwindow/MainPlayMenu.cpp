@@ -127,16 +127,6 @@ void checkColourItem(const QMenu* menu, uint32_t colour, const TJigsaw& board)
             item->setChecked(ControlTag(item) == choice);
 }
 
-// The tray the tray menu was opened on becomes the one its commands act on.
-const TBox* trayUnderMenu(TJigsaw& board)
-{
-    TBox* hit = board.HitBox;
-    if (hit && !hit->IsBoard())
-        board.SetCurrentTray(hit);
-    const TBox* tray = board.CurrentTray;
-    return tray && !tray->IsBoard() ? tray : nullptr;
-}
-
 } // namespace
 
 namespace MenuCommands {
@@ -312,7 +302,8 @@ void PopupTrayPopup(TMainForm& form, QMenu&)
     TJigsaw* board = playBoard(form);
     if (!board)
         return;
-    if (const TBox* tray = trayUnderMenu(*board))
+    // The press that opened the menu made its tray the current one.
+    if (const TBox* tray = board->CurrentTray; tray && !tray->IsBoard())
         checkColourItem(form.Menu(QStringLiteral("TrayColor")), tray->Colour, *board);
 }
 

@@ -1,6 +1,7 @@
 // The main window's side of "Config.ini": the settings store's values into
 // the menus, bars, fields and the settings snapshot after reading, and back
 // before writing; the recent-files items and the picture-folder items.
+#include "app/dialogs/GenerateDlg.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MainOnline.h"
 #include "app/widgets/Controls.h"
@@ -175,6 +176,8 @@ void TMainForm::ReadConfig()
     LensPanel->move(options.Int(S::LensX), options.Int(S::LensY));
     setTag(QStringLiteral("Outlines"), options.Int(S::OutlinesIndex));
     CreatorName = options.Text(S::CreatorName);
+    if (GenerateDlg)
+        GenerateDlg->SetStyle(options.Int(S::PieceStyle));
     for (const TTagItem& menu : PlayOptionMenus)
         setTag(name(menu.menu), options.Int(menu.setting));
     if (options.Int(S::CustomSizeArea) == CustomAreaNotChosen) {
@@ -247,6 +250,8 @@ void TMainForm::StoreWindowSettings()
     options.SetInt(S::LensY, LensPanel->y() < 0 ? ControlTag(LensPanel) : LensPanel->y());
     options.SetInt(S::OutlinesIndex, tag(QStringLiteral("Outlines")));
     options.SetText(S::CreatorName, CreatorName);
+    if (GenerateDlg)
+        options.SetInt(S::PieceStyle, GenerateDlg->GetStyle());
     for (const TTagItem& menu : PlayOptionMenus)
         options.SetInt(menu.setting, tag(name(menu.menu)));
     options.SetBool(S::ChooseToolbarOn, ChooseWanted);

@@ -125,9 +125,9 @@ TEST(Appearance, DarkWhenTheWindowIsDarkerThanItsText)
     }
 }
 
-TEST(SystemVersion, AnsweredAsANewerSystem)
+TEST(SystemVersion, DarkModeAsANewerSystemButNotMacOS14)
 {
     EXPECT_TRUE(IsMacOS1014OrLater());
-    EXPECT_TRUE(IsMacOS14OrLater());
-    EXPECT_TRUE(OnMacOS14OrLater());
+    EXPECT_FALSE(IsMacOS14OrLater());
+    EXPECT_FALSE(OnMacOS14OrLater());
 }

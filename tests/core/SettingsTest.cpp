@@ -319,8 +319,9 @@ TEST_F(SettingsTest, DamagedValuesReadAsTheirDefaults)
     EXPECT_EQ(store.Int(S::AutoSaveMinutes), 5);
     EXPECT_EQ(store.Int(S::BoxCreate), 1);
 
-    writeFile("[Options]\nGhost value=0\nLoupeRatio=250\n");
+    writeFile("[Options]\nGhost value=0\nLoupeRatio=250\nPiece style=7\n");
     const TOptionsStore low = readStore();
+    EXPECT_EQ(low.Int(S::PieceStyle), 6); // the last style, mixture
     EXPECT_EQ(low.Int(S::GhostValue), 1);
     EXPECT_EQ(low.Int(S::LoupeRatio), 250); // kept for the lens and the loupe
 }

@@ -483,3 +483,28 @@ TEST_F(MouseDrag, CheatPressesRecordACheatStep)
 }
 
 } // namespace
+
+// A key change while the band is drawn marks its pieces again at once: a
+// chunk half inside is taken or left as the new keys say.
+TEST_F(MouseDrag, AKeyChangeMarksTheBandsPiecesAgain)
+{
+    OptionsStore.SetBool(TSetting::BandHighlight, true);
+    place(0);
+    place(1);
+    piece(0).Joined = piece(1).Joined = true;
+    piece(1).ChunkId = piece(0).ChunkId;
+    redraw();
+    jigsaw.TrayOptions.BandIncludeChunks = true; // no key held: chunks omitted
+    press({layout.X - 15, layout.Y - 15});
+    ASSERT_EQ(jigsaw.DragState, dsBand);
+    const TRect both = UnionRect(piece(0).BoardRect(), piece(1).BoardRect());
+    move({both.Right + 15, both.Bottom + 15});
+    ASSERT_FALSE(piece(0).BandMark);
+    // The key that includes chunks, as far as the band is concerned.
+    jigsaw.TrayOptions.BandIncludeChunks = false;
+    jigsaw.ShowMouseHint(Qt::NoModifier);
+    EXPECT_TRUE(piece(0).BandMark);
+    EXPECT_TRUE(piece(1).BandMark);
+    release({both.Right + 15, both.Bottom + 15});
+    jigsaw.CancelDrag();
+}

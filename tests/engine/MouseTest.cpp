@@ -66,6 +66,7 @@ TEST_F(Mouse, SnapAndJoinTable)
             TFormPiece* p0 = &piece(0);
             jigsaw.MovePiecesToBox({&p0, 1}, tray);
             jigsaw.MoveBoxBy(tray, -tray->Left, -tray->Top);
+            window.sounds.clear(); // the tray's own sound
         }
         // Piece 1 starts well below its place and is dragged there.
         const TPoint target = c.besideTurned ? piece(1).PositionNextTo(piece(0)) : laidAt(1);

@@ -553,7 +553,7 @@ TEST(Rescale, RefusesBoardsAndPiecesBeyondWhatLoadingAccepts)
     }
 }
 
-TEST_F(PlayCommands, InPlayTheDeskFollowsTheBoardControl)
+TEST_F(PlayCommands, TheDeskFollowsTheBoardControl)
 {
     JigConfig.DeskWidth = 640;
     JigConfig.DeskHeight = 480;
@@ -574,11 +574,11 @@ TEST_F(PlayCommands, InPlayTheDeskFollowsTheBoardControl)
     EXPECT_LE(tray->Left, 500 - 50);
     EXPECT_LE(tray->Top, 400 - 50);
 
-    // The opening screen's desk, of which library places are fractions, stays.
+    // The opening screen's desk follows the board control too.
     jigsaw.SetMode(jmChoose);
     jigsaw.SetBoardSize(900, 700);
-    EXPECT_EQ(JigConfig.DeskWidth, 500);
-    EXPECT_EQ(JigConfig.DeskHeight, 400);
+    EXPECT_EQ(JigConfig.DeskWidth, 900);
+    EXPECT_EQ(JigConfig.DeskHeight, 700);
 }
 
 TEST_F(PlayCommands, ABoardNoWiderThanTheCascadeStepStillTakesNewTrays)

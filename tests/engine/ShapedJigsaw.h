@@ -149,6 +149,8 @@ protected:
     {
         JigConfig.DeskWidth = deskW;
         JigConfig.DeskHeight = deskH;
+        // The board control as large as the desk.
+        window.controls[QStringLiteral("PaintBox1")].size = QSize(deskW, deskH);
         jigsaw.InitBoard();
         jigsaw.Picture = QImage(boardWidth, boardHeight, QImage::Format_ARGB32);
         jigsaw.Picture.fill(0xFF808080u);

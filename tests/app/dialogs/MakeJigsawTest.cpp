@@ -484,3 +484,20 @@ TEST_F(MakeJigsaw, ANewCutRepaintsTheWholeBoard)
     board->removeEventFilter(&recorder);
     EXPECT_TRUE(recorder.painted.contains(board->rect())) << recorder.painted.size();
 }
+
+TEST_F(MakeJigsaw, ACropCutsAgainWithItsOwnTableOfPieceCounts)
+{
+    startCreating();
+    const std::vector<int32_t> whole = GenerateDlg->PieceCounts;
+    auto* crop = GenerateDlg->findChild<QAction*>(QStringLiteral("CropItem"));
+    ASSERT_NE(crop, nullptr);
+    crop->trigger();
+    form->PaintBox1->repaint();
+    QCoreApplication::processEvents();
+    const TRect box = JigsawObj->FileDialogValues.CropBox;
+    ASSERT_GT(box.width(), 0);
+    TGenerateDlg expected;
+    expected.BuildPieceCounts(uint16_t(box.width()), uint16_t(box.height()));
+    EXPECT_EQ(GenerateDlg->PieceCounts, expected.PieceCounts);
+    EXPECT_NE(GenerateDlg->PieceCounts, whole) << "the crop is smaller than the picture";
+}

@@ -88,6 +88,7 @@ TEST_F(MainSettingsTest, FirstStartUsesTheDefaultsAndWritesAPrivateFile)
     EXPECT_EQ(ControlAlign(form->SpeedBar), TAlign::alTop);
     EXPECT_EQ(ControlAlign(form->BoxBar), TAlign::alBottom);
     EXPECT_EQ(ActionKey, ActionKeyAlt);
+    EXPECT_FALSE(form->SuppressTrails) << "not macOS: repaints leave no trails";
 
     const TIniFile written = closeAndRead();
     struct stat info {};

@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include "app/dialogs/NewDlg.h"
+#include "app/dialogs/TrayDlg.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/Gui.h"
 #include "core/Skin.h"
@@ -69,4 +71,23 @@ TEST_F(MainFormTest, SkinnedWindowsTileTheSkinBehindTheirContent)
     for (int y = 0; y < 200; y += 37)
         for (int x = 0; x < 300; x += 41)
             EXPECT_EQ(shown.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(MainFormTest, TheJigsawAndTrayDialogsTileTheSkin)
+{
+    ASSERT_TRUE(Skin && Skin->SkinEnabled());
+    TNewDlg jigsawInfo(form.get());
+    TTrayDlg trayName(form.get());
+    for (QDialog* dialog : {static_cast<QDialog*>(&jigsawInfo), static_cast<QDialog*>(&trayName)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        const QImage shown = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        {
+            QPainter canvas(&expected);
+            Skin->PaintBackground(canvas, 0, 0);
+        }
+        // The corners lie in the dialogs' margins, clear of every control.
+        for (const QPoint at : {QPoint(1, 1), QPoint(shown.width() - 2, 1), QPoint(1, shown.height() - 2)})
+            EXPECT_EQ(shown.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
+    }
 }

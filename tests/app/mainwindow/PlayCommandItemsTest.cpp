@@ -191,9 +191,12 @@ TEST_F(PlayCommandItems, TheGhostStrengthButtonsBlendTheBoardAgain)
     EXPECT_EQ(JigConfig.GhostLevel, 5);
     EXPECT_EQ(pixelsOf(*BoardBitmap), boardBefore);
 
-    // A strength the window holds from elsewhere is blended at the next paint.
+    // A strength the window holds from elsewhere is blended by the command
+    // that set it, never by a paint.
     form->GhostLevel = 2;
     form->PaintBox1->grab();
+    EXPECT_EQ(JigConfig.GhostLevel, 5);
+    JigsawObj->SyncPlaySettings();
     EXPECT_EQ(JigConfig.GhostLevel, 2);
     const std::vector<uint32_t> boardFaded = pixelsOf(*BoardBitmap);
     const std::vector<uint32_t> muralFaded = pixelsOf(JigsawObj->Mural->Image);

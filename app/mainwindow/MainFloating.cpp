@@ -1,0 +1,71 @@
+// The floating windows around the board when the main window is minimised
+// and restored: the game in play is saved on the way down, and each window
+// the game's state calls for comes back.
+#include "app/mainwindow/JigsawCommands.h"
+#include "app/mainwindow/Main.h"
+#include "app/widgets/DialogUtil.h"
+#include "core/OptionsStore.h"
+#include "engine/Jigsaw.h"
+#include "library/Library.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <array>
+
+namespace {
+
+// A floating window by its objectName and when the game's state shows it.
+struct TFloatingForm {
+    const char* name;
+    bool (*wanted)(const TMainForm& form);
+};
+
+const std::array<TFloatingForm, 6> floatingForms{{
+    {"ChooseDlg", [](const TMainForm& form) { return JigsawObj->IsChoosing() && form.ChooseWanted; }},
+    {"GenerateDlg", [](const TMainForm&) { return JigsawObj->IsCreating(); }},
+    {"LoupeForm",
+     [](const TMainForm& form) {
+         return JigsawObj->IsPlaying() && !OptionsStore.Bool(TSetting::MagLens) &&
+                form.isChecked(QStringLiteral("Loupe"));
+     }},
+    {"OverlayForm",
+     [](const TMainForm& form) {
+         return JigsawObj->IsPlaying() && form.isChecked(QStringLiteral("Picture"));
+     }},
+    {"SolveDlg", [](const TMainForm& form) { return JigsawObj->IsAutoSolving() || form.DemoRunning; }},
+    {"TipDlg",
+     [](const TMainForm& form) {
+         return JigsawObj->IsPlaying() && OptionsStore.Bool(TSetting::TipDisplay) && !form.DemoRunning;
+     }},
+}};
+
+QWidget* floatingWindow(const char* name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String(name))
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+void TMainForm::HideFloatingForms()
+{
+    if (JigFolders)
+        ReportJigsawResult(JigFolders->SaveCurrentGame());
+    for (const TFloatingForm& floating : floatingForms)
+        if (QWidget* window = floatingWindow(floating.name)) {
+            SetControlTag(window, 0);
+            window->hide();
+        }
+}
+
+void TMainForm::RestoreFloatingForms()
+{
+    for (const TFloatingForm& floating : floatingForms)
+        if (QWidget* window = floatingWindow(floating.name)) {
+            SetControlTag(window, 0);
+            window->setVisible(floating.wanted(*this));
+        }
+}
