@@ -9,6 +9,7 @@
 #include "engine/Jigsaw.h"
 #include "engine/PieceSheet.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include <algorithm>
@@ -145,10 +146,16 @@ void TJigsaw::SyncPlaySettings()
     }
 }
 
-void TJigsaw::PaintPictureWindow(QPainter& canvas, const QSize& client) const
+void TJigsaw::PaintPictureWindow(QPainter& canvas, const QSize& client)
 {
-    if (!Picture.isNull())
-        canvas.drawImage(QRect(QPoint(0, 0), client), Picture);
+    if (Picture.isNull() || client.isEmpty())
+        return;
+    // Scaled once per size and picture: a repaint only copies.
+    if (PictureWindowCopy.size() != client || PictureWindowSource != Picture.cacheKey()) {
+        PictureWindowCopy = Picture.scaled(client, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        PictureWindowSource = Picture.cacheKey();
+    }
+    canvas.drawImage(0, 0, PictureWindowCopy);
 }
 
 std::optional<QRect> TJigsaw::ResizePictureWindow(const TPictureWindowFrame& frame) const
@@ -171,18 +178,54 @@ std::optional<QRect> TJigsaw::ResizePictureWindow(const TPictureWindowFrame& fra
     return QRect(frame.Window.left(), frame.Window.top(), cw + fw, ch + fh);
 }
 
-void TJigsaw::PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch)
+TJigResult TJigsaw::PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch)
 {
-    if (!ReadPictureFromFile(path, JigHeader, ZoomPicture, false) || ZoomPicture.isNull())
-        return;
-    if (stretch) {
-        const TRect r = FitRectCentered(ZoomPicture.width(), ZoomPicture.height(), client.width(),
-                                        client.height(), zoomFillPercent);
-        canvas.drawImage(r.toQRect(), ZoomPicture);
-    } else {
-        canvas.drawImage((client.width() - ZoomPicture.width()) / 2,
-                         (client.height() - ZoomPicture.height()) / 2, ZoomPicture);
+    if (client.isEmpty())
+        return TJigResult::success();
+    const bool readAlready = !ZoomPicture.isNull() && ZoomView.Client == client && ZoomView.Path == path &&
+                             ZoomView.Stretch == stretch;
+    if (!readAlready) {
+        ForgetZoomPicture();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return TJigResult::failure(file.errorString());
+        QRect place;
+        // Only what is shown is decoded: the picture at its stretched size, or
+        // unscaled only the part the window shows.
+        const auto regionFor = [&](QSize stored) {
+            TDecodeRegion region;
+            if (stretch) {
+                place = FitRectCentered(stored.width(), stored.height(), client.width(), client.height(),
+                                        zoomFillPercent)
+                            .toQRect();
+                region.ScaledSize = place.size();
+                return region;
+            }
+            const QRect whole(
+                QPoint((client.width() - stored.width()) / 2, (client.height() - stored.height()) / 2),
+                stored);
+            place = whole.intersected(QRect(QPoint(0, 0), client));
+            if (place != whole)
+                region.ClipRect = place.translated(-whole.topLeft());
+            return region;
+        };
+        TJigFileReader reader(file);
+        QImage picture;
+        if (!reader.readPictureRegion(JigHeader, regionFor, picture))
+            return TJigResult::failure(reader.errorText());
+        if (place.isEmpty())
+            return TJigResult::success();
+        ZoomPicture = std::move(picture);
+        ZoomView = {place, client, path, stretch};
     }
+    canvas.drawImage(ZoomView.Place.topLeft(), ZoomPicture);
+    return TJigResult::success();
+}
+
+void TJigsaw::ForgetZoomPicture()
+{
+    ZoomPicture = QImage();
+    ZoomView = {};
 }
 
 void TJigsaw::LoadSourcePicture(const QString& fileName)

@@ -451,6 +451,10 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
 
 void TMainForm::FormWindowStateChange()
 {
+    if (JigsawObj && isMinimized())
+        HidePictureWindows();
+    else if (JigsawObj)
+        RestorePictureWindows();
     if (windowState() == Qt::WindowNoState)
         setGeometry(NormalBounds.toQRect());
 }

@@ -434,6 +434,8 @@ void TMainForm::showPlayDialog(const QString& name)
 {
     // The dialogs of play open here once they exist.
     traceInput(QStringLiteral("dialog %1").arg(name));
+    if (name == QLatin1String("TZoomForm"))
+        ShowZoomForm();
 }
 
 bool TMainForm::playClockRunning() const

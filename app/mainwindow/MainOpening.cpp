@@ -196,6 +196,7 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
         setChecked(QStringLiteral("Picture"), false);
         setChecked(QStringLiteral("Ghostpicture"), false);
     }
+    ShowPictureWindowsForPlay();
     FormResize();
     SettleRotationQuestion();
     invalidateRect(QStringLiteral("PaintBox1"), QRect());
@@ -215,6 +216,7 @@ void TMainForm::ReturnToOpeningScreen()
         if (SolveDlg)
             SolveDlg->close();
     }
+    HidePictureWindows();
     if (LensPanel) {
         LensPanel->hide();
         parkControl(LensPanel->objectName());
