@@ -18,6 +18,8 @@ namespace {
 
 // The picture window's client area never gets a side below this.
 constexpr int32_t pictureWindowMinSidePx = 80;
+// The picture window's copy is averaged from this many samples a pixel along each side.
+constexpr int32_t pictureWindowSamplesPerPixel = 3;
 // The zoom window keeps this share of its client area around a stretched picture.
 constexpr int32_t zoomFillPercent = 10;
 // A new crop box leaves this share of the picture on each side.
@@ -152,7 +154,13 @@ void TJigsaw::PaintPictureWindow(QPainter& canvas, const QSize& client)
         return;
     // Scaled once per size and picture: a repaint only copies.
     if (PictureWindowCopy.size() != client || PictureWindowSource != Picture.cacheKey()) {
-        PictureWindowCopy = Picture.scaled(client, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // A large picture is first sampled to a few times the window's size
+        // (only those pixels are read), then averaged down smoothly.
+        const QSize sampled = client * pictureWindowSamplesPerPixel;
+        const bool large = Picture.width() > sampled.width() && Picture.height() > sampled.height();
+        const QImage source =
+            large ? Picture.scaled(sampled, Qt::IgnoreAspectRatio, Qt::FastTransformation) : Picture;
+        PictureWindowCopy = source.scaled(client, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         PictureWindowSource = Picture.cacheKey();
     }
     canvas.drawImage(0, 0, PictureWindowCopy);

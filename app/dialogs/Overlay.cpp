@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QLayout>
 #include <QResizeEvent>
 
 TOverlayForm* OverlayForm = nullptr;
@@ -57,6 +58,10 @@ void TOverlayForm::FormResize()
     resize(bounds->width() - (frame.Window.width() - frame.Client.width()),
            bounds->height() - (frame.Window.height() - frame.Client.height()));
     keepingAspect = false;
+    // A shown window told its size from inside its own resize gets no
+    // second resize event: the picture follows the new size here.
+    if (layout())
+        layout()->setGeometry(rect());
 }
 
 void TOverlayForm::FormClose()

@@ -124,6 +124,9 @@ void TMainForm::ShowZoomForm()
     const QString failure = zoom->FailureMessage();
     ZoomForm = nullptr;
     zoom.reset();
+    // The board takes the keys again, also where no window manager gives
+    // the focus back.
+    activateWindow();
     if (!failure.isEmpty())
         MessageDlg(failure, QMessageBox::Critical, QMessageBox::Ok);
 }
