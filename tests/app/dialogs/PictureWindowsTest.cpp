@@ -13,6 +13,7 @@
 #include "engine/Move.h"
 
 #include <QCursor>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -290,6 +291,51 @@ TEST_F(PictureWindowsTest, TheZoomCoversTheNearestMonitorUntilAClickOrAKey)
     });
     EXPECT_EQ(bounds, QRect(0, 0, 800, 800));
     EXPECT_EQ(ZoomForm, nullptr);
+}
+
+// The zoom reads and decodes the picture once per showing: later paints draw
+// what was read, even with the file gone; the next showing reads it again.
+TEST_F(PictureWindowsTest, TheZoomReadsThePictureOncePerShowing)
+{
+    openJigsaw();
+    const QString moved = jigsawPath() + QStringLiteral(".away");
+    QRgb again = 0;
+    zoom([&](TZoomForm& window) {
+        window.grab();
+        QFile::rename(jigsawPath(), moved);
+        again = window.grab().toImage().pixel(window.width() / 2, window.height() / 2);
+        window.close();
+    });
+    EXPECT_NE(qGray(again), 0);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(JigsawObj->ZoomPicture.isNull()) << "freed with the window";
+    zoom({});
+    EXPECT_EQ(messages.size(), 1) << "the next showing reads the file again";
+    QFile::rename(moved, jigsawPath());
+}
+
+// Unstretched, only the part of the picture the window shows is decoded, in
+// its place: a window smaller than the picture shows the picture's middle.
+TEST_F(PictureWindowsTest, AnUnstretchedZoomDecodesOnlyWhatItShows)
+{
+    openJigsaw();
+    const QImage picture = JigsawObj->Picture;
+    const QSize client(100, 80);
+    QImage canvasImage(client, QImage::Format_RGB32);
+    QPainter canvas(&canvasImage);
+    ASSERT_TRUE(JigsawObj->PaintZoomWindow(canvas, client, jigsawPath(), false));
+    canvas.end();
+    EXPECT_EQ(JigsawObj->ZoomPicture.size(), client);
+    const int left = (picture.width() - client.width()) / 2;
+    const int top = (picture.height() - client.height()) / 2;
+    // The stored picture is a JPEG: each channel within a few levels.
+    for (const QPoint p : {QPoint(0, 0), QPoint(50, 40), QPoint(99, 79)}) {
+        const QRgb shown = canvasImage.pixel(p);
+        const QRgb stored = picture.pixel(p + QPoint(left, top));
+        EXPECT_NEAR(qRed(shown), qRed(stored), 12) << p.x() << "," << p.y();
+        EXPECT_NEAR(qGreen(shown), qGreen(stored), 12) << p.x() << "," << p.y();
+    }
+    JigsawObj->ForgetZoomPicture();
 }
 
 // The completion's zoom goes through the same window and is refused under an open one.
