@@ -67,8 +67,10 @@ QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format, const T
     return reader.canRead() ? reader.size() : QSize();
 }
 
-TDecodedPicture DecodePicture(QIODevice& device, const QByteArray& format, const TPictureLimits& limits,
-                              TOrientation orientation)
+namespace {
+
+TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const TPictureLimits& limits,
+                             TOrientation orientation, const TDecodeRegion& region)
 {
     QImageReader reader(&device, format);
     reader.setAllocationLimit(PictureAllocationMegabytes(limits));
@@ -76,6 +78,10 @@ TDecodedPicture DecodePicture(QIODevice& device, const QByteArray& format, const
     const QSize size = reader.size();
     if (size.isValid() && !PictureSizeFits(size, limits))
         return fault(TPictureFault::TooLarge, PictureTooLargeText(size, limits));
+    if (!region.ScaledSize.isEmpty())
+        reader.setScaledSize(region.ScaledSize);
+    else if (!region.ClipRect.isEmpty())
+        reader.setClipRect(region.ClipRect);
     QImage decoded;
     // The allocation limit stops a picture whose header told no size.
     if (!reader.read(&decoded) || decoded.isNull())
@@ -92,14 +98,29 @@ TDecodedPicture DecodePicture(QIODevice& device, const QByteArray& format, const
     return result;
 }
 
+} // namespace
+
+TDecodedPicture DecodePicture(QIODevice& device, const QByteArray& format, const TPictureLimits& limits,
+                              TOrientation orientation)
+{
+    return decodeRegion(device, format, limits, orientation, {});
+}
+
 TDecodedPicture DecodePictureBytes(const QByteArray& bytes, const QByteArray& format,
-                                   const TPictureLimits& limits, TOrientation orientation)
+                                   const TPictureLimits& limits, TOrientation orientation,
+                                   const TDecodeRegion& region)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return fault(TPictureFault::Unreadable, QStringLiteral("The picture cannot be read."));
-    return DecodePicture(buffer, format, limits, orientation);
+    return decodeRegion(buffer, format, limits, orientation, region);
+}
+
+TDecodedPicture DecodePictureBytes(const QByteArray& bytes, const QByteArray& format,
+                                   const TPictureLimits& limits, TOrientation orientation)
+{
+    return DecodePictureBytes(bytes, format, limits, orientation, {});
 }
 
 TDecodedPicture DecodePictureFile(const QString& path, const TPictureLimits& limits)

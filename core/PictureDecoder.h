@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -66,4 +67,15 @@ TDecodedPicture DecodePicture(QIODevice& device, const QByteArray& format = {},
 TDecodedPicture DecodePictureBytes(const QByteArray& bytes, const QByteArray& format = {},
                                    const TPictureLimits& limits = DefaultPictureLimits,
                                    TOrientation orientation = TOrientation::Upright);
+// What of a picture to decode when only part of it is shown: the whole
+// picture scaled to ScaledSize (the JPEG reader scales while it decodes), or,
+// without a size, only ClipRect of the stored pixels. Empty members ask for
+// nothing of the kind.
+struct TDecodeRegion {
+    QSize ScaledSize;
+    QRect ClipRect;
+};
+TDecodedPicture DecodePictureBytes(const QByteArray& bytes, const QByteArray& format,
+                                   const TPictureLimits& limits, TOrientation orientation,
+                                   const TDecodeRegion& region);
 TDecodedPicture DecodePictureFile(const QString& path, const TPictureLimits& limits = DefaultPictureLimits);

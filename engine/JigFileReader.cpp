@@ -378,12 +378,35 @@ bool TJigFileReader::readPicture(const TJigHeader& header, bool thumbnailWanted,
     return true;
 }
 
+bool TJigFileReader::readPictureRegion(const TJigHeader& header,
+                                       const std::function<TDecodeRegion(QSize)>& regionFor, QImage& image)
+{
+    QByteArray bytes;
+    const char* format = nullptr;
+    if (!readPictureSection(header, false, bytes, &format))
+        return false;
+    QSize stored;
+    if (!checkPictureSize(bytes, format, stored))
+        return false;
+    TDecodedPicture decoded =
+        DecodePictureBytes(bytes, format, jigPictureLimits, TOrientation::AsStored, regionFor(stored));
+    if (!decoded.ok())
+        return fail(TJigFileFault::BadPicture, decoded.Reason);
+    image = std::move(decoded.Picture);
+    return true;
+}
+
 bool TJigFileReader::readPictureSize(const TJigHeader& header, bool thumbnailWanted, QSize& size)
 {
     QByteArray bytes;
     const char* format = nullptr;
     if (!readPictureSection(header, thumbnailWanted, bytes, &format))
         return false;
+    return checkPictureSize(bytes, format, size);
+}
+
+bool TJigFileReader::checkPictureSize(const QByteArray& bytes, const char* format, QSize& size)
+{
     const QSize stored = ReadPictureSize(bytes, format, jigPictureLimits);
     if (!stored.isValid())
         return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));

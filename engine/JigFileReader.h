@@ -5,6 +5,7 @@
 // is checked against the file and against what the engine can shape before
 // anything is allocated or indexed from it.
 
+#include "core/PictureDecoder.h"
 #include "engine/JigHeader.h"
 #include "engine/JigLimits.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -81,6 +83,10 @@ public:
     // The picture (JPEG at PicturePos) or the BMP at ThumbPos: the thumbnail,
     // or the whole picture of a file without one.
     bool readPicture(const TJigHeader& header, bool thumbnailWanted, QImage& image);
+    // The picture (as readPicture) decoded only as far as it is shown:
+    // regionFor gets the stored size and says what of it to decode.
+    bool readPictureRegion(const TJigHeader& header, const std::function<TDecodeRegion(QSize)>& regionFor,
+                           QImage& image);
     // The size of the picture (or thumbnail) from its section's own header;
     // nothing is decoded.
     bool readPictureSize(const TJigHeader& header, bool thumbnailWanted, QSize& size);
@@ -91,6 +97,9 @@ public:
 
 private:
     bool fail(TJigFileFault fault, const QString& text);
+    // The size a picture section's own header gives, checked against the
+    // section's length.
+    bool checkPictureSize(const QByteArray& bytes, const char* format, QSize& size);
     bool checkSection(qint64 pos, qint64 count, qint64 recordSize, const char* what);
     template <class Record>
     bool readRecords(qint64 pos, qint64 count, std::vector<Record>& records, const char* what);

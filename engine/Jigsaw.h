@@ -1,24 +1,24 @@
 #pragma once
 
-#include "engine/Bezier.h"
 #include "engine/Band.h"
+#include "engine/Bezier.h"
 #include "engine/JigResult.h"
 #include "engine/Move.h"
 #include "engine/Undo.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <array>
-#include <functional>
-#include <optional>
-#include <span>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -126,6 +126,17 @@ public:
     TCropState CropState = csNone;
     // The full picture for the zoom window, read from the jigsaw file when the window is painted.
     QImage ZoomPicture;
+    // Where ZoomPicture is drawn, and what it was read for.
+    struct TZoomView {
+        QRect Place;
+        QSize Client;
+        QString Path;
+        bool Stretch = false;
+    } ZoomView;
+    // The picture window's copy of the source picture at its client size,
+    // and the source picture it was made from (QImage::cacheKey).
+    QImage PictureWindowCopy;
+    qint64 PictureWindowSource = 0;
     // The game changed since it was saved.
     bool Modified = false;
     // The play clock when the game was last loaded or saved: time played
@@ -471,19 +482,23 @@ public:
     // Play: follows the ghost picture and outline switches (render again,
     // remake the shapes); their commands call it, never a paint.
     void SyncPlaySettings();
-    // The source picture stretched over a window's client area.
-    void PaintPictureWindow(QPainter& canvas, const QSize& client) const;
+    // The source picture stretched over a window's client area, from a copy
+    // scaled once for that size.
+    void PaintPictureWindow(QPainter& canvas, const QSize& client);
     // The picture window's new bounds for a resize to keep the picture's
     // aspect, or none (outside play, or the size is the one set last).
     struct TPictureWindowFrame {
-        QRect Window;       // the window's bounds on the screen
-        QRect Client;       // the client area's bounds on the screen
-        QPoint Pointer;     // the mouse pointer on the screen
+        QRect Window;   // the window's bounds on the screen
+        QRect Client;   // the client area's bounds on the screen
+        QPoint Pointer; // the mouse pointer on the screen
     };
     std::optional<QRect> ResizePictureWindow(const TPictureWindowFrame& frame) const;
     // The jigsaw's full picture read from its file into ZoomPicture and drawn
     // (stretched into the client area with stretch, else centred unscaled).
-    void PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch);
+    // The file is read and decoded once, at the size drawn, and kept until
+    // ForgetZoomPicture; the failure's reason when it cannot be read.
+    TJigResult PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch);
+    void ForgetZoomPicture();
     // Replaces the source picture by the file's (ExceptPicture when it cannot be read).
     void LoadSourcePicture(const QString& fileName);
     // Turns the source picture a quarter turn clockwise.
@@ -496,7 +511,8 @@ public:
     // for OK) applies its changes itself; on Cancel the remembered shape and
     // scale come back through rescale. When rescaling runs out of memory the
     // message says so and the scale goes back to 100; false then.
-    bool PieceSizeCommand(const std::function<bool()>& showDialog, const std::function<void(int32_t)>& rescale);
+    bool PieceSizeCommand(const std::function<bool()>& showDialog,
+                          const std::function<void(int32_t)>& rescale);
     static const QString PieceSizeMemoryMessage;
 
     // The information panel's heading: four lines, each with its font size.
@@ -601,6 +617,7 @@ private:
     void FreeOwnedObjects();
     void EnterPlay();
     void LeavePlay(TJigsawMode mode);
+
 public:
     // --- Information texts (JigsawTexts.cpp) ---
     // "%d pieces %dx%d (%dx%d)": pieces, columns, rows, picture width and height.
@@ -629,8 +646,8 @@ public:
     // file, so nothing of another jigsaw is written, and JigHeader does not
     // change. Fails with the reason, before anything is written, when a
     // header cannot be read; asked: false when the player declined.
-    static TJigResult EditDetails(const QString& path, const QString& savedGamePath, const TDetailsDialog& ask,
-                                  bool* edited = nullptr);
+    static TJigResult EditDetails(const QString& path, const QString& savedGamePath,
+                                  const TDetailsDialog& ask, bool* edited = nullptr);
     // What loading is handed to play a jigsaw: pieces, difficulty, picture
     // size (percent), style, fun amount (-1: as made) and solved count.
     struct TPlaySettings {
@@ -855,7 +872,6 @@ public:
     // Why the last restore could not cut the pieces again; empty when it could.
     QString UndoMessage;
     // --- end of undo snapshots ---
-
 };
 
 // The difficulty levels of the Choose menu.

@@ -10,6 +10,7 @@
 #include "engine/Jigsaw.h"
 #include "engine/PieceSheet.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 
 // The picture window's client area never gets a side below this.
 constexpr int32_t pictureWindowMinSidePx = 80;
+// The picture window's copy is averaged from this many samples a pixel along each side.
+constexpr int32_t pictureWindowSamplesPerPixel = 3;
 // The zoom window keeps this share of its client area around a stretched picture.
 constexpr int32_t zoomFillPercent = 10;
 // A new crop box leaves this share of the picture on each side.
@@ -147,10 +150,22 @@ void TJigsaw::SyncPlaySettings()
     }
 }
 
-void TJigsaw::PaintPictureWindow(QPainter& canvas, const QSize& client) const
+void TJigsaw::PaintPictureWindow(QPainter& canvas, const QSize& client)
 {
-    if (!Picture.isNull())
-        canvas.drawImage(QRect(QPoint(0, 0), client), Picture);
+    if (Picture.isNull() || client.isEmpty())
+        return;
+    // Scaled once per size and picture: a repaint only copies.
+    if (PictureWindowCopy.size() != client || PictureWindowSource != Picture.cacheKey()) {
+        // A large picture is first sampled to a few times the window's size
+        // (only those pixels are read), then averaged down smoothly.
+        const QSize sampled = client * pictureWindowSamplesPerPixel;
+        const bool large = Picture.width() > sampled.width() && Picture.height() > sampled.height();
+        const QImage source =
+            large ? Picture.scaled(sampled, Qt::IgnoreAspectRatio, Qt::FastTransformation) : Picture;
+        PictureWindowCopy = source.scaled(client, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        PictureWindowSource = Picture.cacheKey();
+    }
+    canvas.drawImage(0, 0, PictureWindowCopy);
 }
 
 std::optional<QRect> TJigsaw::ResizePictureWindow(const TPictureWindowFrame& frame) const
@@ -173,18 +188,54 @@ std::optional<QRect> TJigsaw::ResizePictureWindow(const TPictureWindowFrame& fra
     return QRect(frame.Window.left(), frame.Window.top(), cw + fw, ch + fh);
 }
 
-void TJigsaw::PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch)
+TJigResult TJigsaw::PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch)
 {
-    if (!ReadPictureFromFile(path, JigHeader, ZoomPicture, false) || ZoomPicture.isNull())
-        return;
-    if (stretch) {
-        const TRect r = FitRectCentered(ZoomPicture.width(), ZoomPicture.height(), client.width(),
-                                        client.height(), zoomFillPercent);
-        canvas.drawImage(r.toQRect(), ZoomPicture);
-    } else {
-        canvas.drawImage((client.width() - ZoomPicture.width()) / 2,
-                         (client.height() - ZoomPicture.height()) / 2, ZoomPicture);
+    if (client.isEmpty())
+        return TJigResult::success();
+    const bool readAlready = !ZoomPicture.isNull() && ZoomView.Client == client && ZoomView.Path == path &&
+                             ZoomView.Stretch == stretch;
+    if (!readAlready) {
+        ForgetZoomPicture();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return TJigResult::failure(file.errorString());
+        QRect place;
+        // Only what is shown is decoded: the picture at its stretched size, or
+        // unscaled only the part the window shows.
+        const auto regionFor = [&](QSize stored) {
+            TDecodeRegion region;
+            if (stretch) {
+                place = FitRectCentered(stored.width(), stored.height(), client.width(), client.height(),
+                                        zoomFillPercent)
+                            .toQRect();
+                region.ScaledSize = place.size();
+                return region;
+            }
+            const QRect whole(
+                QPoint((client.width() - stored.width()) / 2, (client.height() - stored.height()) / 2),
+                stored);
+            place = whole.intersected(QRect(QPoint(0, 0), client));
+            if (place != whole)
+                region.ClipRect = place.translated(-whole.topLeft());
+            return region;
+        };
+        TJigFileReader reader(file);
+        QImage picture;
+        if (!reader.readPictureRegion(JigHeader, regionFor, picture))
+            return TJigResult::failure(reader.errorText());
+        if (place.isEmpty())
+            return TJigResult::success();
+        ZoomPicture = std::move(picture);
+        ZoomView = {place, client, path, stretch};
     }
+    canvas.drawImage(ZoomView.Place.topLeft(), ZoomPicture);
+    return TJigResult::success();
+}
+
+void TJigsaw::ForgetZoomPicture()
+{
+    ZoomPicture = QImage();
+    ZoomView = {};
 }
 
 void TJigsaw::LoadSourcePicture(const QString& fileName)

@@ -404,6 +404,25 @@ public:
     void ReadSolveSettings();
     void StoreSolveSettings();
 
+    // --- The picture, loupe and zoom windows (MainPictureWindows.cpp).
+    // The preferences choose the loupe window over the lens.
+    bool MagWindowChosen() const;
+    // The picture window or the loupe window is the active window.
+    bool PictureWindowActive() const;
+    // Their places and sizes from and into the settings store, and the loupe's caption.
+    void ReadPictureWindowSettings();
+    void StorePictureWindowSettings();
+    // A jigsaw opened for play shows the picture window and the loupe (window
+    // or lens) its View items ask for, then the main window takes the focus.
+    void ShowPictureWindowsForPlay();
+    // Hidden with the main window minimised or the opening screen, and back
+    // as the game's state asks.
+    void HidePictureWindows();
+    void RestorePictureWindows();
+    // The zoom window shown modally and freed; refused while one is open. A
+    // picture that could not be shown is reported once the window has gone.
+    void ShowZoomForm();
+
     void showTimerCaption(const QString& text, bool alarmOn) override;
     void playSoundEvent(int event, bool interrupt) override;
     void showPlayDialog(const QString& name) override;

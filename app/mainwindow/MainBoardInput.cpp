@@ -459,7 +459,10 @@ void TMainForm::playSoundEvent(int event, bool interrupt)
 void TMainForm::showPlayDialog(const QString& name)
 {
     traceInput(QStringLiteral("dialog %1").arg(name));
-    RunPlayDialog(name);
+    if (name == QLatin1String("TZoomForm"))
+        ShowZoomForm();
+    else
+        RunPlayDialog(name);
 }
 
 void TMainForm::TimPaintBoxPaint(QPainter& canvas)

@@ -1,8 +1,10 @@
 // Making a jigsaw from a picture: the Create commands, create mode and the
 // way back to the opening screen, and the library's part once it is saved.
 #include "app/dialogs/GenerateDlg.h"
+#include "app/dialogs/Loupe.h"
 #include "app/dialogs/NewDlg.h"
 #include "app/dialogs/TipDlg.h"
+#include "app/dialogs/Overlay.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
@@ -57,8 +59,10 @@ void CreateStartupForms(TMainForm* mainForm)
     GenerateDlg->OnJigsawSaved = [mainForm](const QString& path, bool replaced) {
         mainForm->UpdateLibraryAfterSave(path, replaced);
     };
+    OverlayForm = new TOverlayForm(mainForm);
     TipDlg = new TTipDlg(mainForm);
     TipDlg->OnMoreTipsEnabled = [mainForm](bool on) { mainForm->setEnabled(QStringLiteral("MoreTips"), on); };
+    LoupeForm = new TLoupeForm(mainForm);
     NewDlg = new TNewDlg(mainForm);
     QObject::connect(qobject_cast<QToolButton*>(mainForm->Control(QStringLiteral("NewBtn"))),
                      &QToolButton::clicked, mainForm, &TMainForm::NewBtnClick);

@@ -63,8 +63,6 @@ constexpr QKeyCombination ctrlShift(Qt::Key key)
 
 // Why items stay disabled until their windows exist.
 constexpr char PreferencesLater[] = "Not available yet: the preferences dialog is still to come.";
-constexpr char PictureWindowLater[] = "Not available yet: the picture window is still to come.";
-constexpr char ZoomWindowLater[] = "Not available yet: the zoom window is still to come.";
 constexpr char NewsLater[] = "Not available yet: the news window is still to come.";
 constexpr char MailboxLater[] = "Not available yet: the mailbox window is still to come.";
 constexpr char ScreensaverLater[] = "Not available yet: saving as a screensaver is still to come.";
@@ -94,10 +92,10 @@ const TMenuRow MainMenuRows[] = {
     {1, "Statusbar", "&Status bar", {}, {}, Check | Checked, 0, StatusbarClick},
     {1, "Traybar", "T&ray bar", {}, {}, Check | Checked, 0, TraybarClick},
     {1, "N2", "-"},
-    {1, "Picture", "&Picture", ctrl(Qt::Key_P), {}, Check, 0, nullptr, PictureWindowLater},
+    {1, "Picture", "&Picture", ctrl(Qt::Key_P), {}, Check, 0, PictureClick},
     {1, "Loupe", "&Loupe", ctrl(Qt::Key_L), {}, Check, 0, LoupeClick},
     {1, "Ghostpicture", "&Ghost picture", ctrl(Qt::Key_G), {}, Check | Checked, 0, GhostpictureClick},
-    {1, "Zoompicture", "&Zoom picture", ctrl(Qt::Key_B), {}, Disabled, 0, nullptr, ZoomWindowLater},
+    {1, "Zoompicture", "&Zoom picture", ctrl(Qt::Key_B), {}, Disabled, 0, ZoomPictureClick},
 
     {0, "ToolsMenu", "&Tools"},
     {1, "ArrangeAtEdge", "Arrange at &Edge", {}, {}, Disabled | Elsewhere},

@@ -207,6 +207,7 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
         LensPanel->show();
         PlaceLens(TRect::fromQRect(LensPanel->geometry()));
     }
+    ShowPictureWindowsForPlay();
     FormResize();
     SettleRotationQuestion();
     invalidateRect(QStringLiteral("PaintBox1"), QRect());
@@ -229,6 +230,7 @@ void TMainForm::ReturnToOpeningScreen()
     }
     if (TipDlg && TipDlg->isVisible())
         TipDlg->close();
+    HidePictureWindows();
     if (LensPanel) {
         LensPanel->hide();
         parkControl(LensPanel->objectName());

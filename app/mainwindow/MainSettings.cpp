@@ -222,6 +222,7 @@ void TMainForm::ReadConfig()
     ReadOnlineSettings(*ConfigIni);
     ReadCtrlPanelSettings();
     ReadSolveSettings();
+    ReadPictureWindowSettings();
 }
 
 void TMainForm::StoreWindowSettings()
@@ -262,6 +263,7 @@ void TMainForm::StoreWindowSettings()
         options.SetText(picFolderSetting(i), Action(picItemName(i))->data().toString());
     StoreCtrlPanelSettings();
     StoreSolveSettings();
+    StorePictureWindowSettings();
 }
 
 bool TMainForm::WriteConfig()

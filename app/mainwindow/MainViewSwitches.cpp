@@ -1,7 +1,11 @@
 // The View and Options menus' switches that only the window handles: the
-// ghost picture, the magnifier lens, the outline style, the status panels,
-// sound and Mystery Mode. Each item was checked or unchecked by the toolkit
-// before its command runs; a command that is refused puts the mark back.
+// picture and zoom windows, the ghost picture, the loupe (window or lens),
+// the outline style, the status panels, sound and Mystery Mode. Each item
+// was checked or unchecked by the toolkit before its command runs; a
+// command that is refused puts the mark back.
+#include "app/dialogs/Loupe.h"
+#include "app/dialogs/Overlay.h"
+#include "app/dialogs/Zoom.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
 #include "app/widgets/DialogUtil.h"
@@ -66,27 +70,59 @@ void repaintWindow(TMainForm& form)
     form.PaintBox1->update();
 }
 
+// A switch that shows the picture: a mystery-locked jigsaw refuses it with
+// its message, and Mystery Mode is left first when the player agrees. A
+// refused switch gets its mark back; false then.
+bool pictureSwitchAllowed(TMainForm& form, QAction& item)
+{
+    if (mysteryLocked()) {
+        undoToggle(item);
+        ShowMessage(MysteryLockedMessage);
+        return false;
+    }
+    if (!leaveMystery(form)) {
+        undoToggle(item);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace MenuCommands {
 
 void GhostpictureClick(TMainForm& form, QAction& item)
 {
-    if (mysteryLocked()) {
-        undoToggle(item);
+    if (pictureSwitchAllowed(form, item))
+        repaintWindow(form);
+}
+
+void PictureClick(TMainForm& form, QAction& item)
+{
+    if (pictureSwitchAllowed(form, item) && playing() && OverlayForm)
+        OverlayForm->setVisible(item.isChecked());
+}
+
+void ZoomPictureClick(TMainForm& form, QAction&)
+{
+    if (!playing())
+        return;
+    // A solved jigsaw shows its picture, Mystery Mode or not.
+    if (!JigHeader.Completed && mysteryLocked()) {
         ShowMessage(MysteryLockedMessage);
         return;
     }
-    if (!leaveMystery(form)) {
-        undoToggle(item);
+    if (!leaveMystery(form) || ZoomForm)
         return;
-    }
-    repaintWindow(form);
+    form.ShowZoomForm();
 }
 
 void LoupeClick(TMainForm& form, QAction& item)
 {
-    if (playing()) {
+    if (playing() && form.MagWindowChosen()) {
+        if (LoupeForm)
+            LoupeForm->setVisible(item.isChecked());
+    } else if (playing()) {
         form.LensPanel->setVisible(item.isChecked());
         ApplyBarVisibility(form.LensPanel);
         repaintWindow(form);
@@ -149,6 +185,8 @@ void MysteryClick(TMainForm& form, QAction& item)
     form.setChecked(QStringLiteral("Mystery"), on);
     form.setChecked(QStringLiteral("PrefMystery"), on);
     if (on) {
+        if (OverlayForm)
+            OverlayForm->hide();
         form.setChecked(QStringLiteral("Picture"), false);
         form.setChecked(QStringLiteral("Ghostpicture"), false);
         repaintWindow(form);

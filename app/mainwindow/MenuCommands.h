@@ -34,6 +34,12 @@ void JigSearchClick(TMainForm& form, QAction& item);
 
 // --- View switches of the menus (MainViewSwitches.cpp).
 void GhostpictureClick(TMainForm& form, QAction& item);
+// The picture window follows its item in play; the zoom window shows the
+// picture on the whole monitor. Neither shows a mystery-locked picture
+// before the jigsaw is solved.
+void PictureClick(TMainForm& form, QAction& item);
+void ZoomPictureClick(TMainForm& form, QAction& item);
+// The loupe window or the lens, as the preferences choose, follows its item in play.
 void LoupeClick(TMainForm& form, QAction& item);
 void OutlinesClick(TMainForm& form, QAction& item);
 void ShowTimerClick(TMainForm& form, QAction& item);

@@ -61,7 +61,7 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"FileExitItem", "E&xit", "Ctrl+Q", Shown | Enabled},
         {"MRU1", "&1", "", Enabled},
         {"Toolbar", "&Tool bar", "", Shown | Enabled},
-        {"Picture", "&Picture", "Ctrl+P", Shown},
+        {"Picture", "&Picture", "Ctrl+P", Shown | Enabled},
         {"Loupe", "&Loupe", "Ctrl+L", Shown | Enabled},
         {"Ghostpicture", "&Ghost picture", "Ctrl+G", Shown | Enabled},
         {"Zoompicture", "&Zoom picture", "Ctrl+B", Shown},
