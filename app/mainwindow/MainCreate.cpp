@@ -1,7 +1,11 @@
 // Making a jigsaw from a picture: the Create commands, create mode and the
 // way back to the opening screen, and the library's part once it is saved.
+#include "app/dialogs/ChooseDlg.h"
+#include "app/dialogs/CustomDlg.h"
+#include "app/dialogs/CustomScaleDlg.h"
 #include "app/dialogs/GenerateDlg.h"
 #include "app/dialogs/NewDlg.h"
+#include "app/dialogs/PieceSizeDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
@@ -41,11 +45,16 @@ QString titleOfPictureFile(const QString& path)
 
 void CreateStartupForms(TMainForm* mainForm)
 {
+    CustomScaleDlg = new TCustomScaleDlg(mainForm);
+    CustomDlg = new TCustomDlg(mainForm);
     GenerateDlg = new TGenerateDlg(mainForm);
     GenerateDlg->OnFormClose = [mainForm] { mainForm->BackBtnClick(); };
     GenerateDlg->OnJigsawSaved = [mainForm](const QString& path, bool replaced) {
         mainForm->UpdateLibraryAfterSave(path, replaced);
     };
+    PieceSizeDlg = new TPieceSizeDlg(mainForm);
+    mainForm->ConnectPieceSizeItems();
+    ChooseDlg = new TChooseDlg(mainForm);
     NewDlg = new TNewDlg(mainForm);
     QObject::connect(qobject_cast<QToolButton*>(mainForm->Control(QStringLiteral("NewBtn"))),
                      &QToolButton::clicked, mainForm, &TMainForm::NewBtnClick);
@@ -97,6 +106,8 @@ void TMainForm::CreateJigsaw(const QString& file, const QString& title)
         CtrlPanel->hide();
         parkControl(QStringLiteral("CtrlPanel"));
     }
+    if (ChooseDlg)
+        ChooseDlg->hide();
     if (QMenu* fileMenu = Menu(QStringLiteral("FileMenu")))
         fileMenu->menuAction()->setEnabled(false);
     setEnabled(QStringLiteral("SpeedOpen"), false);

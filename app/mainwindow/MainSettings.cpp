@@ -214,6 +214,7 @@ void TMainForm::ReadConfig()
     ReadOnlineSettings(*ConfigIni);
     ReadCtrlPanelSettings();
     ReadSolveSettings();
+    ReadChooseSettings();
 }
 
 void TMainForm::StoreWindowSettings()
@@ -252,6 +253,7 @@ void TMainForm::StoreWindowSettings()
         options.SetText(picFolderSetting(i), AfterDelim(name(LookIn), Action(picItemName(i))->text()));
     StoreCtrlPanelSettings();
     StoreSolveSettings();
+    StoreChooseSettings();
 }
 
 bool TMainForm::WriteConfig()

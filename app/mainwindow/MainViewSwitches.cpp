@@ -2,6 +2,7 @@
 // ghost picture, the magnifier lens, the outline style, the status panels,
 // sound and Mystery Mode. Each item was checked or unchecked by the toolkit
 // before its command runs; a command that is refused puts the mark back.
+#include "app/dialogs/ChooseDlg.h"
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
 #include "app/widgets/DialogUtil.h"
@@ -145,6 +146,8 @@ void MysteryClick(TMainForm& form, QAction& item)
     }
     form.setChecked(QStringLiteral("Mystery"), on);
     form.setChecked(QStringLiteral("PrefMystery"), on);
+    if (ChooseDlg)
+        ChooseDlg->SetMystery(on);
     if (on) {
         form.setChecked(QStringLiteral("Picture"), false);
         form.setChecked(QStringLiteral("Ghostpicture"), false);
