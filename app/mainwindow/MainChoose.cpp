@@ -71,6 +71,8 @@ void TMainForm::PrefItemClick(QAction* item)
         TCustomDlg dialog(this);
         if (RunModal(dialog) != QDialog::Accepted)
             SetControlTag(submenu, 0);
+        else if (ChooseDlg)
+            ChooseDlg->UpdateCustomCaption();
     }
     if (submenu->objectName() == QLatin1String("PrefScale") && CustomScaleDlg) {
         if (index != customItem)

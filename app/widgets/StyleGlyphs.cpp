@@ -3,6 +3,11 @@
 #include <QIcon>
 #include <QToolButton>
 
+namespace {
+// The glyphs are drawn at this size.
+constexpr int glyphSidePixels = 24;
+} // namespace
+
 void SetStyleGlyph(QToolButton* button)
 {
     if (!button)
@@ -11,5 +16,6 @@ void SetStyleGlyph(QToolButton* button)
     if (glyph.isNull())
         return;
     button->setIcon(glyph);
+    button->setIconSize(QSize(glyphSidePixels, glyphSidePixels));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
