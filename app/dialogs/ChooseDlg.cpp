@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QShowEvent>
@@ -72,6 +73,24 @@ private:
     bool ownerDrawn;
 };
 
+// A list drops down as soon as the player types into it.
+class TDropDownOnTyping : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* combo = static_cast<QComboBox*>(watched);
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            if (!typed.isEmpty() && typed.at(0).isPrint() && !combo->view()->isVisible())
+                combo->showPopup();
+        }
+        return false;
+    }
+};
+
 QPixmap styleGlyph(int style, int side)
 {
     // The glyphs of the Make-a-Jigsaw window's style buttons.
@@ -97,6 +116,7 @@ TChooseDlg::TChooseDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     for (QComboBox* combo : {ui->NumCombo, ui->StyleCombo, ui->FunCombo, ui->SizeCombo}) {
         combo->setItemDelegate(new TChooseItemDelegate(this, combo == ui->StyleCombo, combo));
         combo->setMaxVisibleItems(combo->count());
+        combo->installEventFilter(new TDropDownOnTyping(combo));
     }
     // Only the player's choice acts: showing the window sets the lists quietly.
     connect(ui->NumCombo, &QComboBox::activated, this, &TChooseDlg::NumComboChange);

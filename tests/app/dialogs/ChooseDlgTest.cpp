@@ -13,6 +13,7 @@
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,6 +145,10 @@ TEST_F(ChooseOptions, PicksInTheListsGoToTheChooseMenusTags)
         EXPECT_EQ(tag(submenu), index) << submenu;
     }
     EXPECT_EQ(dialogsOpened, 0);
+    // Typing into a list drops it down.
+    QTest::keyClick(ChooseDlg->FunCombo(), Qt::Key_A);
+    EXPECT_TRUE(ChooseDlg->FunCombo()->view()->isVisible());
+    ChooseDlg->FunCombo()->hidePopup();
 }
 
 TEST_F(ChooseOptions, MysteryModeFromTheMenuMovesTheBoxAndRunsOnce)
