@@ -41,7 +41,11 @@ TCustomDlg::TCustomDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     connect(ui->HelpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(customDlgHelpContext); });
 }
 
-TCustomDlg::~TCustomDlg() = default;
+TCustomDlg::~TCustomDlg()
+{
+    if (CustomDlg == this)
+        CustomDlg = nullptr;
+}
 
 QLineEdit* TCustomDlg::CustomEdit() const
 {

@@ -261,8 +261,9 @@ public:
     // into the settings store (MainChoose.cpp).
     void ReadChooseSettings();
     void StoreChooseSettings();
-    // The "Custom..." picture size in percent, of the playing area or of the original image.
-    int32_t CustomScale() const;
+    // The "Custom..." picture size in percent, of the playing area or of the
+    // original image; the board takes the reference with it.
+    int32_t CustomScale();
     // The piece-size dialog on the jigsaw in play (MainPieceSize.cpp).
     void PieceSizeClick();
     void ConnectPieceSizeItems();

@@ -128,7 +128,12 @@ void TMainForm::StoreChooseSettings()
     }
 }
 
-int32_t TMainForm::CustomScale() const
+int32_t TMainForm::CustomScale()
 {
-    return CustomScaleDlg ? CustomScaleDlg->GetScale() : OptionsStore.Int(TSetting::CustomSize);
+    if (!CustomScaleDlg)
+        return OptionsStore.Int(TSetting::CustomSize);
+    // The settings are read before the board exists: it takes the reference now.
+    if (JigsawObj)
+        JigsawObj->FileDialogValues.ScaleOrig = CustomScaleDlg->ScaleOrig()->isChecked();
+    return CustomScaleDlg->GetScale();
 }

@@ -320,6 +320,29 @@ TEST_F(ChooseOptions, TheChooseButtonShowsTheChooserWhenThePreferencesSaySo)
     OptionsStore.SetBool(S::ChooseBar, false);
 }
 
+TEST_F(ChooseOptions, TheCustomSizeComesBackWithItsReferenceAndTheChoosersPlace)
+{
+    form.reset();
+    Startup.reset();
+    {
+        QFile file(UserDataFolder() + QStringLiteral("Config.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Options]\nCustom Size=200\nCustom Size (Area)=0\nCustom Original Scaling=1\n"
+                   "Choose toolbar X=140\nChoose toolbar Y=90\n");
+    }
+    Startup = std::make_unique<TStartup>();
+    form = std::make_unique<TMainForm>();
+    CreateStartupForms(form.get());
+    showForm();
+    EXPECT_EQ(CustomScaleDlg->OrigScale, 200);
+    EXPECT_EQ(CustomScaleDlg->AreaScale, 40); // not chosen yet
+    EXPECT_TRUE(CustomScaleDlg->ScaleOrig()->isChecked());
+    EXPECT_EQ(ChooseDlg->pos(), QPoint(140, 90));
+    // Opening a jigsaw at the custom size takes it relative to the original image.
+    EXPECT_EQ(form->CustomScale(), 200);
+    EXPECT_TRUE(JigsawObj->FileDialogValues.ScaleOrig);
+}
+
 TEST_F(ChooseOptions, TheCustomSizeAndTheChoosersPlaceAreKept)
 {
     CustomScaleDlg->OrigScale = 250;
