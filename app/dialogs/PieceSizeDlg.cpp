@@ -186,7 +186,8 @@ void TPieceSizeDlg::PaintBox1Paint(QPainter& canvas)
     if (size.isEmpty())
         return;
     // The sample is filled with the board's own fill, which needs a raster.
-    QImage sample(size, QImage::Format_ARGB32);
+    // Opaque, in the format of the window it is copied to: no conversion on the way.
+    QImage sample(size, QImage::Format_RGB32);
     sample.fill(Skin ? toolkitColour(Skin->GetColor()) : palette().color(QPalette::Window));
     if (JigsawObj) {
         QPainter samplePainter(&sample);

@@ -4,6 +4,7 @@
 #include "PlayingFormFixture.h"
 
 #include "app/dialogs/PieceSizeDlg.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/ModalRun.h"
 
 #include <QLabel>
@@ -54,6 +55,14 @@ TEST_F(PieceSizeDialog, AJigsawAtFullScaleShowsPosition20And100Percent)
     EXPECT_EQ(label("LabelCust"), QStringLiteral("30%"));
     EXPECT_TRUE(control<QRadioButton>("LEDClassic")->isChecked());
     EXPECT_FALSE(PieceSizeDlg->Changed);
+    // The sample is a filled piece of the jigsaw's cell size (60 pixels here).
+    const QImage sample = control<TPaintBox>("PaintBox1")->grab().toImage();
+    int filled = 0;
+    for (int y = 0; y < sample.height(); ++y)
+        for (int x = 0; x < sample.width(); ++x)
+            filled += sample.pixel(x, y) == qRgb(0xA0, 0x5A, 0xFF);
+    EXPECT_GT(filled, 60 * 60 / 2);
+    EXPECT_LT(filled, 60 * 60 * 2);
     PieceSizeDlg->hide();
 }
 
