@@ -2,6 +2,8 @@
 
 #include "BuildInfo.h"
 #include "app/Startup.h"
+#include "app/dialogs/ChooseDlg.h"
+#include "app/mainwindow/Main.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
 
@@ -99,6 +101,8 @@ void TSplashForm::Timer1Timer()
 {
     Timer1->stop();
     close();
+    if (MainForm && MainForm->ChooseWanted && ChooseDlg)
+        ChooseDlg->show();
 }
 
 void TSplashForm::showEvent(QShowEvent* event)

@@ -9,6 +9,7 @@
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "engine/PieceSheet.h"
+#include "engine/Undo.h"
 
 #include <QFile>
 #include <QPainter>
@@ -299,7 +300,8 @@ bool TJigsaw::PieceSizeCommand(const std::function<bool()>& showDialog,
     const int32_t irregularity = h.Irregularity;
     const int32_t style = int32_t(h.Style);
     const int32_t funAmount = h.FunAmount;
-    // The undo step of the shape change is added here once undo exists.
+    // Undo takes back the whole dialog: everything applied while it was open.
+    UndoHistory.Add(UShape);
     if (showDialog())
         return true;
     if (scale == h.Scale && irregularity == h.Irregularity && style == int32_t(h.Style) &&

@@ -6,6 +6,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/StyleGlyphs.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
@@ -45,22 +46,6 @@ constexpr int32_t seedRange = 0x7FFFFFFF;
 constexpr int32_t funPercentPerStep = 10;
 
 const QString boardControl = QStringLiteral("PaintBox1");
-
-struct TStyleControl {
-    const char* button;
-    const char* led;
-    const char* hint;
-};
-
-// Styles 1..6 in order.
-constexpr TStyleControl styleControls[] = {
-    {"BtnClassic", "LEDClassic", "Classic|The traditional jigsaw piece style"},
-    {"BtnBlip", "LEDBlip", "Blip|Straight edges and round tabs"},
-    {"BtnSquare", "LEDSquare", "Squares|Straight edges and no tabs"},
-    {"BtnStar", "LEDStar", "Stars|Straight edges and pointed tabs"},
-    {"BtnRound", "LEDRound", "Bubbles|Curved edges and no tabs"},
-    {"BtnMix", "LEDMix", "Mixture|A random mixture of all the different styles"},
-};
 
 QString funText(int position)
 {
@@ -113,10 +98,11 @@ void TGenerateDlg::FormCreate()
     ui->SpinEditPieces->setText(QString::number(PieceCount));
 
     for (int32_t style = styleClassic; style <= styleMixture; ++style) {
-        const TStyleControl& c = styleControls[style - 1];
+        const TStyleControl& c = StyleControls[size_t(style - 1)];
         StyleButtons[style] = findChild<QToolButton*>(QString::fromLatin1(c.button));
         StyleLeds[style] = findChild<QRadioButton*>(QString::fromLatin1(c.led));
         SetHint(StyleButtons[style], QString::fromUtf8(c.hint));
+        SetStyleGlyph(StyleButtons[style]);
         StyleLeds[style]->setAutoExclusive(false);
         StyleLeds[style]->setChecked(false);
         StyleLeds[style]->setAutoExclusive(true);

@@ -23,6 +23,7 @@ class QTimer;
 class TIniFile;
 class TMyPanel;
 class TNewFolderDlg;
+struct TJigHeader;
 
 // Where the main window goes at start: Left -1 (absent) centres it; State 0
 // normal, 1 minimised (never applied: the window stays normal), 2 maximised,
@@ -234,6 +235,9 @@ public:
     // Opens a jigsaw (".jsm", a new game) or a saved game (".jss") to play;
     // false, with the opening screen back, when it could not be opened.
     bool OpenJigsaw(const QString& path, int32_t count, int32_t scale, int32_t style, int32_t fun);
+    // Why a jigsaw cannot be opened at a custom size of its original image
+    // (larger than the game holds); empty when it can.
+    QString OriginalScaleRefusal(const TJigHeader& header, int32_t pieces, int32_t scale) const;
     // "title - product title".
     QString FormatTitle(const QString& title) const;
     void DeleteJigsawClick();
@@ -261,6 +265,16 @@ public:
     void PopupPrefPopup();
     void PrefItemClick(QAction* item);
     void ConnectChooseMenu();
+    // The chooser window's and the custom size's place and values from and
+    // into the settings store (MainChoose.cpp).
+    void ReadChooseSettings();
+    void StoreChooseSettings();
+    // The "Custom..." picture size in percent, of the playing area or of the
+    // original image; the board takes the reference with it.
+    int32_t CustomScale();
+    // The piece-size dialog on the jigsaw in play (MainPieceSize.cpp).
+    void PieceSizeClick();
+    void ConnectPieceSizeItems();
     // Where the folder pop-up menu was opened, in board coordinates; the
     // folder commands act on the folder there.
     QPoint FolderPopupPoint;

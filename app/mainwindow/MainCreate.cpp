@@ -1,10 +1,14 @@
 // Making a jigsaw from a picture: the Create commands, create mode and the
 // way back to the opening screen, and the library's part once it is saved.
+#include "app/dialogs/ChooseDlg.h"
+#include "app/dialogs/CustomDlg.h"
+#include "app/dialogs/CustomScaleDlg.h"
 #include "app/dialogs/GenerateDlg.h"
 #include "app/dialogs/Loupe.h"
 #include "app/dialogs/NewDlg.h"
 #include "app/dialogs/TipDlg.h"
 #include "app/dialogs/Overlay.h"
+#include "app/dialogs/PieceSizeDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
@@ -50,6 +54,8 @@ QString titleOfPictureFile(const QString& path)
 
 void CreateStartupForms(TMainForm* mainForm)
 {
+    CustomScaleDlg = new TCustomScaleDlg(mainForm);
+    CustomDlg = new TCustomDlg(mainForm);
     GenerateDlg = new TGenerateDlg(mainForm);
     OnPreviewCutSize = [](int32_t w, int32_t h) {
         if (GenerateDlg)
@@ -60,9 +66,12 @@ void CreateStartupForms(TMainForm* mainForm)
         mainForm->UpdateLibraryAfterSave(path, replaced);
     };
     OverlayForm = new TOverlayForm(mainForm);
+    PieceSizeDlg = new TPieceSizeDlg(mainForm);
+    mainForm->ConnectPieceSizeItems();
     TipDlg = new TTipDlg(mainForm);
     TipDlg->OnMoreTipsEnabled = [mainForm](bool on) { mainForm->setEnabled(QStringLiteral("MoreTips"), on); };
     LoupeForm = new TLoupeForm(mainForm);
+    ChooseDlg = new TChooseDlg(mainForm);
     NewDlg = new TNewDlg(mainForm);
     QObject::connect(qobject_cast<QToolButton*>(mainForm->Control(QStringLiteral("NewBtn"))),
                      &QToolButton::clicked, mainForm, &TMainForm::NewBtnClick);
@@ -114,6 +123,8 @@ void TMainForm::CreateJigsaw(const QString& file, const QString& title)
         CtrlPanel->hide();
         parkControl(QStringLiteral("CtrlPanel"));
     }
+    if (ChooseDlg)
+        ChooseDlg->hide();
     if (QMenu* fileMenu = Menu(QStringLiteral("FileMenu")))
         fileMenu->menuAction()->setEnabled(false);
     setEnabled(QStringLiteral("SpeedOpen"), false);

@@ -2,7 +2,9 @@
 // its owner-drawn buttons and the heading of the selected jigsaw; its
 // opening and closing, its zoom controls and its tidy buttons.
 
+#include "app/dialogs/ChooseDlg.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MyButton.h"
 #include "app/widgets/MyPanel.h"
 #include "core/CtrlPanel.h"
@@ -12,6 +14,7 @@
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
 
+#include <QComboBox>
 #include <QPainter>
 #include <QSlider>
 
@@ -37,6 +40,11 @@ TJigsaw::TInfoHeading selectedHeading()
     TJigHeader header;
     if (!ReadLibraryHeader(savedGame ? node->SavedGamePath() : node->GetPath(), header))
         return TJigsaw::InfoHeadingFor(nullptr, false, 0, QString());
+    // The chooser's lists hold the selected jigsaw's own count and style.
+    if (ChooseDlg) {
+        SetControlTag(ChooseDlg->NumCombo(), header.PieceCount);
+        SetControlTag(ChooseDlg->StyleCombo(), int(header.Style));
+    }
     return TJigsaw::InfoHeadingFor(&header, savedGame, header.PieceCount, QString());
 }
 

@@ -4,6 +4,7 @@
 // from play or create mode with the game saved.
 #include "BuildInfo.h"
 #include "app/Startup.h"
+#include "app/dialogs/ChooseDlg.h"
 #include "app/dialogs/SolveDlg.h"
 #include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
@@ -129,6 +130,19 @@ void TMainForm::PlayBtnClick()
     OpenSelected(false);
 }
 
+QString TMainForm::OriginalScaleRefusal(const TJigHeader& header, int32_t pieces, int32_t scale) const
+{
+    // A size relative to the playing area is fitted to the board when the
+    // jigsaw loads; one relative to the original image is taken as it is,
+    // and may ask for a picture larger than the game holds.
+    if (!JigsawObj || !JigsawObj->FileDialogValues.ScaleOrig || scale == 0)
+        return {};
+    TJigHeader grid = header;
+    if (pieces > 0)
+        grid.PieceCount = TJigsaw::GridForCount(grid, pieces, header.PicWidth, header.PicHeight);
+    return TJigsaw::RescaleRefusal(grid, scale);
+}
+
 void TMainForm::OpenSelected(bool keep)
 {
     if (LeaveAfterAnimation([this, keep] { OpenSelected(keep); }))
@@ -147,10 +161,13 @@ void TMainForm::OpenSelected(bool keep)
         }
         if (!DemoRunning)
             AddToMru(path, header.Title.toQString());
-        TJigsaw::TPlaySettings s =
-            TJigsaw::GetPlaySettings(header, keep, OptionsStore.Int(TSetting::CustomSize));
+        TJigsaw::TPlaySettings s = TJigsaw::GetPlaySettings(header, keep, CustomScale());
         if (s.Pieces == header.PieceCount)
             s.Pieces = 0; // as made: the file's own grid and seed
+        if (const QString refusal = OriginalScaleRefusal(header, s.Pieces, s.Scale); !refusal.isEmpty()) {
+            ShowMessage(refusal);
+            return;
+        }
         OpenJigsaw(path, s.Pieces, s.Scale, s.Style, s.FunAmount);
     } else {
         AddToMru(path, titleOf(path));
@@ -171,6 +188,8 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
         CtrlPanel->hide();
         parkControl(CtrlPanel->objectName());
     }
+    if (ChooseDlg)
+        ChooseDlg->hide();
     Resumed = extension == savedGameExtension;
     if (Resumed) {
         // The saved game's own settings apply.
@@ -242,6 +261,8 @@ void TMainForm::ReturnToOpeningScreen()
     JigsawObj->SetMode(jmChoose);
     setWindowTitle(Startup ? Startup->Title() : QString::fromUtf8(BuildInfo::Title));
     FormResize();
+    if (ChooseWanted && ChooseDlg)
+        ChooseDlg->show();
     if (JigFolders) {
         // The thumbnail of the jigsaw just played shows how far it got.
         if (JigFolders->CurrentNode)

@@ -223,6 +223,7 @@ void TMainForm::ReadConfig()
     ReadCtrlPanelSettings();
     ReadSolveSettings();
     ReadPictureWindowSettings();
+    ReadChooseSettings();
 }
 
 void TMainForm::StoreWindowSettings()
@@ -264,6 +265,7 @@ void TMainForm::StoreWindowSettings()
     StoreCtrlPanelSettings();
     StoreSolveSettings();
     StorePictureWindowSettings();
+    StoreChooseSettings();
 }
 
 bool TMainForm::WriteConfig()

@@ -3,6 +3,7 @@
 // the outline style, the status panels, sound and Mystery Mode. Each item
 // was checked or unchecked by the toolkit before its command runs; a
 // command that is refused puts the mark back.
+#include "app/dialogs/ChooseDlg.h"
 #include "app/dialogs/Loupe.h"
 #include "app/dialogs/Overlay.h"
 #include "app/dialogs/Zoom.h"
@@ -184,6 +185,8 @@ void MysteryClick(TMainForm& form, QAction& item)
     }
     form.setChecked(QStringLiteral("Mystery"), on);
     form.setChecked(QStringLiteral("PrefMystery"), on);
+    if (ChooseDlg)
+        ChooseDlg->SetMystery(on);
     if (on) {
         if (OverlayForm)
             OverlayForm->hide();

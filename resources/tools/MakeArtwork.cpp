@@ -618,6 +618,43 @@ QPainterPath starPath(QPointF centre, double outer, double inner)
     return path;
 }
 
+// The piece styles' sides from a to b: tabs bulge to the left of the
+// direction of travel times bulge.
+enum class TSideStyle { Blip, Star, Bubble };
+
+void styleSide(QPainterPath& path, QPointF a, QPointF b, TSideStyle style, int bulge)
+{
+    const QPointF d = b - a;
+    const QPointF n(d.y(), -d.x());
+    auto at = [&](double t, double k) { return a + d * t + n * (k * bulge); };
+    switch (style) {
+    case TSideStyle::Blip:
+        path.lineTo(at(0.38, 0.0));
+        path.cubicTo(at(0.38, 0.18), at(0.62, 0.18), at(0.62, 0.0));
+        break;
+    case TSideStyle::Star:
+        path.lineTo(at(0.36, 0.0));
+        path.lineTo(at(0.50, 0.24));
+        path.lineTo(at(0.64, 0.0));
+        break;
+    case TSideStyle::Bubble:
+        path.quadTo(at(0.5, 0.16), b);
+        return;
+    }
+    path.lineTo(b);
+}
+
+QPainterPath styledPiece(double x, double y, double s, TSideStyle style, std::array<int, 4> bulges)
+{
+    QPainterPath path(QPointF(x, y));
+    const std::array<QPointF, 5> corners{QPointF(x, y), QPointF(x + s, y), QPointF(x + s, y + s),
+                                         QPointF(x, y + s), QPointF(x, y)};
+    for (size_t i = 0; i < 4; ++i)
+        styleSide(path, corners[i], corners[i + 1], style, bulges[i]);
+    path.closeSubpath();
+    return path;
+}
+
 // The congratulations picture: a finished jigsaw under a shower of confetti and stars.
 QImage drawCongrats()
 {
@@ -698,6 +735,39 @@ QImage drawTipImage()
     return image;
 }
 
+// The glyphs of the six piece-style buttons (the Make-a-Jigsaw and piece-size
+// windows, and the chooser's style list).
+void drawStyleGlyphs(std::vector<TArtworkPicture>& pictures)
+{
+    auto glyph = [&](const char* name, const TGlyphPainter& draw) {
+        pictures.push_back(glyphPicture("styles", name, GlyphSide, [&](QPainter& p) {
+            p.setPen(inkPen(1.3));
+            p.setBrush(QColor(233, 163, 73));
+            draw(p);
+        }));
+    };
+    glyph("BtnClassic", [](QPainter& p) { p.drawPath(piecePath(6, 6, 12, {1, 1, -1, -1})); });
+    glyph("BtnBlip", [](QPainter& p) {
+        p.drawPath(styledPiece(6, 6, 12, TSideStyle::Blip, {1, 1, -1, -1}));
+    });
+    glyph("BtnSquare", [](QPainter& p) { p.drawRect(QRectF(5.5, 5.5, 13, 13)); });
+    glyph("BtnStar", [](QPainter& p) {
+        p.drawPath(styledPiece(6, 6, 12, TSideStyle::Star, {1, 1, -1, -1}));
+    });
+    glyph("BtnRound", [](QPainter& p) {
+        p.drawPath(styledPiece(6, 6, 12, TSideStyle::Bubble, {1, 1, -1, -1}));
+    });
+    glyph("BtnMix", [](QPainter& p) {
+        p.drawPath(piecePath(2.5, 2.5, 8, {0, 1, 0, 0}));
+        p.setBrush(QColor(92, 151, 191));
+        p.drawPath(styledPiece(13.5, 2.5, 8, TSideStyle::Star, {0, 0, 1, 0}));
+        p.setBrush(QColor(120, 180, 110));
+        p.drawPath(styledPiece(2.5, 13.5, 8, TSideStyle::Bubble, {0, 1, 0, 0}));
+        p.setBrush(QColor(220, 110, 100));
+        p.drawPath(styledPiece(13.5, 13.5, 8, TSideStyle::Blip, {1, 0, 0, 0}));
+    });
+}
+
 std::vector<TArtworkPicture> drawPictures()
 {
     std::vector<TArtworkPicture> pictures;
@@ -708,6 +778,7 @@ std::vector<TArtworkPicture> drawPictures()
         pictures.push_back({QStringLiteral("icons/ProgramIcon%1.png").arg(side), drawProgramIcon(side)});
     pictures.push_back({QStringLiteral("images/Congrats.png"), drawCongrats()});
     pictures.push_back({QStringLiteral("images/TipImage.png"), drawTipImage()});
+    drawStyleGlyphs(pictures);
     return pictures;
 }
 
@@ -767,7 +838,7 @@ int check(const QString& root, const std::vector<TArtworkPicture>& pictures, con
 
 int write(const QString& root, const std::vector<TArtworkPicture>& pictures, const QByteArray& cursor)
 {
-    for (const char* sub : {"splash", "cursors", "toolbar", "images", "icons"})
+    for (const char* sub : {"splash", "cursors", "toolbar", "images", "icons", "styles"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     bool written = true;
     for (const TArtworkPicture& picture : pictures)
