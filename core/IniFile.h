@@ -16,10 +16,17 @@
 // mailbox identity. A failed write leaves the old file as it was.
 class TIniFile {
 public:
-    // Reads the file now; a missing or unreadable file gives an empty one.
+    // A settings file is a few kilobytes; a larger one is never read.
+    static constexpr qint64 MaxIniFileBytes = 4 * 1024 * 1024;
+
+    // Reads the file now; a missing or unreadable file gives an empty one. A
+    // file over MaxIniFileBytes is renamed aside whole (never rewritten from
+    // a part of it) and the settings start empty.
     explicit TIniFile(const QString& fileName);
 
     const QString& FileName() const { return fileName; }
+    // Where a file too large to read was moved; empty when none was.
+    const QString& KeptAsideAs() const { return keptAsideAs; }
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
@@ -89,4 +96,5 @@ private:
     int batchDepth = 0;
     bool pendingWrite = false;
     QString lastError;
+    QString keptAsideAs;
 };
