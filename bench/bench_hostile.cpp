@@ -13,6 +13,7 @@
 #include "online/WebUpdate.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "QtBenchMain.h"
 
@@ -78,7 +79,7 @@ BENCHMARK(BM_CountNewsFlood)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     // The news file goes to a data folder of the run's own.
-    if (qEnvironmentVariableIsEmpty("TESSELLORA_DATA"))
-        qputenv("TESSELLORA_DATA", QByteArray("/tmp/tessellora-bench-hostile"));
+    const QTemporaryDir data;
+    qputenv("TESSELLORA_DATA", QFile::encodeName(data.path()));
     return RunQtBenchmarks(argc, argv);
 }
