@@ -4,6 +4,9 @@
 #include "app/Application.h"
 #include "app/StartupProbe.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/MsgBox.h"
+#include "core/DataFolderLock.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
@@ -11,8 +14,16 @@
 #include <exception>
 
 std::unique_ptr<TStartup> Startup;
+std::unique_ptr<TDataFolderLock> DataFolderLock;
 
 TStartup::TStartup() : title(QString::fromUtf8(BuildInfo::Title).left(TitleMaxChars)) {}
+
+QString AlreadyRunningMessage()
+{
+    return QStringLiteral("%1 is already running with this library. Only one copy of the game can use it "
+                          "at a time.")
+        .arg(QString::fromUtf8(BuildInfo::Title));
+}
 
 QString TStartup::VersionTitle() const
 {
@@ -39,14 +50,33 @@ std::unique_ptr<TMainForm> abandonStart(std::unique_ptr<TMainForm> mainForm)
     return nullptr;
 }
 
+// The data folder for this copy alone; false, with the player told, when
+// another copy holds it.
+bool takeDataFolder()
+{
+    if (!DataFolderLock)
+        DataFolderLock = std::make_unique<TDataFolderLock>(UserDataFolder());
+    if (!DataFolderLock->Take()) {
+        DataFolderLock.reset();
+        ShowMessage(AlreadyRunningMessage());
+        return false;
+    }
+    // No other copy writes here now: what an ended write left is stale.
+    RemoveStaleTemporaryFiles(UserDataFolder());
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<TMainForm> StartProgram()
 {
     std::unique_ptr<TMainForm> mainForm;
     try {
+        IgnoreFileSizeSignal();
         Startup = std::make_unique<TStartup>();
         LocateResources();
+        if (!takeDataFolder())
+            return abandonStart(std::move(mainForm));
         mainForm = std::make_unique<TMainForm>();
         CreateStartupForms(mainForm.get());
         InstallStartupProbe(mainForm.get());

@@ -25,6 +25,12 @@ private:
 
 extern std::unique_ptr<TStartup> Startup;
 
+class TDataFolderLock;
+// Held from the start to the end of the run (Startup.cpp).
+extern std::unique_ptr<TDataFolderLock> DataFolderLock;
+// What a second copy on the same data folder tells the player before it ends.
+QString AlreadyRunningMessage();
+
 // Finds the resources folder the game reads from; raises ExceptPlatform with
 // the reinstall message when there is none. The start-up asks before any
 // window exists, so a missing folder ends the program before it begins.

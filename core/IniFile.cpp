@@ -1,8 +1,10 @@
 #include "core/IniFile.h"
 
 #include "core/SaveFiles.h"
+#include "core/UtilFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -10,8 +12,6 @@
 
 namespace {
 
-// A settings file is a few kilobytes; anything beyond this is read only up to here.
-constexpr qint64 MaxIniFileBytes = 4 * 1024 * 1024;
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
 bool sameName(const QString& a, const QString& b)
@@ -32,8 +32,21 @@ QString oneLine(QString value)
 
 TIniFile::TIniFile(const QString& name) : fileName(name)
 {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return;
+    if (info.isFile() && info.size() > MaxIniFileBytes) {
+        // Rewriting it from its first part would lose every later setting
+        // without a word: it is kept whole under a name of its own.
+        QString aside = fileName + QStringLiteral(".too-large");
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = fileName + QStringLiteral(".too-large-%1").arg(n);
+        if (QFile::rename(fileName, aside))
+            keptAsideAs = aside;
+        return;
+    }
     QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
+    if (IsRegularFile(fileName) && file.open(QIODevice::ReadOnly))
         Parse(file.read(MaxIniFileBytes));
 }
 

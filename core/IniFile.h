@@ -20,10 +20,17 @@ int StrToIntDef(const QString& text, int defaultValue);
 
 class TIniFile {
 public:
-    // Reads the file now; a missing or unreadable file gives an empty one.
+    // A settings file is a few kilobytes; a larger one is never read.
+    static constexpr qint64 MaxIniFileBytes = 4 * 1024 * 1024;
+
+    // Reads the file now; a missing or unreadable file gives an empty one. A
+    // file over MaxIniFileBytes is renamed aside whole (never rewritten from
+    // a part of it) and the settings start empty.
     explicit TIniFile(const QString& fileName);
 
     const QString& FileName() const { return fileName; }
+    // Where a file too large to read was moved; empty when none was.
+    const QString& KeptAsideAs() const { return keptAsideAs; }
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
@@ -93,4 +100,5 @@ private:
     int batchDepth = 0;
     bool pendingWrite = false;
     QString lastError;
+    QString keptAsideAs;
 };

@@ -1,9 +1,13 @@
 #include "core/PictureDecoder.h"
 
+#include "core/UtilFiles.h"
+
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
+#include <QtEndian>
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +24,164 @@ TDecodedPicture fault(TPictureFault kind, const QString& reason)
     result.Fault = kind;
     result.Reason = reason;
     return result;
+}
+
+// The bytes a pixel takes in what the decoder will make; the widest when it
+// does not say.
+int64_t decodedBytesPerPixel(const QImageReader& reader)
+{
+    // A damaged file can make a reader name no format, or one out of range.
+    const QImage::Format format = reader.imageFormat();
+    if (format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
+        return DecodedBytesPerPixel;
+    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+    return std::clamp<int64_t>((bits + 7) / 8, 1, DecodedBytesPerPixel);
+}
+
+int allocationMegabytes(int64_t pixels, int64_t bytesPerPixel)
+{
+    const int64_t megabytes = (pixels * bytesPerPixel + BytesPerMegabyte - 1) / BytesPerMegabyte;
+    return static_cast<int>(std::clamp<int64_t>(megabytes, 1, INT_MAX));
+}
+
+// The reader may allocate no more than a picture of the size its header
+// gives (within the limits) in the format it will really make: a decoder
+// that makes a larger picture than the header said is stopped before it
+// fills it.
+void limitAllocation(QImageReader& reader, QSize headerSize, const TPictureLimits& limits)
+{
+    // A decoder may widen palette pixels to 32 bits as it goes.
+    constexpr int64_t widenedBytesPerPixel = 4;
+    const int64_t bytesPerPixel = std::max(decodedBytesPerPixel(reader), widenedBytesPerPixel);
+    int64_t pixels = limits.maxPixels;
+    if (headerSize.isValid())
+        pixels = std::min(pixels, int64_t{headerSize.width()} * headerSize.height());
+    reader.setAllocationLimit(allocationMegabytes(pixels, bytesPerPixel));
+}
+
+constexpr int BmpFileHeaderBytes = 14;
+constexpr int BmpCoreHeaderBytes = 12;
+constexpr int BmpInfoHeaderBytes = 40;
+// Run-length coded pixels: two bytes give at most 255 pixels.
+constexpr int64_t BmpMostPixelsPerRleByte = 128;
+
+// A BMP whose header promises more pixel bytes than the file holds. Such a
+// file of a hundred bytes would otherwise be decoded into a picture of
+// hundreds of megabytes of nothing.
+bool bmpPixelBlockMissing(QIODevice& device)
+{
+    if (device.isSequential())
+        return false;
+    const QByteArray head = device.peek(BmpFileHeaderBytes + BmpInfoHeaderBytes);
+    if (head.size() < BmpFileHeaderBytes + BmpCoreHeaderBytes || !head.startsWith("BM"))
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
+    const int64_t dataOffset = qFromLittleEndian<quint32>(bytes + 10);
+    const uint32_t infoSize = qFromLittleEndian<quint32>(bytes + 14);
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t bitsPerPixel = 0;
+    uint32_t compression = 0;
+    if (infoSize == BmpCoreHeaderBytes) {
+        width = qFromLittleEndian<quint16>(bytes + 18);
+        height = qFromLittleEndian<quint16>(bytes + 20);
+        bitsPerPixel = qFromLittleEndian<quint16>(bytes + 24);
+    } else if (head.size() >= BmpFileHeaderBytes + BmpInfoHeaderBytes) {
+        width = qFromLittleEndian<qint32>(bytes + 18);
+        height = qFromLittleEndian<qint32>(bytes + 22);
+        bitsPerPixel = qFromLittleEndian<quint16>(bytes + 28);
+        compression = qFromLittleEndian<quint32>(bytes + 30);
+    } else {
+        return false; // the toolkit refuses it
+    }
+    width = width < 0 ? -width : width;
+    height = height < 0 ? -height : height;
+    const int64_t dataBytes = device.size() - dataOffset;
+    if (dataBytes < 0)
+        return true;
+    constexpr uint32_t rle8 = 1;
+    constexpr uint32_t rle4 = 2;
+    if (compression == rle8 || compression == rle4)
+        return width * height > dataBytes * BmpMostPixelsPerRleByte;
+    const int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    return rowBytes * height > dataBytes;
+}
+
+// Reads the GIF's blocks and tells whether a frame reaches outside the
+// screen its header gives: the decoder would make a picture of the frame's
+// size, however small the screen. O(file size); the device is left where it was.
+class TGifFrameScan {
+public:
+    explicit TGifFrameScan(QIODevice& device) : device(device), start(device.pos()) {}
+    ~TGifFrameScan() { device.seek(start); }
+    TGifFrameScan(const TGifFrameScan&) = delete;
+    TGifFrameScan& operator=(const TGifFrameScan&) = delete;
+
+    bool frameOutsideScreen()
+    {
+        constexpr int headerBytes = 13;
+        const QByteArray header = device.read(headerBytes);
+        if (header.size() < headerBytes || !header.startsWith("GIF"))
+            return false;
+        const auto* h = reinterpret_cast<const uchar*>(header.constData());
+        const int32_t screenWidth = qFromLittleEndian<quint16>(h + 6);
+        const int32_t screenHeight = qFromLittleEndian<quint16>(h + 8);
+        if (!skipColourTable(h[10]))
+            return false;
+        for (;;) {
+            char kind = 0;
+            if (!device.getChar(&kind))
+                return false;
+            if (kind == char(0x21)) { // extension: its label, then sub-blocks
+                if (!device.getChar(&kind) || !skipSubBlocks())
+                    return false;
+            } else if (kind == char(0x2C)) { // a frame
+                const QByteArray frame = device.read(9);
+                if (frame.size() < 9)
+                    return false;
+                const auto* f = reinterpret_cast<const uchar*>(frame.constData());
+                const int32_t right = qFromLittleEndian<quint16>(f) + qFromLittleEndian<quint16>(f + 4);
+                const int32_t bottom = qFromLittleEndian<quint16>(f + 2) + qFromLittleEndian<quint16>(f + 6);
+                if (right > screenWidth || bottom > screenHeight)
+                    return true;
+                char codeSize = 0;
+                if (!skipColourTable(f[8]) || !device.getChar(&codeSize) || !skipSubBlocks())
+                    return false;
+            } else {
+                return false; // the trailer, or something the decoder refuses anyway
+            }
+        }
+    }
+
+private:
+    bool skip(qint64 bytes)
+    {
+        const qint64 to = device.pos() + bytes;
+        return to <= device.size() && device.seek(to);
+    }
+    bool skipColourTable(uchar flags)
+    {
+        constexpr uchar hasTable = 0x80;
+        return (flags & hasTable) == 0 || skip(3 * (qint64{2} << (flags & 7)));
+    }
+    bool skipSubBlocks()
+    {
+        char length = 0;
+        while (device.getChar(&length) && length != 0)
+            if (!skip(uchar(length)))
+                return false;
+        return length == 0;
+    }
+
+    QIODevice& device;
+    qint64 start;
+};
+
+bool gifFrameOutsideScreen(QIODevice& device)
+{
+    if (device.isSequential())
+        return false;
+    return TGifFrameScan(device).frameOutsideScreen();
 }
 
 // What the reader says went wrong, in a sentence.
@@ -72,12 +234,17 @@ namespace {
 TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const TPictureLimits& limits,
                              TOrientation orientation, const TDecodeRegion& region)
 {
+    const bool headerLies = bmpPixelBlockMissing(device) || gifFrameOutsideScreen(device);
     QImageReader reader(&device, format);
     reader.setAllocationLimit(PictureAllocationMegabytes(limits));
     reader.setAutoTransform(orientation == TOrientation::Upright);
     const QSize size = reader.size();
     if (size.isValid() && !PictureSizeFits(size, limits))
         return fault(TPictureFault::TooLarge, PictureTooLargeText(size, limits));
+    if (headerLies)
+        return fault(TPictureFault::Unreadable,
+                     QStringLiteral("The picture cannot be read: its contents do not match its header."));
+    limitAllocation(reader, size, limits);
     if (!region.ScaledSize.isEmpty())
         reader.setScaledSize(region.ScaledSize);
     else if (!region.ClipRect.isEmpty())
@@ -125,6 +292,10 @@ TDecodedPicture DecodePictureBytes(const QByteArray& bytes, const QByteArray& fo
 
 TDecodedPicture DecodePictureFile(const QString& path, const TPictureLimits& limits)
 {
+    // A FIFO or a device by a picture's name would block the game for good.
+    if (QFileInfo::exists(path) && !IsRegularFile(path))
+        return fault(TPictureFault::Unreadable,
+                     QStringLiteral("The picture cannot be read: it is not a file."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fault(TPictureFault::Unreadable,

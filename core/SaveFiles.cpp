@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 namespace {
 
 bool fail(QString* error, const QString& reason)
@@ -18,6 +20,11 @@ bool fail(QString* error, const QString& reason)
 }
 
 } // namespace
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool WriteWholeFile(const QString& path, const QByteArray& contents, TFileAccess access, QString* error)
 {

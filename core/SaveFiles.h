@@ -29,6 +29,10 @@ bool WriteWholeFile(const QString& path, const QByteArray& contents,
 bool WriteWholeFile(const QString& path, const std::function<bool(QIODevice&)>& write,
                     TFileAccess access = TFileAccess::Default, QString* error = nullptr);
 
+// A write past the process's file-size limit then fails and is reported as
+// any full disk is, instead of the signal ending the game. Once, at start.
+void IgnoreFileSizeSignal();
+
 // Writes the lines, each ended by a line feed, as UTF-8.
 bool WriteTextLines(const QString& path, const QStringList& lines);
 // Writes the picture in the format ("PNG", "JPEG", ...).

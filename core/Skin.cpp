@@ -1,5 +1,7 @@
 #include "core/Skin.h"
 
+#include "core/PictureDecoder.h"
+
 #include "core/Gui.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
@@ -37,11 +39,10 @@ void fallBackToDefault(QString& file, const QString& defaultFile)
 
 QImage readWithToolkit(const QString& path)
 {
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull())
+    // Skins and textures are files of the player's: read within the picture limits.
+    if (!IsRegularFile(path))
         return {};
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return DecodePictureFile(path).Picture;
 }
 
 } // namespace

@@ -171,6 +171,11 @@ bool IsFolderEmpty(const QString& folder)
     return dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+bool IsRegularFile(const QString& path)
+{
+    return QFileInfo(path).isFile(); // follows links; false for FIFOs, sockets and devices
+}
+
 bool IsValidName(const QString& name)
 {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&

@@ -48,6 +48,10 @@ QString UniqueFileName(const QString& path);
 QString UniqueFolderName(const QString& folder);
 // True when the folder exists and holds no entry at all (hidden ones count).
 bool IsFolderEmpty(const QString& folder);
+// A regular file, or a link to one. Only these are ever opened by a name
+// from a folder listing or a settings file: opening a FIFO or a device would
+// block or never end.
+bool IsRegularFile(const QString& path);
 // A name the player may give a file or folder: not empty, not "." or "..",
 // without "/" or ":".
 bool IsValidName(const QString& name);

@@ -270,14 +270,15 @@ void TBox::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
         DrawFrame(target, 0, 0, uint8_t(mode));
         return;
     }
-    // Clipped: the frame is drawn over a copy of what lies under the box,
-    // and only the clipped part goes back.
+    // Clipped: the frame is drawn over a copy of what lies under the clipped
+    // part only (never a scratch of the whole box, which a saved game may
+    // make as large as it likes), and that part goes back.
     static TMyBitmap scratch;
     scratch.SetPixelFormat(pf32bit);
-    scratch.SetSize(Width, Height);
-    scratch.Blit(scratch.GetClientRect(), target, bounds, bmCopy);
-    DrawFrame(scratch, -Left, -Top, uint8_t(mode));
-    target.Blit(area, scratch, OffsetRect(area, -Left, -Top), bmCopy);
+    scratch.SetSize(area.width(), area.height());
+    scratch.Blit(scratch.GetClientRect(), target, area, bmCopy);
+    DrawFrame(scratch, -area.Left, -area.Top, uint8_t(mode));
+    target.Blit(area, scratch, scratch.GetClientRect(), bmCopy);
 }
 
 // The skin's tray picture as the frame with the close button's frame of its

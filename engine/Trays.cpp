@@ -3,7 +3,9 @@
 // the tray records of saved games and undo snapshots.
 #include "engine/Boxes.h"
 
+#include "core/Config.h"
 #include "core/MainWindowLink.h"
+#include "engine/BoxLimits.h"
 #include "engine/JigFileReader.h"
 #include "engine/PieceSheet.h"
 
@@ -490,8 +492,8 @@ void TBoxes::LoadTrays(std::span<const TTrayRecord> records)
         Trays.push_back(MakeTray(record.TrayNo));
         TBox* tray = Trays.back().get();
         tray->SetBoundsRect(Bounds(record.Left, record.Top,
-                                   std::max<int32_t>(record.Width, boxMinWidthPixels),
-                                   std::max<int32_t>(record.Height, boxMinHeightPixels)));
+                                   StoredBoxSide(record.Width, boxMinWidthPixels, JigConfig.DeskWidth),
+                                   StoredBoxSide(record.Height, boxMinHeightPixels, JigConfig.DeskHeight)));
         tray->ZOrder = record.ZOrder;
         tray->Colour = uint32_t(record.Colour);
         tray->Open = record.Open != 0;

@@ -7,6 +7,7 @@
 #include "core/UtilFiles.h"
 #include "engine/JigFileReader.h"
 #include "engine/Jigsaw.h"
+#include "library/LibraryEntries.h"
 
 #include <QCollator>
 #include <QDir>
@@ -370,7 +371,9 @@ void TJigFolder::LoadNodes(bool force)
                     QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
-        Nodes.push_back(std::make_unique<TJigNode>(this, it.fileName()));
+        // A FIFO or a device by a jigsaw's name would block the first read for good.
+        if (IsRegularFile(it.filePath()))
+            Nodes.push_back(std::make_unique<TJigNode>(this, it.fileName()));
     }
 }
 
@@ -390,6 +393,17 @@ void TJigFolder::UpdateButtonCaption() const
 // ---------------------------------------------------------------------------
 // TJigFolders
 
+bool IsInsideLibrary(const QFileInfo& folder)
+{
+    // A link to a folder elsewhere is not one of the library's: its jigsaws
+    // would be moved, deleted and written outside the library.
+    if (!folder.isSymLink())
+        return true;
+    const QString root = QFileInfo(JigsawsFolder()).canonicalFilePath();
+    const QString target = folder.canonicalFilePath();
+    return !root.isEmpty() && !target.isEmpty() && target.startsWith(root + QLatin1Char('/'));
+}
+
 TJigFolders::TJigFolders()
 {
     LibraryZCounter = 0;
@@ -405,7 +419,7 @@ TJigFolders::TJigFolders()
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
-        if (!name.startsWith(QLatin1Char('.')))
+        if (!name.startsWith(QLatin1Char('.')) && IsInsideLibrary(it.fileInfo()))
             AddFolder(name);
     }
 }
@@ -537,7 +551,8 @@ void TJigFolders::OpenFolder(TJigFolder* folder)
 
 bool TJigFolders::RenameFolder(TJigFolder* folder, const QString& newName)
 {
-    if (!folder || folder->IsBoard() || !IsValidName(newName))
+    if (!folder || folder->IsBoard() || !IsValidName(newName) || newName.startsWith(QLatin1Char('.')) ||
+        !IsLayoutSafeName(newName))
         return false;
     QString oldPath = folder->GetPath();
     oldPath.chop(1);

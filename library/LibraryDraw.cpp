@@ -138,17 +138,19 @@ void TJigNode::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
 
 void TJigNode::DrawClipped(TMyBitmap& target, const TRect& area, const std::function<void(TMyBitmap&)>& draw)
 {
+    // The scratch holds only the part that meets the clip: one of the whole
+    // window would cost what a layout file says its size is.
     static TMyBitmap scratch;
     scratch.SetPixelFormat(pf32bit);
-    scratch.SetSize(Width, Height);
-    scratch.Blit(scratch.GetClientRect(), target, BoundsRect(), bmCopy);
+    scratch.SetSize(area.width(), area.height());
+    scratch.Blit(scratch.GetClientRect(), target, area, bmCopy);
     const TPoint at{Left, Top};
-    Left = 0;
-    Top = 0;
+    Left = at.X - area.Left;
+    Top = at.Y - area.Top;
     draw(scratch);
     Left = at.X;
     Top = at.Y;
-    target.Blit(area, scratch, OffsetRect(area, -Left, -Top), bmCopy);
+    target.Blit(area, scratch, scratch.GetClientRect(), bmCopy);
 }
 
 void TJigNode::DrawWhole(TMyBitmap& target, int32_t mode)

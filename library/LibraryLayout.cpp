@@ -5,6 +5,9 @@
 
 #include "library/Library.h"
 
+#include "engine/BoxLimits.h"
+#include "library/LibraryEntries.h"
+
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
@@ -106,7 +109,7 @@ void raiseZCounter(int32_t z)
 QStringList readLayoutLines(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxLayoutFileBytes)
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly) || file.size() > maxLayoutFileBytes)
         return {};
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (QString& line : lines)
@@ -196,8 +199,10 @@ bool TJigFolder::SetLayoutLine(const QString& line)
     if (Icon)
         Icon->SetPosition(deskX(fractions[0]), deskY(fractions[1]));
     SetPosition(deskX(fractions[2]), deskY(fractions[3]));
-    Width = uint16_t(std::clamp(readInt(fields[6], folderWidthPixels), boxMinWidthPixels, 65535));
-    Height = uint16_t(std::clamp(readInt(fields[7], folderHeightPixels), boxMinHeightPixels, 65535));
+    Width = uint16_t(
+        StoredBoxSide(readInt(fields[6], folderWidthPixels), boxMinWidthPixels, JigConfig.DeskWidth));
+    Height = uint16_t(
+        StoredBoxSide(readInt(fields[7], folderHeightPixels), boxMinHeightPixels, JigConfig.DeskHeight));
     ZOrder = clampZOrder(readInt(fields[8], 0));
     SetNodeSize(std::clamp(readInt(fields[9], LibraryOptions.NodeSizerPos), 0, maxNodeSizeIndex));
     SortByFileName = readInt(fields[10], 0) == 1;
@@ -214,12 +219,16 @@ bool TJigFolder::SetLayoutLine(const QString& line)
 bool TJigFolders::SaveLayout() const
 {
     QStringList lines;
+    // A name that would break its line keeps no layout (the game refuses to
+    // make one; a folder made outside the game may still have one).
     for (TJigFolder* folder : Folders())
-        lines << folder->GetLayoutLine();
+        if (IsLayoutSafeName(folder->FileName))
+            lines << folder->GetLayoutLine();
     bool written = writeLayoutFile(UserDataFolder() + QLatin1String(foldersLayoutName), lines);
     lines.clear();
     for (const auto& node : Root()->Nodes)
-        lines << node->GetLayoutLine();
+        if (IsLayoutSafeName(node->FileName))
+            lines << node->GetLayoutLine();
     written = writeLayoutFile(UserDataFolder() + QLatin1String(nodesLayoutName), lines) && written;
     return written;
 }
@@ -237,7 +246,10 @@ void TJigFolders::LoadLayout()
 void TJigFolders::LoadFolderLayout(const QString& path)
 {
     for (const QString& line : readLayoutLines(path)) {
-        // Names from the file are only compared with the folders' names.
+        // Names from the file are only compared with the folders' names; a
+        // line of the wrong shape is skipped, never read as another folder's.
+        if (line.count(separator()) != folderLineFields - 1)
+            continue;
         if (TJigFolder* folder = FindFolderByName(BeforeDelim(separator(), line)))
             folder->SetLayoutLine(line);
     }
@@ -269,6 +281,8 @@ void TJigFolders::LoadNodeLayout(const QString& path)
 {
     TJigFolder* root = Root();
     for (const QString& line : readLayoutLines(path)) {
+        if (line.count(separator()) != nodeLineFields - 1)
+            continue;
         if (TJigNode* node = root->FindNodeByFileName(BeforeDelim(separator(), line)))
             node->SetLayoutLine(line);
     }

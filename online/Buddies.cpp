@@ -1,6 +1,9 @@
 #include "online/Buddies.h"
 
+#include "core/IniFile.h"
 #include "core/SaveFiles.h"
+#include "core/UtilFiles.h"
+#include "online/MailBoxProtocol.h"
 
 #include <QCollator>
 #include <QFile>
@@ -42,16 +45,13 @@ void TBuddies::Load(const QString& path)
 {
     Items.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return;
-    const QString text = QString::fromUtf8(file.readAll());
-    for (const QString& line : text.split(u'\n')) {
-        QString clean = line;
-        if (clean.endsWith(u'\r'))
-            clean.chop(1);
-        if (!clean.isEmpty())
-            Add(clean);
-    }
+    // Every CR, LF or CR LF ends a line: a stray carriage return is never
+    // kept in a line, where it would shift with each load and save.
+    for (const QString& line : SplitLines(QString::fromUtf8(file.read(TIniFile::MaxIniFileBytes))))
+        if (!line.isEmpty())
+            Add(line);
 }
 
 bool TBuddies::Save(const QString& path) const

@@ -87,7 +87,9 @@ std::optional<QString> TMailBox::Send(THttpClient& client, const TMailRequest& r
 {
     const THttpClient::TResult result =
         client.post(Base + QString::fromLatin1(request.Path), request.Body, FormContentType);
-    if (!result.Answered)
+    // Only a 2xx answer is the mailbox's reply: the body of a redirect or an
+    // error page may start like a successful one.
+    if (!result.is2xx())
         return std::nullopt;
     return QString::fromUtf8(result.Body);
 }
@@ -237,7 +239,7 @@ TMailResult TMailBox::SendJigsaw(const QString& sendTo, const QString& subject, 
     const THttpClient::TResult result =
         client.post(Base + QString::fromLatin1(UploadPath), body, UploadContentType(boundary));
     TMailResult outcome;
-    if (!result.Answered) {
+    if (!result.is2xx()) {
         if (!client.aborted())
             outcome.Messages << MailText::Transport;
         return outcome;

@@ -12,6 +12,9 @@
 
 #include <QFile>
 #include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
 
 std::unique_ptr<TWebUpdate> WebUpdate;
 
@@ -99,7 +102,47 @@ bool TWebUpdate::IsRead(const QStringList& readIds, const QString& line)
     return readIds.contains(GetMsgId(line));
 }
 
+// The read ids of one count, split once: the list keeps their order (oldest
+// first) for writing back, the set answers lookups in O(1).
+struct TWebUpdate::TReadIds {
+    explicit TReadIds(const QString& ids) : List(readIdList(ids)), Set(List.cbegin(), List.cend()) {}
+    bool contains(const QString& id) const { return Set.contains(id); }
+    void add(const QString& id)
+    {
+        List.append(id);
+        Set.insert(id);
+        Changed = true;
+    }
+    QString joined() const
+    {
+        const qsizetype first = std::max<qsizetype>(0, List.size() - MaxReadIds);
+        return QStringList(List.cbegin() + first, List.cend()).join(Comma);
+    }
+    QStringList List;
+    QSet<QString> Set;
+    bool Changed = false;
+};
+
+QString TWebUpdate::BoundReadIds(const QString& ids)
+{
+    const QStringList list = readIdList(ids);
+    if (list.size() <= MaxReadIds)
+        return ids;
+    return QStringList(list.cend() - MaxReadIds, list.cend()).join(Comma);
+}
+
 bool TWebUpdate::MessageApplies(const QString& line)
+{
+    QMutexLocker lock(&DataLock);
+    TReadIds readIds(IdsRead);
+    int controlsLeft = MaxControlMessagesPerFile;
+    const bool applies = messageApplies(line, readIds, controlsLeft);
+    if (readIds.Changed)
+        IdsRead = readIds.joined();
+    return applies;
+}
+
+bool TWebUpdate::messageApplies(const QString& line, TReadIds& readIds, int& controlsLeft)
 {
     const QString key = QStringLiteral("MsgChk:");
     if (!line.contains(key))
@@ -109,21 +152,24 @@ bool TWebUpdate::MessageApplies(const QString& line)
     uint32_t m2 = 0;
     if (!parseMask(BeforeDelim(Comma, masks), m1) || !parseMask(AfterDelim(Comma, masks), m2))
         return false; // an unreadable mask reaches no build
-    QMutexLocker lock(&DataLock);
     if (!maskPasses(m1, BuildMask) || !maskPasses(m2, VersionMask))
         return false;
     const QString id = GetMsgId(line);
     if (!id.startsWith(u'-'))
         return true;
-    // A control message: acted on once, never listed or counted.
-    if (!readIdList(IdsRead).contains(id)) {
+    // A control message: acted on once, never listed or counted; only the
+    // file's first few are looked at.
+    if (controlsLeft <= 0)
+        return false;
+    --controlsLeft;
+    if (!readIds.contains(id)) {
         if (GetField(line, QStringLiteral("Title:")) == u"UpdRateChk") {
             bool ok = false;
             const int days = GetField(line, QStringLiteral("Body:")).toInt(&ok, 10);
             ChkDays = ok ? days : 10;
             ChkIndex = 2;
         }
-        IdsRead += (IdsRead.isEmpty() ? QString() : Comma) + id;
+        readIds.add(id);
     }
     return false;
 }
@@ -208,14 +254,22 @@ bool TWebUpdate::ReadVersionFile(QStringList& target, QString* errorMessage)
 
 bool TWebUpdate::CountUnread()
 {
+    // O(lines): the read ids are split once; a stop request ends the count
+    // early, so closing never waits for a long file.
     QMutexLocker lock(&DataLock);
     QStringList lines;
     ReadVersionFile(lines);
-    const QStringList readIds = readIdList(IdsRead);
+    TReadIds readIds(IdsRead);
+    int controlsLeft = MaxControlMessagesPerFile;
     int32_t unread = 0;
-    for (const QString& line : lines)
-        if (MessageApplies(line) && !IsRead(readIds, line))
+    for (const QString& line : lines) {
+        if (Terminated())
+            break;
+        if (messageApplies(line, readIds, controlsLeft) && !readIds.contains(GetMsgId(line)))
             ++unread;
+    }
+    if (readIds.Changed)
+        IdsRead = readIds.joined();
     UnreadCount = unread;
     return UnreadCount > 0;
 }

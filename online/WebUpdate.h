@@ -19,6 +19,12 @@ class TWebUpdate : public TOnlineThread {
 public:
     // Longest news file accepted; a longer answer fails.
     static constexpr int64_t MaxNewsBytes = 1024LL * 1024;
+    // Read ids kept (the newest), so that "IdsRead" cannot grow without end.
+    static constexpr int MaxReadIds = 500;
+    // Control messages of a file that are obeyed: the first ones in the file
+    // order; the rest are ignored, so a file of nothing else cannot fill the
+    // read ids.
+    static constexpr int MaxControlMessagesPerFile = 20;
 
     // baseAddress: the server's address without a trailing "/" (TOptionsStore).
     explicit TWebUpdate(const QString& baseAddress);
@@ -60,6 +66,8 @@ public:
     bool MessageApplies(const QString& line);
     // The line's id is one of the read ids.
     static bool IsRead(const QStringList& readIds, const QString& line);
+    // The newest MaxReadIds of a comma-separated list of read ids.
+    static QString BoundReadIds(const QString& ids);
 
     // Fetches the news file. Only a 2xx answer whose body is a readable
     // version file replaces "Version.txt" (atomically) and counts as a
@@ -81,6 +89,11 @@ protected:
     void Execute() override;
 
 private:
+    struct TReadIds;
+    // The mask test against read ids split once per count; each control
+    // message that applies uses up one of controlsLeft.
+    bool messageApplies(const QString& line, TReadIds& readIds, int& controlsLeft);
+
     QString Base;
 };
 

@@ -5,6 +5,7 @@
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/UtilFiles.h"
+#include "library/LibraryEntries.h"
 
 #include "ui_NewFolderDlg.h"
 
@@ -82,11 +83,17 @@ QString TNewFolderDlg::NameProblem(const QString& name, const QString& parentFol
 {
     if (name.isEmpty())
         return QStringLiteral("Please enter a new folder name or press Cancel.");
+    // The layout files' separator and line breaks would break the folder's
+    // layout line.
     if (std::any_of(invalidCharacters.begin(), invalidCharacters.end(),
-                    [&](QChar c) { return name.contains(c); }))
+                    [&](QChar c) { return name.contains(c); }) ||
+        !IsLayoutSafeName(name))
         return QStringLiteral("That name contains invalid characters.\nPlease choose a name without the "
                               "following characters: %1")
             .arg(invalidCharacters);
+    // A folder whose name begins with a dot is hidden and left out of the library.
+    if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String(".."))
+        return QStringLiteral("A folder name cannot begin with a dot, please choose another name.");
     // "." and ".." name folders that exist already: the parent and its parent.
     if (!IsValidName(name) || QFileInfo::exists(QDir(parentFolder).filePath(name)))
         return QStringLiteral("A folder with that name already exists, please choose another name.");

@@ -18,6 +18,7 @@
 #include "core/SaveFiles.h"
 #include "core/Sounds.h"
 #include "core/Util.h"
+#include "core/UtilFiles.h"
 #include "engine/CustPiece.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
@@ -27,6 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProxyStyle>
 #include <QScreen>
@@ -341,6 +343,8 @@ void TMainForm::FormShow()
     const QString message = CommandLineMessage(QCoreApplication::arguments());
     if (!message.isEmpty())
         ShowMessage(message);
+    if (!ConfigIni->KeptAsideAs().isEmpty())
+        ShowMessage(SettingsResetMessage(ConfigIni->KeptAsideAs()));
 
     if (InstallPending)
         InstallAtNextTick = true;
@@ -380,9 +384,16 @@ QString TMainForm::CommandLineMessage(const QStringList& arguments)
              QString::fromUtf8(BuildInfo::SupportAddress));
 }
 
+QString TMainForm::SettingsResetMessage(const QString& keptAs)
+{
+    return QStringLiteral("The settings file was too large to read, so the settings have been reset. "
+                          "The old file was kept as \"%1\".")
+        .arg(QFileInfo(keptAs).fileName());
+}
+
 void TMainForm::FormCloseQuery(bool& canClose)
 {
-    canClose = true;
+    canClose = MayCloseWithoutSaving();
 }
 
 void TMainForm::FormClose()
@@ -524,15 +535,31 @@ void TMainForm::InitMusic()
         for (const QString& name : current.entryList({QStringLiteral("*.mid")}, QDir::Files, QDir::Unsorted))
             TuneList << current.absoluteFilePath(name);
     } else if (isEnabled(QStringLiteral("Music"))) {
-        QFile file(TunesPath);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream in(&file);
-            QString line;
-            while (TuneList.size() < MaxTuneListLines && in.readLineInto(&line))
-                TuneList << line;
-        }
+        TuneList = ReadTuneList(TunesPath);
     }
     setChecked(QStringLiteral("SpeedMusic"), music->isChecked());
+}
+
+QStringList TMainForm::ReadTuneList(const QString& path)
+{
+    // Read no further than a settings file: a file of one endless line
+    // would otherwise be read whole. A line longer than a path is no tune.
+    constexpr qsizetype maxTuneLineChars = 4096;
+    QFile file(path);
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList tunes;
+    for (QString line : QString::fromUtf8(file.read(TIniFile::MaxIniFileBytes)).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (tunes.size() >= MaxTuneListLines)
+            break;
+        if (line.size() <= maxTuneLineChars)
+            tunes << line;
+    }
+    if (!tunes.isEmpty() && tunes.back().isEmpty())
+        tunes.removeLast(); // the end of the last line
+    return tunes;
 }
 
 void TMainForm::InitSound()

@@ -247,7 +247,13 @@ public:
     // The recent-files item with this number (1..8).
     void MRU1Click(int number);
     // The opening screen's side of going back: play or create mode are left.
-    void ReturnToOpeningScreen();
+    // False, with the player still in play, when the game could not be saved.
+    bool ReturnToOpeningScreen();
+    // Saves the game in play before a command leaves it; false (reported)
+    // when it could not be written, and the command then stops.
+    bool SaveGameBeforeLeaving();
+    // At closing, a game that could not be saved asks whether to quit anyway.
+    bool MayCloseWithoutSaving();
     // The demonstration: the jigsaws of the current folder are played and
     // solve themselves under the solve gauge, round after round, until the
     // player stops the auto-solve; then the opening screen comes back.
@@ -316,6 +322,11 @@ public:
     // The text of the command-line message for these arguments (the program
     // path first); empty when there is nothing to say.
     static QString CommandLineMessage(const QStringList& arguments);
+    // The tune list "Tunes.ini": one file name a line, read up to the
+    // settings files' cap.
+    static QStringList ReadTuneList(const QString& path);
+    // Told once, at the start after a settings file too large to read was kept aside.
+    static QString SettingsResetMessage(const QString& keptAs);
 
     // Sees each step of the start-up and shutdown ("create JigsawObj", ...);
     // tests record the order with it.

@@ -7,6 +7,7 @@
 #include "core/UtilFiles.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
+#include "library/LibraryEntries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,7 +91,8 @@ void TMainForm::NewFolderClick()
     if (name.isEmpty() || !JigFolders)
         return;
     const QString path = QDir(QFileInfo(proposed).path()).filePath(name);
-    if (!IsValidName(name) || !QDir().mkdir(path)) {
+    if (!IsValidName(name) || name.startsWith(QLatin1Char('.')) || !IsLayoutSafeName(name) ||
+        !QDir().mkdir(path)) {
         ShowMessage(
             QStringLiteral("Folder %1 could not be created. The disk may be full, read-only or unmounted.")
                 .arg(path));

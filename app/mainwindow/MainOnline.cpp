@@ -12,7 +12,9 @@
 #include <QMutexLocker>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -71,7 +73,7 @@ void ReadOnlineSettings(TIniFile& configIni)
         WebUpdate->ChkDays = options.Int(S::ChkDays);
         WebUpdate->ChkIndex = options.Int(S::ChkIndex);
         WebUpdate->LastChk = options.Int(S::LastChk);
-        WebUpdate->IdsRead = options.Text(S::IdsRead);
+        WebUpdate->IdsRead = TWebUpdate::BoundReadIds(options.Text(S::IdsRead));
     }
     if (MailBoxThread) {
         MailBoxThread->CheckDays = options.Int(S::ChkDaysJBox);
@@ -88,8 +90,12 @@ void ReadOnlineSettings(TIniFile& configIni)
 void StoreOnlineSettings()
 {
     TOptionsStore& options = OptionsStore;
-    if (WebUpdate) {
-        QMutexLocker lock(&WebUpdate->DataLock);
+    // A news thread that did not stop keeps its values out rather than make
+    // closing wait for it.
+    std::unique_lock<QRecursiveMutex> newsLock;
+    if (WebUpdate)
+        newsLock = std::unique_lock(WebUpdate->DataLock, std::defer_lock);
+    if (WebUpdate && newsLock.try_lock_for(std::chrono::milliseconds(TOnlineThread::StopWaitMs))) {
         options.SetInt(S::ChkDays, WebUpdate->ChkDays);
         options.SetInt(S::ChkIndex, WebUpdate->ChkIndex);
         options.SetInt(S::LastChk, WebUpdate->LastChk);

@@ -150,6 +150,8 @@ void TMainForm::OpenSelected(bool keep)
     TJigNode* node = JigFolders ? JigFolders->CurrentNode : nullptr;
     if (!node || !JigsawObj || !BoardReady || !JigsawObj->CanFreeBoxes())
         return;
+    if (!SaveGameBeforeLeaving())
+        return;
     node->FreeThumbnail();
     JigFolders->PanelChanged = true;
     const QString path = node->GetPath();
@@ -234,12 +236,35 @@ bool TMainForm::OpenJigsaw(const QString& path, int32_t count, int32_t scale, in
     return true;
 }
 
-void TMainForm::ReturnToOpeningScreen()
+bool TMainForm::SaveGameBeforeLeaving()
+{
+    if (!JigFolders || !JigsawObj || !JigsawObj->IsPlaying())
+        return true;
+    return ReportJigsawResult(JigFolders->SaveCurrentGame());
+}
+
+bool TMainForm::MayCloseWithoutSaving()
+{
+    if (!JigFolders || !JigsawObj || !JigsawObj->IsPlaying())
+        return true;
+    const TJigResult saved = JigFolders->SaveCurrentGame();
+    if (saved)
+        return true;
+    if (MessageDlg(saved.message() + QStringLiteral("\n\nQuit without saving?"), QMessageBox::Warning,
+                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    // The player chose to lose the game: closing does not try again.
+    JigsawObj->Modified = false;
+    return true;
+}
+
+bool TMainForm::ReturnToOpeningScreen()
 {
     if (!JigsawObj)
-        return;
-    if (JigFolders)
-        ReportJigsawResult(JigFolders->SaveCurrentGame());
+        return true;
+    // Leaving play with a game that could not be written would lose it.
+    if (!SaveGameBeforeLeaving())
+        return false;
     JigsawObj->StopAutoSolve();
     if (DemoRunning) {
         DemoRunning = false;
@@ -276,6 +301,7 @@ void TMainForm::ReturnToOpeningScreen()
         CtrlPanel->update();
     WriteConfig();
     WakeOnlineThreads(this);
+    return true;
 }
 
 void TMainForm::DemoClick()
@@ -346,6 +372,8 @@ void TMainForm::MRU1Click(int number)
         return;
     }
     BackBtnClick();
+    if (!JigsawObj || !JigsawObj->IsChoosing())
+        return; // the game in play could not be saved
     // Going back saved the game in play and may have reloaded nothing, but
     // look the jigsaw up again all the same: the library owns its nodes.
     folder = JigFolders ? JigFolders->FindFolderForFile(path) : nullptr;

@@ -3,13 +3,21 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
 #include "common/ScopedEnv.h"
+#include "core/DataFolderLock.h"
+#include "core/UtilFiles.h"
 #include "core/platforms.h"
 #include "engine/Jigsaw.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 TEST(Startup, TitleAndVersionNumber)
 {
@@ -68,4 +76,52 @@ TEST_F(StartProgramTest, StartsWithTheBoardReady)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     window.reset();
     Startup.reset();
+}
+
+// A second copy on the same data folder tells the player and ends before it
+// makes a window; the first copy's files stay as they are.
+TEST_F(StartProgramTest, ASecondCopyOnTheSameDataFolderIsToldAndEnds)
+{
+    DataFolderLock.reset();
+    QLockFile firstCopy(UserDataFolder() + QString::fromLatin1(TDataFolderLock::LockFileName));
+    firstCopy.setStaleLockTime(0);
+    ASSERT_TRUE(firstCopy.tryLock(0));
+    std::unique_ptr<TMainForm> window = StartProgram();
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(messages, QStringList{AlreadyRunningMessage()});
+    EXPECT_EQ(Startup, nullptr);
+    EXPECT_EQ(visibleWindows(), 0);
+    firstCopy.unlock();
+
+    // Once the first copy has ended, the next one starts.
+    messages.clear();
+    window = StartProgram();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    window.reset();
+    Startup.reset();
+}
+
+TEST_F(StartProgramTest, TheStartRemovesStaleTemporaryCopiesAndIgnoresTheFileSizeSignal)
+{
+    DataFolderLock.reset();
+    const QString data = UserDataFolder();
+    QDir().mkpath(JigsawsFolder());
+    const QStringList stale{data + "Config.ini.Ab12Cd", JigsawsFolder() + "gull.jss.Xy34Zw"};
+    const QString kept = JigsawsFolder() + "gull.jsm";
+    for (const QString& path : stale + QStringList{kept}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::unique_ptr<TMainForm> window = StartProgram();
+    ASSERT_NE(window, nullptr);
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(std::signal(SIGXFSZ, SIG_IGN), SIG_IGN);
+    window.reset();
+    Startup.reset();
+    QFile::remove(kept);
 }

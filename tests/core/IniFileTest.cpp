@@ -153,3 +153,27 @@ TEST_F(IniFileTest, ABatchWritesTheFileOnceAtItsEnd)
     }
     EXPECT_EQ(fileBytes(), QByteArray("[Options]\nLeft=10\nTop=20\n"));
 }
+
+TEST_F(IniFileTest, AFileTooLargeToReadIsKeptAsideWholeAndNeverRewrittenFromAPart)
+{
+    QByteArray big = "[Options]\nSound=0\n[History]\nIdsRead=";
+    big += QByteArray(TIniFile::MaxIniFileBytes, '7');
+    big += "\n[Creator]\nCreator name=Ann\n";
+    writeFile(big);
+    {
+        TIniFile ini(path());
+        EXPECT_EQ(ini.KeptAsideAs(), path("Config.ini.too-large"));
+        EXPECT_EQ(ini.ReadString("Options", "Sound", "default"), "default");
+        ASSERT_TRUE(ini.WriteString("Options", "Sound", "1"));
+    }
+    // Every byte of the old file is kept, the new file holds only new settings.
+    EXPECT_EQ(fileBytes("Config.ini.too-large"), big);
+    EXPECT_EQ(fileBytes(), QByteArray("[Options]\nSound=1\n"));
+    // The next start reads the new file and has nothing to tell.
+    EXPECT_TRUE(TIniFile(path()).KeptAsideAs().isEmpty());
+
+    // A second oversized file does not replace the first one kept aside.
+    writeFile(big);
+    EXPECT_EQ(TIniFile(path()).KeptAsideAs(), path("Config.ini.too-large-2"));
+    EXPECT_EQ(fileBytes("Config.ini.too-large").size(), big.size());
+}

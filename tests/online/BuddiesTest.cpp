@@ -50,3 +50,25 @@ TEST(Buddies, FileIsUtf8WithBrokenBarsAndALineFeedAfterEveryLine)
     again.Load(path);
     EXPECT_EQ(again.Lines(), buddies.Lines());
 }
+
+TEST(Buddies, StrayCarriageReturnsNeverShiftFromLoadToLoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Buddies.ini"));
+    const QString bars = TBuddies::Separator;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("jo" + bars + "Jo\r\r\nann" + bars + "Ann\r\n").toUtf8());
+    }
+    QStringList first;
+    for (int round = 0; round < 3; ++round) {
+        TBuddies buddies;
+        buddies.Load(path);
+        if (round == 0)
+            first = buddies.Lines();
+        EXPECT_EQ(buddies.Lines(), first) << "load " << round;
+        ASSERT_TRUE(buddies.Save(path));
+    }
+    EXPECT_EQ(first, QStringList({"ann" + bars + "Ann", "jo" + bars + "Jo"}));
+}

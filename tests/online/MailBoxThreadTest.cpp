@@ -243,12 +243,12 @@ TEST_F(MailBoxThread, TechnicalStatusAndNotActivated)
     mailBox->GetStatus();
     EXPECT_EQ(mailBox->Status, msNotActivated);
 
+    // Only a 2xx answer is a reply: an error page is no answer of the mailbox.
     server.setBehaviour(TTestMailServer::Behaviour::HttpError);
     const TMailResult broken = mailBox->GetStatus();
-    EXPECT_EQ(mailBox->Status, msTechnicalError);
-    EXPECT_EQ(broken.Messages,
-              QStringList{
-                  QStringLiteral("Unable to retrieve jigsaw mailbox status. Reason: Internal Server Error")});
+    EXPECT_EQ(mailBox->Status, msQuerying);
+    EXPECT_FALSE(broken.Success);
+    EXPECT_EQ(broken.Messages, QStringList{MailText::Transport});
 
     server.setBehaviour(TTestMailServer::Behaviour::Drop);
     const TMailResult silent = mailBox->GetStatus();
@@ -256,14 +256,31 @@ TEST_F(MailBoxThread, TechnicalStatusAndNotActivated)
     EXPECT_EQ(silent.Messages, QStringList{MailText::Transport});
 }
 
-TEST_F(MailBoxThread, UploadProbeAndRefusal)
+TEST_F(MailBoxThread, AnUploadToAMissingEndpointIsNoReply)
 {
     mailBox->SetIdentity(Jo);
-    // The test server has no upload endpoint: its 404 page is a refusal.
+    // The test server has no upload endpoint: its 404 page is no reply of
+    // the mailbox, only a 2xx answer is.
     const TMailResult probe = mailBox->SendJigsaw(QStringLiteral("ann"), QStringLiteral("Hi"), QString(),
                                                   false, QStringLiteral("nul"), QByteArray(), 0x1234);
-    EXPECT_TRUE(probe.Answered);
+    EXPECT_FALSE(probe.Answered);
     EXPECT_FALSE(probe.Success);
-    ASSERT_EQ(probe.Messages.size(), 1);
-    EXPECT_TRUE(probe.Messages.first().startsWith(u"I'm sorry, the send failed. Reason: "));
+    EXPECT_EQ(probe.Messages, QStringList{MailText::Transport});
+}
+
+TEST_F(MailBoxThread, ARedirectWhoseBodyReadsAsSuccessIsNoReply)
+{
+    server.setBehaviour(TTestMailServer::Behaviour::RedirectWithSuccessBody);
+    mailBox->SetIdentity(Jo);
+    const TMailResult status = mailBox->GetStatus();
+    EXPECT_FALSE(status.Success);
+    EXPECT_FALSE(status.Answered);
+    EXPECT_EQ(status.Messages, QStringList{MailText::Transport});
+    const TMailResult login = mailBox->Login(Jo.Email, Jo.Password);
+    EXPECT_FALSE(login.Success);
+    EXPECT_EQ(login.Messages, QStringList{MailText::Transport});
+    const TMailResult sent =
+        mailBox->SendJigsaw(QStringLiteral("ann"), QStringLiteral("Hi"), QStringLiteral("Cat"), false,
+                            QStringLiteral("Cat.jsm"), QByteArray(100, 'j'), 1, {});
+    EXPECT_FALSE(sent.Success);
 }

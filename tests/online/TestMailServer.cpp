@@ -116,6 +116,12 @@ bool TTestMailServer::misbehave(httplib::Response& response)
         response.status = 500;
         response.set_content("Internal Server Error", "text/plain");
         return true;
+    case Behaviour::RedirectWithSuccessBody:
+        // A body that reads as a successful reply, on an answer that is none.
+        response.status = 302;
+        response.set_header("Location", "http://127.0.0.1:9/elsewhere");
+        response.set_content("0,username:jo\nfullname:Jo\n", "text/plain");
+        return true;
     case Behaviour::Drop:
         // Headers promise a body that never comes: the connection closes first.
         response.set_content_provider(1000, "text/plain",

@@ -39,7 +39,7 @@ public:
         QByteArray File;
         int Flags = 0;
     };
-    enum class Behaviour { Normal, Slow, HttpError, Drop };
+    enum class Behaviour { Normal, Slow, HttpError, Drop, RedirectWithSuccessBody };
     struct Request {
         QString Path;
         QByteArray Body;

@@ -159,3 +159,70 @@ TEST_F(WebUpdateFile, MissingFileGivesNoMessages)
     EXPECT_TRUE(message.isEmpty());
     EXPECT_FALSE(news.CountUnread());
 }
+
+namespace {
+
+// A news file of nothing but control messages, each with its own id.
+QByteArray controlFlood(int lines)
+{
+    QByteArray messages;
+    for (int i = 1; i <= lines; ++i)
+        messages += "MsgId:-" + QByteArray::number(i) + ";MsgChk:1;Title:Other;Body:x\n";
+    return versionFile("7.41", "7.41", messages);
+}
+
+} // namespace
+
+TEST_F(WebUpdateFile, ControlFloodIsCountedOnceAndKeepsFewReadIds)
+{
+    writeVersionFile(controlFlood(35000));
+    news.IdsRead = QStringLiteral("1,2");
+    for (int count = 0; count < 40; ++count)
+        news.CountUnread();
+    const QStringList ids = news.IdsRead.split(u',');
+    EXPECT_LE(ids.size(), TWebUpdate::MaxReadIds);
+    EXPECT_EQ(news.UnreadCount, 0);
+    // The file's first control messages are obeyed once and stay read; the
+    // rest are ignored, count after count.
+    EXPECT_TRUE(ids.contains(QStringLiteral("-1")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("-%1").arg(TWebUpdate::MaxControlMessagesPerFile)));
+    EXPECT_FALSE(ids.contains(QStringLiteral("-%1").arg(TWebUpdate::MaxControlMessagesPerFile + 1)));
+    EXPECT_EQ(ids.size(), TWebUpdate::MaxControlMessagesPerFile + 2);
+}
+
+TEST_F(WebUpdateFile, OrdinaryMessagesCountAgainstTheReadIdsOfLongLists)
+{
+    QByteArray messages;
+    for (int i = 1; i <= 20000; ++i)
+        messages += "MsgId:" + QByteArray::number(i) + ";MsgChk:1;Title:T\n";
+    writeVersionFile(versionFile("7.41", "7.41", messages));
+    QStringList read;
+    for (int i = 1; i <= 400; ++i)
+        read << QString::number(i);
+    news.IdsRead = read.join(u',');
+    ASSERT_TRUE(news.CountUnread());
+    EXPECT_EQ(news.UnreadCount, 20000 - 400);
+}
+
+TEST(WebUpdateReadIds, SettingsValueKeepsTheNewestIds)
+{
+    QStringList ids;
+    for (int i = 0; i < TWebUpdate::MaxReadIds + 300; ++i)
+        ids << QString::number(i);
+    const QStringList kept = TWebUpdate::BoundReadIds(ids.join(u',')).split(u',');
+    ASSERT_EQ(kept.size(), TWebUpdate::MaxReadIds);
+    EXPECT_EQ(kept.front(), QString::number(300));
+    EXPECT_EQ(kept.back(), ids.back());
+    EXPECT_EQ(TWebUpdate::BoundReadIds(QStringLiteral("1,2")), u"1,2");
+}
+
+TEST_F(WebUpdateFile, ACountAskedToStopEndsWithoutReadingOn)
+{
+    QByteArray messages;
+    for (int i = 1; i <= 1000; ++i)
+        messages += "MsgId:" + QByteArray::number(i) + ";MsgChk:1;Title:T\n";
+    writeVersionFile(versionFile("7.41", "7.41", messages));
+    news.Terminate(); // closing has begun
+    EXPECT_FALSE(news.CountUnread());
+    EXPECT_EQ(news.UnreadCount, 0);
+}

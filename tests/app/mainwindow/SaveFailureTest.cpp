@@ -1,0 +1,206 @@
+// A game that cannot be saved is never left: every command that leaves play
+// stops when the save fails, and the player can free space and go again.
+// Also the start after a settings file too large to read, and the tune list.
+#include "MainFormFixture.h"
+#include "SmallJigsaw.h"
+
+#include "common/FileSizeLimit.h"
+#include "common/PeakMemory.h"
+
+#include "core/IniFile.h"
+#include "core/OptionsStore.h"
+#include "engine/Jigsaw.h"
+#include "library/Library.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// Far below a saved game: every save fails as on a full disk.
+constexpr rlim_t FullDiskBytes = 64;
+
+class SaveFailure : public MainFormTest {
+protected:
+    SaveFailure() { library = showWithEmptyLibrary(); }
+
+    void makeJigsaw(const QString& name, const QString& title)
+    {
+        ASSERT_TRUE(MakeSmallJigsaw(*JigsawObj, library + name, title));
+        JigsawObj->Clear();
+        JigsawObj->SetMode(jmChoose);
+    }
+    void selectAndPlay(const QString& name)
+    {
+        TJigNode* node = JigFolders->Root()->FindNodeByFileName(name);
+        ASSERT_NE(node, nullptr);
+        for (const auto& n : JigFolders->Root()->Nodes)
+            n->Selected = false;
+        node->Selected = true;
+        JigFolders->CurrentNode = node;
+        form->PlayBtnClick();
+        ASSERT_TRUE(JigsawObj->IsPlaying()) << messages.join('\n').toStdString();
+    }
+    bool failedSaveReported() const
+    {
+        return std::any_of(messages.cbegin(), messages.cend(), [](const QString& m) {
+            return m.contains(QStringLiteral("could not be written"));
+        });
+    }
+
+    QString library;
+};
+
+} // namespace
+
+TEST_F(SaveFailure, EveryWayOutOfPlayStopsWhenTheGameCannotBeSaved)
+{
+    makeJigsaw(QStringLiteral("cyan.jsm"), QStringLiteral("Cyan"));
+    makeJigsaw(QStringLiteral("plum.jsm"), QStringLiteral("Plum"));
+    ReloadLibrary(true);
+    struct TCase {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const std::vector<TCase> cases{
+        {"the back arrow",
+         [&] { QTest::mouseClick(form->Control(QStringLiteral("SpeedBack")), Qt::LeftButton); }},
+        {"File > Open",
+         [&] {
+             form->OpenItemClick();
+             QCoreApplication::processEvents();
+         }},
+        {"a recent file",
+         [&] {
+             form->AddToMru(library + "plum.jsm", QStringLiteral("Plum"));
+             form->MRU1Click(1);
+         }},
+        {"Play, which would open the jigsaw afresh", [&] { form->PlayBtnClick(); }},
+        {"closing the window, not quitting without saving",
+         [&] {
+             answer = QMessageBox::No;
+             bool canClose = true;
+             form->FormCloseQuery(canClose);
+             EXPECT_FALSE(canClose);
+             answer = QMessageBox::Ok;
+         }},
+    };
+    for (const TCase& c : cases) {
+        selectAndPlay(QStringLiteral("cyan.jsm"));
+        const QString playing = form->OpenJigsawPath;
+        JigsawObj->Modified = true;
+        messages.clear();
+        {
+            const FileSizeLimit fullDisk(FullDiskBytes);
+            ASSERT_TRUE(fullDisk.active());
+            c.leave();
+        }
+        EXPECT_TRUE(JigsawObj->IsPlaying()) << c.name;
+        EXPECT_EQ(form->OpenJigsawPath, playing) << c.name;
+        EXPECT_TRUE(JigsawObj->Modified) << c.name;
+        EXPECT_TRUE(failedSaveReported()) << c.name << ": " << messages.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(library + "cyan.jss")) << c.name;
+
+        // Space is back: going back saves the game and leaves play.
+        messages.clear();
+        form->BackBtnClick();
+        EXPECT_TRUE(JigsawObj->IsChoosing()) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(library + "cyan.jss")) << c.name;
+        EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join('\n').toStdString();
+        QFile::remove(library + "cyan.jss");
+        ReloadLibrary(true);
+    }
+}
+
+TEST_F(SaveFailure, ClosingAsksAndQuitsWithoutSavingOnlyWhenTheAnswerIsYes)
+{
+    makeJigsaw(QStringLiteral("cyan.jsm"), QStringLiteral("Cyan"));
+    ReloadLibrary(true);
+    selectAndPlay(QStringLiteral("cyan.jsm"));
+    JigsawObj->Modified = true;
+    answer = QMessageBox::Yes;
+    bool canClose = false;
+    {
+        const FileSizeLimit fullDisk(FullDiskBytes);
+        form->FormCloseQuery(canClose);
+    }
+    EXPECT_TRUE(canClose);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Quit without saving?")));
+    // Closing then tries no second save and shows no second message.
+    EXPECT_FALSE(JigsawObj->Modified);
+
+    // A game that saves closes without a question.
+    messages.clear();
+    JigsawObj->Modified = true;
+    canClose = false;
+    form->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(library + "cyan.jss"));
+}
+
+TEST(SettingsTooLarge, AreKeptAsideAndThePlayerIsToldOnce)
+{
+    QStringList messages;
+    SetMessageAnswerer([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    const QString config = UserDataFolder() + QStringLiteral("Config.ini");
+    QFile::remove(config + QStringLiteral(".too-large"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Options]\nCreator name=Ann\n[History]\nIdsRead=");
+        file.write(QByteArray(TIniFile::MaxIniFileBytes, '1'));
+        file.write("\n");
+    }
+    const qint64 bigSize = QFileInfo(config).size();
+    for (int start = 0; start < 2; ++start) {
+        Startup = std::make_unique<TStartup>();
+        auto form = std::make_unique<TMainForm>();
+        CreateStartupForms(form.get());
+        form->show();
+        QCoreApplication::processEvents();
+        form.reset();
+        Startup.reset();
+    }
+    const QString told = TMainForm::SettingsResetMessage(config + QStringLiteral(".too-large"));
+    EXPECT_EQ(messages.count(told), 1) << messages.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(config + QStringLiteral(".too-large")).size(), bigSize);
+    EXPECT_LT(QFileInfo(config).size(), TIniFile::MaxIniFileBytes);
+    SetMessageAnswerer({});
+    QFile::remove(config + QStringLiteral(".too-large"));
+    QFile::remove(config);
+}
+
+TEST(TuneList, AFileOfOneEndlessLineIsReadOnlyUpToTheSettingsCap)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tunes.ini"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray chunk(1 << 20, 'm');
+        for (int i = 0; i < 100; ++i)
+            file.write(chunk);
+    }
+    const PeakMemoryRise memory;
+    const QStringList tunes = TMainForm::ReadTuneList(path);
+    EXPECT_TRUE(tunes.isEmpty());
+    EXPECT_LT(memory.bytes(), HostileInputMemoryBytes);
+
+    // An ordinary list reads as before.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("/music/a.mid\r\n/music/b.mid\n");
+    }
+    EXPECT_EQ(TMainForm::ReadTuneList(path), QStringList({"/music/a.mid", "/music/b.mid"}));
+}

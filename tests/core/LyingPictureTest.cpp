@@ -1,0 +1,79 @@
+// Pictures whose headers lie about what their pixels cost: each is refused
+// quickly and within a bounded amount of memory, from bytes and from a file.
+#include "common/LyingPictures.h"
+#include "common/PeakMemory.h"
+
+#include "core/PictureDecoder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace LyingPictures;
+
+// Generous: the target (well under half a second) is measured in bench/.
+constexpr qint64 RefusalBoundMs = 5000;
+
+} // namespace
+
+TEST(LyingPicture, AreRefusedQuicklyAndWithinBoundedMemory)
+{
+    QTemporaryDir dir;
+    for (const TLyingPicture& c : lyingPictures()) {
+        ASSERT_LT(c.bytes.size(), 150) << c.name;
+        const PeakMemoryRise memory;
+        QElapsedTimer clock;
+        clock.start();
+        const TDecodedPicture fromBytes = DecodePictureBytes(c.bytes);
+        const QString path = dir.filePath(QStringLiteral("picture"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        const TDecodedPicture fromFile = DecodePictureFile(path);
+        const qint64 elapsedMs = clock.elapsed();
+        EXPECT_FALSE(fromBytes.ok()) << c.name;
+        EXPECT_FALSE(fromFile.ok()) << c.name;
+        EXPECT_FALSE(fromFile.Reason.isEmpty()) << c.name;
+        EXPECT_LT(memory.bytes(), HostileInputMemoryBytes) << c.name;
+        EXPECT_LT(elapsedMs, RefusalBoundMs) << c.name;
+        RecordProperty(c.name,
+                       QStringLiteral("%1 ms, %2 MB").arg(elapsedMs).arg(memory.bytes() >> 20).toStdString());
+    }
+}
+
+TEST(LyingPicture, HonestPicturesOfTheSameKindsStillOpen)
+{
+    // A whole 8-bit BMP: header, palette and every row (padded to 4 bytes).
+    QByteArray bmp = bmp8Claiming(3, 2, 0).left(54 + 8);
+    qToLittleEndian<uint32_t>(54 + 8 + 8, bmp.data() + 2);
+    bmp += QByteArray("\x00\x01\x00\x00\x01\x00\x01\x00", 8);
+    const TDecodedPicture decoded = DecodePictureBytes(bmp);
+    ASSERT_TRUE(decoded.ok()) << decoded.Reason.toStdString();
+    EXPECT_EQ(decoded.Picture.size(), QSize(3, 2));
+    // A GIF whose frame fits its screen.
+    QByteArray gif = gifWithHugeFrame();
+    qToLittleEndian<uint16_t>(16, gif.data() + 19 + 5);
+    qToLittleEndian<uint16_t>(12, gif.data() + 19 + 7);
+    const TDecodedPicture honestGif = DecodePictureBytes(gif);
+    ASSERT_TRUE(honestGif.ok()) << honestGif.Reason.toStdString();
+    EXPECT_EQ(honestGif.Picture.size(), QSize(16, 12));
+}
+
+TEST(LyingPicture, APipeByAPicturesNameIsNeverOpened)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("skin.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const TDecodedPicture decoded = DecodePictureFile(path); // would wait for a writer for ever
+    EXPECT_EQ(decoded.Fault, TPictureFault::Unreadable);
+}
