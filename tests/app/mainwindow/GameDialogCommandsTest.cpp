@@ -151,7 +151,7 @@ TEST_F(GameDialogCommands, HelpItemsOpenTheirDialogsAndTheQuickHelpNamesTheMenuK
     EXPECT_EQ(keys, menuKeys);
     EXPECT_EQ(keys.at(1), "Ctrl+Shift+H");
     EXPECT_EQ(keys.at(4), "Ctrl+L");
-    EXPECT_EQ(keys.at(2), "") << "the zoom window is still to come";
+    EXPECT_EQ(keys.at(2), "Ctrl+B");
     EXPECT_EQ(keys.at(6), "Ctrl+Z");
     EXPECT_EQ(ProgramIcon().availableSizes().size(), 8);
 }
