@@ -750,6 +750,9 @@ void FillDialog()
     for (const TRow& row : rows)
         items << messageRow(row.index, row.line, row.read);
     list->addTopLevelItems(items);
+    // The dates are shown whole; the subjects take the rest.
+    list->resizeColumnToContents(0);
+    dlg.FitColumns();
     dlg.ChkHide()->setVisible(applying > 0);
     if (list->topLevelItemCount() == 0)
         dlg.NoNewsPanel()->show();
