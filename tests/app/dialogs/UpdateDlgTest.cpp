@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -383,6 +385,46 @@ TEST_F(UpdateDlgTest, CheckNowFetchesAndShowsTheNews)
     EXPECT_TRUE(dlg.CheckLab()->isVisible());
     EXPECT_TRUE(dlg.CheckBtn()->isEnabled());
     EXPECT_TRUE(dlg.NoNewsPanel()->isHidden());
+}
+
+// Counts the paints of a widget and whether "Check now" was disabled in each.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(TUpdateDlg& dlg) : dlg(dlg) { dlg.installEventFilter(this); }
+    int paints = 0;
+    int paintsWhileBusy = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &dlg && event->type() == QEvent::Paint) {
+            ++paints;
+            if (!dlg.CheckBtn()->isEnabled())
+                ++paintsWhileBusy;
+        }
+        return false;
+    }
+
+private:
+    TUpdateDlg& dlg;
+};
+
+TEST_F(UpdateDlgTest, CheckNowRepaintsWhileASlowServerAnswers)
+{
+    TUpdateDlg& dlg = open();
+    server->setNews(newsFile("7.41", "7.41", message("101", "Slow news")));
+    server->setBehaviour(TTestMailServer::Behaviour::Slow);
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        server->releaseSlow();
+    });
+    PaintCounter counter(dlg);
+    dlg.CheckBtnClick();
+    release.join();
+    // Several paints during the 600 ms of waiting, not just the one before it.
+    EXPECT_GE(counter.paintsWhileBusy, 4);
+    EXPECT_EQ(subjects(), QStringList{QStringLiteral("Slow news")});
+    EXPECT_TRUE(dlg.CheckLab()->isVisible());
 }
 
 TEST_F(UpdateDlgTest, CheckNowWithTheServerStoppedRefillsFromTheOldFile)
