@@ -239,6 +239,8 @@ TUpdateDlg::TUpdateDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     ui->Body->OnGetImage = [this](const QUrl& address) { return HtmlGetImage(address); };
     ui->MsgListView->header()->setStretchLastSection(false);
     addMaskItems();
+    // The composer takes all the height the "V" button adds.
+    ui->ExtrasPanel->setFixedHeight(ExtrasHeight - layout()->spacing());
 
     auto* radio = new QButtonGroup(this);
     radio->addButton(ui->ChkNever, 0);
