@@ -83,4 +83,9 @@ void PopupTrayIconPopup(TMainForm& form, QMenu& menu);
 // of that colour, else Custom. Toolkit colours ($00BBGGRR).
 int ColourChoiceFor(uint32_t colour, uint32_t matching, uint32_t contrasting);
 
+// --- News (MainNews.cpp): "Check for program updates..." and the notice
+// button open the news dialog.
+void ChkUpdateClick(TMainForm& form, QAction& item);
+void ConnectNewsButton(TMainForm& form);
+
 } // namespace MenuCommands
