@@ -43,10 +43,7 @@ TCopyJigsawsDlg::TCopyJigsawsDlg(QWidget* parent)
     label1Caption = ui->Label1->text();
     ui->ProgressBar->setVisible(false);
     connect(ui->StartBtn, &QPushButton::clicked, this, &TCopyJigsawsDlg::StartBtnClick);
-    connect(ui->StopBtn, &QPushButton::clicked, this, [this] {
-        StopBtnClick();
-        reject();
-    });
+    connect(ui->StopBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TCopyJigsawsDlg::~TCopyJigsawsDlg() = default;
@@ -72,6 +69,13 @@ void TCopyJigsawsDlg::FormShow()
 void TCopyJigsawsDlg::StopBtnClick()
 {
     Stopped = 1;
+}
+
+void TCopyJigsawsDlg::reject()
+{
+    // Cancel, Escape and the close button all stop the copy between files.
+    StopBtnClick();
+    QDialog::reject();
 }
 
 bool TCopyJigsawsDlg::ensureFolder(const QString& folder)

@@ -31,6 +31,7 @@ public:
     void FormShow();
     void StartBtnClick();
     void StopBtnClick();
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

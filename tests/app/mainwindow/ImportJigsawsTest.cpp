@@ -68,6 +68,18 @@ protected:
         QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
     }
 
+    // Presses Start and does what is given once the first file is being copied.
+    static void startAndThen(QDialog& copy, const std::function<void()>& action)
+    {
+        auto* bar = copy.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+        bar->reset();
+        QObject::connect(bar, &QProgressBar::valueChanged, &copy, [&copy, action](int value) {
+            if (value == 0)
+                QTimer::singleShot(0, &copy, action);
+        });
+        press(copy, "StartBtn");
+    }
+
     // Two real jigsaws below the searched folder, the beach with a saved game.
     void makeTree()
     {
@@ -125,16 +137,33 @@ TEST_F(ImportJigsaws, CopiesTheTreeAndShowsTheNewFolders)
     EXPECT_TRUE(QFileInfo::exists(UserDataFolder() + QLatin1String(foldersLayoutName)));
 }
 
-// Cancel before Start copies nothing and leaves the library as it was.
+// Cancel (or Escape) before Start copies nothing and leaves the library as it was.
 TEST_F(ImportJigsaws, CancelBeforeStartCopiesNothing)
 {
     makeTree();
-    onCopy = [](QDialog& copy) { press(copy, "StopBtn"); };
+    for (const bool escape : {false, true}) {
+        onCopy = [escape](QDialog& copy) {
+            if (escape)
+                QTest::keyClick(&copy, Qt::Key_Escape);
+            else
+                press(copy, "StopBtn");
+        };
+        runImport();
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_FALSE(inLibrary("garden5"));
+        EXPECT_FALSE(folderShown("garden5"));
+        EXPECT_FALSE(folderShown("Imported jigsaws"));
+    }
+}
+
+// Escape during the copy stops it between files as Cancel does.
+TEST_F(ImportJigsaws, EscapeStopsTheCopy)
+{
+    makeTree();
+    onCopy = [](QDialog& copy) { startAndThen(copy, [&copy] { QTest::keyClick(&copy, Qt::Key_Escape); }); };
     runImport();
-    EXPECT_TRUE(messages.isEmpty());
-    EXPECT_FALSE(inLibrary("garden5"));
-    EXPECT_FALSE(folderShown("garden5"));
-    EXPECT_FALSE(folderShown("Imported jigsaws"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Import operation has been stopped.")});
+    EXPECT_FALSE(inLibrary("Imported jigsaws/Holiday Picsbeach.jsm"));
 }
 
 // Stop between two files: the first stays copied, the second is not, and
@@ -142,15 +171,7 @@ TEST_F(ImportJigsaws, CancelBeforeStartCopiesNothing)
 TEST_F(ImportJigsaws, StopsBetweenFiles)
 {
     makeTree();
-    onCopy = [](QDialog& copy) {
-        auto* bar = copy.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
-        bar->reset();
-        QObject::connect(bar, &QProgressBar::valueChanged, &copy, [&copy](int value) {
-            if (value == 0)
-                QTimer::singleShot(0, &copy, [&copy] { press(copy, "StopBtn"); });
-        });
-        press(copy, "StartBtn");
-    };
+    onCopy = [](QDialog& copy) { startAndThen(copy, [&copy] { press(copy, "StopBtn"); }); };
     runImport();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Import operation has been stopped.")});
     EXPECT_TRUE(inLibrary("garden5/Garden_05b_rose.jsm"));
