@@ -203,8 +203,14 @@ void ImportJigsawFile(const QString& source, const QString& destination)
     CopyJigsawFile(source, destination);
     const QString game = SavedGameBeside(source);
     const QString oldGame = SavedGameBeside(destination);
-    if (QFileInfo(game).isFile())
-        CopyJigsawFile(game, oldGame);
-    else if (QFileInfo::exists(oldGame) && !QFile::remove(oldGame))
+    if (QFileInfo(game).isFile()) {
+        try {
+            CopyJigsawFile(game, oldGame);
+        } catch (const EFileError&) {
+            // The new jigsaw is in place: an old game beside it would open as its game.
+            QFile::remove(oldGame);
+            throw;
+        }
+    } else if (QFileInfo::exists(oldGame) && !QFile::remove(oldGame))
         writeFailed(oldGame);
 }

@@ -190,6 +190,21 @@ TEST_F(ImportTree, CopiesJigsawsWithTheirSavedGames)
     EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+// A saved game that cannot be read fails the import, and the replaced
+// jigsaw's old game does not stay beside the new jigsaw.
+TEST_F(ImportTree, DropsTheOldGameWhenTheNewOneCannotBeCopied)
+{
+    writeFile(root() + QStringLiteral("a.jsm"), "jigsaw a");
+    // A file that opens but cannot be read from its start.
+    ASSERT_EQ(::symlink("/proc/self/mem", (root() + QStringLiteral("a.jss")).toUtf8().constData()), 0);
+    writeFile(library() + QStringLiteral("a.jsm"), "old jigsaw a");
+    writeFile(library() + QStringLiteral("a.jss"), "old game a");
+    EXPECT_THROW(ImportJigsawFile(root() + QStringLiteral("a.jsm"), library() + QStringLiteral("a.jsm")),
+                 EFileError);
+    EXPECT_EQ(readFile(library() + QStringLiteral("a.jsm")), "jigsaw a");
+    EXPECT_FALSE(QFileInfo::exists(library() + QStringLiteral("a.jss")));
+}
+
 // A larger file than one piece of the stream arrives whole.
 TEST_F(ImportTree, StreamsLargeFilesWhole)
 {
