@@ -208,6 +208,26 @@ TEST_F(ImportJigsaws, AsksWhenAFolderCannotBeMade)
     }
 }
 
+// "Imported jigsaws" cannot be made when the search starts: the player is
+// told, the search goes on, and the copy asks for the jigsaw bound there.
+TEST_F(ImportJigsaws, SaysWhenTheImportFolderCannotBeMade)
+{
+    makeTree();
+    QFile blocker(library + ImportedJigsawsFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    runImport();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[0],
+              QStringLiteral("Folder %1 could not be created. The disk may be full, read-only or "
+                             "unmounted.")
+                  .arg(library + ImportedJigsawsFolder));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("A jigsaw file could not be imported from ")));
+    EXPECT_EQ(messages[2],
+              QStringLiteral("Import operation completed, but 1 of the jigsaws could not be imported."));
+    EXPECT_TRUE(inLibrary("garden5/Garden_05b_rose.jsm"));
+}
+
 // A file that cannot be read ends the copy with the file's message: what
 // was copied stays, and the library is not rebuilt.
 TEST_F(ImportJigsaws, ReportsACopyError)
