@@ -258,6 +258,8 @@ public:
     // solve themselves under the solve gauge, round after round, until the
     // player stops the auto-solve; then the opening screen comes back.
     void DemoClick();
+    // "Import jigsaws...": the import dialog, on the opening screen only (MainImport.cpp).
+    void ImportClick();
     void OpenFolderClick();
     void RenameFolderClick();
     void DeleteFolderClick();

@@ -112,6 +112,7 @@ void TMainForm::ConnectOpeningScreenCommands()
     for (const char* demo : {"DemoItem", "PrefDemo", "FolderDemoItem", "ChooserDemoItem"})
         if (QAction* action = item(demo))
             connect(action, &QAction::triggered, this, &TMainForm::DemoClick);
+    connect(item("Import"), &QAction::triggered, this, &TMainForm::ImportClick);
     ConnectChooseMenu();
     connect(qobject_cast<QSlider*>(Control(QStringLiteral("NodeSizer"))), &QSlider::valueChanged, this,
             &TMainForm::NodeSizerChange);
