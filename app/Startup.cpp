@@ -44,6 +44,7 @@ std::unique_ptr<TMainForm> abandonStart(std::unique_ptr<TMainForm> mainForm)
 std::unique_ptr<TMainForm> StartProgram()
 {
     std::unique_ptr<TMainForm> mainForm;
+    AnswerMessagesForStartupProbe();
     try {
         Startup = std::make_unique<TStartup>();
         LocateResources();
