@@ -7,7 +7,12 @@
 set -u
 build=$1
 source=$2
+game=$3
 failures=0
+if [[ ! -x $game ]]; then
+  echo "the game is not built in $build: nothing to install"
+  exit 77
+fi
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
