@@ -83,7 +83,7 @@ grep -E '^(E|W): ' "$work/metainfo.log" && fail "appstreamcli reported errors or
 # The installed game, started from a folder outside the source tree with
 # nothing pointing at any resources folder.
 run_installed() {
-  (cd "$work" && env -u TESSELLORA_RESOURCES HOME="$work/home" TESSELLORA_DATA="$work/data" \
+  (cd "$work" && env -u TESSELLORA_RESOURCES "$@" HOME="$work/home" TESSELLORA_DATA="$work/data" \
     QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null TESSELLORA_STARTUP_PROBE=1 \
     timeout 120 "$root/bin/tessellora" >"$work/run.log" 2>&1)
 }
@@ -105,6 +105,15 @@ status=$?
 grep -qx 'startup probe: message "Unable to find application bundle resource path, please reinstall"' "$work/run.log" ||
   { cat "$work/run.log"; fail "the game without its resources did not end with the start-up message"; }
 grep -q '^startup probe: first paint' "$work/run.log" && fail "the game without its resources opened its window"
+
+# TESSELLORA_RESOURCES still names the folder an installed game uses.
+chosen=$work/chosen
+cp -r "$source/resources/bundle" "$chosen"
+run_installed TESSELLORA_RESOURCES="$chosen"
+status=$?
+[[ $status -eq 0 ]] || { cat "$work/run.log"; fail "the installed game with TESSELLORA_RESOURCES exited with $status"; }
+grep -qx "startup probe: resources folder $chosen/" "$work/run.log" ||
+  { cat "$work/run.log"; fail "the installed game did not use TESSELLORA_RESOURCES"; }
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures failure(s)"
