@@ -85,6 +85,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     connect(this, &QGuiApplication::applicationStateChanged, this, &TApplication::stateChanged);
     setWindowIcon(ProgramIcon());
+    // Ties the windows to the installed desktop entry (its name without ".desktop").
+    setDesktopFileName(QStringLiteral("tessellora"));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

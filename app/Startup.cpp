@@ -71,6 +71,7 @@ bool takeDataFolder()
 std::unique_ptr<TMainForm> StartProgram()
 {
     std::unique_ptr<TMainForm> mainForm;
+    AnswerMessagesForStartupProbe();
     try {
         IgnoreFileSizeSignal();
         Startup = std::make_unique<TStartup>();

@@ -1,5 +1,8 @@
 #include "app/StartupProbe.h"
 
+#include "app/widgets/MsgBox.h"
+#include "core/UtilFiles.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -62,6 +65,7 @@ protected:
                 stderr,
                 "startup probe: first paint %lld ms after the process started, %lld ms after loading\n",
                 msSinceProcessStart(), static_cast<long long>(sinceLoad.elapsed()));
+            std::fprintf(stderr, "startup probe: resources folder %s\n", qUtf8Printable(ProgramFolder()));
             QTimer::singleShot(0, this, [this] { finish(); });
         }
         return false;
@@ -87,4 +91,18 @@ void InstallStartupProbe(QWidget* window)
     if (!qEnvironmentVariableIsSet(ProbeVariable))
         return;
     new TStartupProbe(window, qEnvironmentVariable(ProbeVariable));
+}
+
+void AnswerMessagesForStartupProbe()
+{
+    if (!qEnvironmentVariableIsSet(ProbeVariable))
+        return;
+    SetMessageAnswerer([](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons buttons) {
+        std::fprintf(stderr, "startup probe: message \"%s\"\n", qUtf8Printable(text));
+        for (const QMessageBox::StandardButton dismiss :
+             {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
+            if (buttons.testFlag(dismiss))
+                return dismiss;
+        return QMessageBox::NoButton;
+    });
 }

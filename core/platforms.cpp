@@ -18,12 +18,18 @@ namespace {
 const char* const BundlePathMissing = "Unable to find application bundle path, please reinstall";
 const char* const ResourcePathMissing = "Unable to find application bundle resource path, please reinstall";
 
-// Where an installed game keeps its resources, relative to its executable.
-const char* const InstalledResources = "../share/tessellora";
-
 bool isFolder(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// Whether the folder lies inside the build folder: only a run from the build
+// tree may fall back to the source tree's resources, never an installed game.
+bool insideBuildTree(const QString& folder)
+{
+    const QString buildTree = QFileInfo(QString::fromUtf8(BuildInfo::BuildTree)).canonicalFilePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return !buildTree.isEmpty() && (canonical == buildTree || canonical.startsWith(buildTree + u'/'));
 }
 
 // A standard location, else the given folder below the home folder.
@@ -88,11 +94,12 @@ QString GetResourcesDir()
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (programFolder.isEmpty())
         throw ExceptPlatform(BundlePathMissing);
-    const QString installed = QDir::cleanPath(programFolder + u'/' + InstalledResources);
+    const QString installed =
+        QDir::cleanPath(programFolder + u'/' + QString::fromUtf8(BuildInfo::InstalledResources));
     if (isFolder(installed))
         return WithTrailingSlash(installed);
     const QString sourceTree = QString::fromUtf8(BuildInfo::SourceResources);
-    if (isFolder(sourceTree))
+    if (insideBuildTree(programFolder) && isFolder(sourceTree))
         return WithTrailingSlash(sourceTree);
     throw ExceptPlatform(ResourcePathMissing);
 }

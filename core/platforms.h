@@ -26,8 +26,8 @@ inline constexpr std::chrono::milliseconds DesktopSettingTimeout{2000};
 QString WithTrailingSlash(const QString& path);
 
 // The resources folder with a trailing "/": TESSELLORA_RESOURCES when set,
-// else the installed share/tessellora/ beside the executable's bin folder,
-// else the source tree's bundle for a run from the build tree.
+// else the installed resources folder found relative to the executable's
+// folder, else the source tree's bundle, only for a run from the build tree.
 QString GetResourcesDir();
 // The user's application-data folder with a trailing "/".
 QString GetAppSupportDir();

@@ -23,7 +23,7 @@ TDialogRunner& dialogRunner()
 }
 
 // The sizes the icon is drawn at.
-constexpr std::array<int, 8> ProgramIconSides{16, 24, 32, 48, 64, 128, 256, 512};
+constexpr std::array<int, 9> ProgramIconSides{16, 22, 24, 32, 48, 64, 128, 256, 512};
 
 } // namespace
 

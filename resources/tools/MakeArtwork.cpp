@@ -21,6 +21,7 @@
 #include <QTransform>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -558,10 +559,13 @@ void drawSmallImages(std::vector<TArtworkPicture>& pictures)
 
 // The game's icon in the splash picture's colours: a warm rounded tile with
 // four pieces of a jigsaw, one of them lifted. Drawn on a 64-unit design
-// scaled to the side, so every size shows the same picture.
+// scaled to the side, so every size shows the same picture; at the small
+// sizes the outlines stay at least a pixel wide, so the tile and its pieces
+// still stand apart at 16 pixels.
 QImage drawProgramIcon(int side)
 {
     constexpr double Design = 64;
+    const auto outline = [side](double width) { return std::max(width, Design / side); };
     QImage image = transparentImage(side, side);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -570,7 +574,7 @@ QImage drawProgramIcon(int side)
     sky.setColorAt(0.0, QColor(250, 236, 205));
     sky.setColorAt(0.55, QColor(238, 204, 160));
     sky.setColorAt(1.0, QColor(156, 108, 84));
-    p.setPen(QPen(QColor(92, 44, 26), 2));
+    p.setPen(QPen(QColor(92, 44, 26), outline(2)));
     p.setBrush(sky);
     p.drawRoundedRect(QRectF(2, 2, Design - 4, Design - 4), 12, 12);
     constexpr double Side = 21;
@@ -578,7 +582,7 @@ QImage drawProgramIcon(int side)
     const std::array<QPointF, 3> corners{QPointF(11, 11), QPointF(32, 11), QPointF(11, 32)};
     const std::array<std::array<int, 4>, 3> knobs{
         std::array<int, 4>{0, 1, -1, 0}, std::array<int, 4>{0, 0, 1, 1}, std::array<int, 4>{1, -1, 0, 0}};
-    p.setPen(QPen(QColor(60, 40, 30), 1.2));
+    p.setPen(QPen(QColor(60, 40, 30), outline(1.2)));
     for (size_t i = 0; i < corners.size(); ++i) {
         p.setBrush(colours[i]);
         p.drawPath(piecePath(corners[i].x(), corners[i].y(), Side, knobs[i]));
@@ -591,7 +595,7 @@ QImage drawProgramIcon(int side)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 70));
     p.drawPath(lifted.translated(2.5, 3));
-    p.setPen(QPen(QColor(50, 30, 20), 1.4));
+    p.setPen(QPen(QColor(50, 30, 20), outline(1.4)));
     p.setBrush(QColor(92, 151, 191));
     p.drawPath(lifted);
     p.restore();
@@ -599,7 +603,8 @@ QImage drawProgramIcon(int side)
     return image;
 }
 
-constexpr std::array<int, 8> IconSides{16, 24, 32, 48, 64, 128, 256, 512};
+// Every size a desktop asks for in its icon theme.
+constexpr std::array<int, 9> IconSides{16, 22, 24, 32, 48, 64, 128, 256, 512};
 
 // A star of five points around the centre.
 QPainterPath starPath(QPointF centre, double outer, double inner)

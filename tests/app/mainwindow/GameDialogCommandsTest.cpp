@@ -153,7 +153,7 @@ TEST_F(GameDialogCommands, HelpItemsOpenTheirDialogsAndTheQuickHelpNamesTheMenuK
     EXPECT_EQ(keys.at(4), "Ctrl+L");
     EXPECT_EQ(keys.at(2), "Ctrl+B");
     EXPECT_EQ(keys.at(6), "Ctrl+Z");
-    EXPECT_EQ(ProgramIcon().availableSizes().size(), 8);
+    EXPECT_EQ(ProgramIcon().availableSizes().size(), 9) << "16 to 512 pixels, every size of the icon theme";
 }
 
 TEST_F(GameDialogCommands, ThePlayTickOpensCongratulationsAndTimesUp)
