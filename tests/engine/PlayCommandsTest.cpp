@@ -273,6 +273,9 @@ TEST_F(PlayCommands, DisarrangingACompletedJigsawIsRefusedUnlessTheGameAsks)
 
 // Disarrange turns loose pieces at random only with rotation on; joined
 // pieces keep their angle, and turning only leaves the places alone.
+// Random turns drawn from this seed turn the sample's loose pieces.
+constexpr uint32_t fixedTurnSeed = 0x9E3779B9u;
+
 TEST_F(PlayCommands, DisarrangeTurnsSomeLoosePiecesOnlyWithRotationOn)
 {
     const struct {
@@ -293,6 +296,8 @@ TEST_F(PlayCommands, DisarrangeTurnsSomeLoosePiecesOnlyWithRotationOn)
         ASSERT_FALSE(jigsaw.AnyPieceTurned());
         JigConfig.Rotation = c.rotation;
         const std::vector<TPoint> before = places();
+        // A fixed seed: otherwise a few loose pieces can all draw no turn.
+        RandSeed = fixedTurnSeed;
         ASSERT_TRUE(jigsaw.Disarrange(c.sender, c.turnOnly));
         int32_t looseTurned = 0;
         for (const TFormPiece* p : jigsaw.Board()->Pieces) {
@@ -386,6 +391,7 @@ TEST_F(PlayCommands, RotationSwitchAsksTheQuestionsOfItsState)
         const std::vector<TPoint> before = places();
         asked.clear();
         answer = c.answer;
+        RandSeed = fixedTurnSeed;
         const bool result = jigsaw.SetRotation(c.on, TJigsaw::RotationItemQuestion, asker());
         if (c.on)
             EXPECT_EQ(places(), before) << "random turns in place";
