@@ -1,6 +1,7 @@
 // Making a jigsaw from a picture: the Create commands, create mode and the
 // way back to the opening screen, and the library's part once it is saved.
 #include "app/dialogs/GenerateDlg.h"
+#include "app/dialogs/GiftDlg.h"
 #include "app/dialogs/NewDlg.h"
 #include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
@@ -42,6 +43,7 @@ QString titleOfPictureFile(const QString& path)
 
 void CreateStartupForms(TMainForm* mainForm)
 {
+    GiftDlg = new TGiftDlg(mainForm);
     GenerateDlg = new TGenerateDlg(mainForm);
     GenerateDlg->OnFormClose = [mainForm] { mainForm->BackBtnClick(); };
     GenerateDlg->OnJigsawSaved = [mainForm](const QString& path, bool replaced) {
