@@ -350,6 +350,9 @@ TEST_F(GiftFile, RefusesAttachmentsThatAreNotWhatTheySay)
         big.write(QByteArray("RIFF\0\0\0\0WAVE", 12));
         ASSERT_TRUE(big.resize(giftSoundMaxBytes + 1));
     }
+    // A device behind a name that looks like a sound.
+    const QString deviceWav = folder.filePath(QStringLiteral("device.wav"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), deviceWav));
     const QString textPng = folder.filePath(QStringLiteral("skin.png"));
     ASSERT_TRUE(writeBytes(textPng, "not a picture"));
     struct Case {
@@ -360,7 +363,7 @@ TEST_F(GiftFile, RefusesAttachmentsThatAreNotWhatTheySay)
     };
     const Case cases[] = {
         {"a folder", folderWav, {}, folderWav},
-        {"a device", QStringLiteral("/dev/zero"), {}, QStringLiteral("/dev/zero")},
+        {"a device", deviceWav, {}, deviceWav},
         {"a text file named .wav", textWav, {}, textWav},
         {"a file over the cap", bigWav, {}, bigWav},
         {"a missing file",

@@ -4,6 +4,7 @@
 
 #include "app/dialogs/ColorDlg.h"
 #include "app/dialogs/GiftDlg.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/MsgBox.h"
 #include "core/OptionsStore.h"
 
@@ -191,4 +192,10 @@ TEST_F(GiftDialog, ControlsCarryTheirHintsAndTheEmailSetting)
               QStringLiteral("Copy font, color, alignment settings to Ending message"));
     EXPECT_EQ(dialog.Button(QStringLiteral("AlignButtonC2"))->toolTip(),
               QStringLiteral("Align text centrally"));
+    const std::pair<QWidget*, int> helpContexts[] = {{&dialog, 3700},          {dialog.Memo1(), 3750},
+                                                     {dialog.Memo2(), 3751},   {dialog.MusicEdit(), 3752},
+                                                     {dialog.Email(), 3753},   {dialog.Mystery(), 3754},
+                                                     {dialog.SkinEdit(), 3755}};
+    for (const auto& [control, context] : helpContexts)
+        EXPECT_EQ(HelpContextOf(control), context) << control->objectName().toStdString();
 }
