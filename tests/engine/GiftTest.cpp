@@ -397,6 +397,20 @@ TEST_F(GiftFile, FailuresLeaveNoFile)
     EXPECT_EQ(result.message(), QStringLiteral("File %1 could not be found.").arg(missing));
     EXPECT_FALSE(QFile::exists(giftPath));
 
+    // A gift past what its 32-bit positions reach is refused before anything
+    // is read or written (the viewer is a sparse file).
+    const QString hugeViewer = folder.filePath(QStringLiteral("res/Huge.scr"));
+    {
+        QFile huge(hugeViewer);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64{1} << 32));
+    }
+    result = jigsaw.WriteGift(jigsawPath, hugeViewer, giftPath);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.message().endsWith(QStringLiteral("A gift file holds at most 4 GB.")));
+    EXPECT_FALSE(QFile::exists(giftPath));
+    QFile::remove(hugeViewer);
+
     // Permissions do not bind the superuser: a folder of the kernel's stands in then.
     const bool superuser = ::geteuid() == 0;
     const QString locked =
