@@ -8,6 +8,7 @@
 #include "app/widgets/MsgBox.h"
 #include "core/OptionsStore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -80,6 +81,14 @@ TEST_F(GiftDialog, WebLinksAreRefusedCaseSensitively)
         dialog.Memo2()->setPlainText(QString::fromLatin1(c.text));
         EXPECT_EQ(dialog.ContainsWebLink(dialog.Memo2()), c.link);
     }
+
+    // A hit puts the caret into the memo that holds the link.
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.Memo1()->setFocus();
+    dialog.Memo2()->setPlainText(QStringLiteral("shop.biz"));
+    ASSERT_TRUE(dialog.ContainsWebLink(dialog.Memo2()));
+    EXPECT_TRUE(dialog.Memo2()->hasFocus());
 
     UrlCatcher help;
     messages.clear();
