@@ -2,6 +2,7 @@
 
 #include "engine/Band.h"
 #include "engine/Bezier.h"
+#include "engine/Gift.h"
 #include "engine/JigResult.h"
 #include "engine/Move.h"
 #include "engine/Undo.h"
@@ -405,6 +406,21 @@ private:
     bool LoadPieces(TJigFileReader& reader, bool newGame, bool newCut);
     bool LoadPicture(TJigFileReader& reader);
     // --- end of loading and saving ---
+
+public:
+    // --- Gift files (JigsawGift.cpp) ---
+    // The gift dialog's values; the dialog keeps them up to date.
+    TGiftValues GiftValues;
+    // Writes the viewer program with the jigsaw file's picture, the sound and
+    // skin picture, the templates and the trailer appended. Nothing is
+    // written unless every part was read and checked; the file replaces an
+    // older one only once it is complete. The caller shows the message.
+    TJigResult WriteGift(const QString& jigsawPath, const QString& viewerPath, const QString& giftPath);
+    // The gift of the resources folder's screensaver viewer, into the data folder.
+    TJigResult SaveScreenSaver(const QString& jigsawPath);
+    // "Jigsaw Gift file successfully saved as %s".
+    static QString GiftSavedText(const QString& giftPath);
+    // --- end of gift files ---
 
 public:
     // --- Tray commands (JigsawTrays.cpp) ---

@@ -4,11 +4,12 @@
 #include "app/dialogs/CustomDlg.h"
 #include "app/dialogs/CustomScaleDlg.h"
 #include "app/dialogs/GenerateDlg.h"
+#include "app/dialogs/GiftDlg.h"
 #include "app/dialogs/Loupe.h"
 #include "app/dialogs/NewDlg.h"
-#include "app/dialogs/TipDlg.h"
 #include "app/dialogs/Overlay.h"
 #include "app/dialogs/PieceSizeDlg.h"
+#include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
@@ -54,6 +55,7 @@ QString titleOfPictureFile(const QString& path)
 
 void CreateStartupForms(TMainForm* mainForm)
 {
+    GiftDlg = new TGiftDlg(mainForm);
     CustomScaleDlg = new TCustomScaleDlg(mainForm);
     CustomDlg = new TCustomDlg(mainForm);
     GenerateDlg = new TGenerateDlg(mainForm);

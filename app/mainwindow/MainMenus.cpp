@@ -64,13 +64,12 @@ constexpr QKeyCombination ctrlShift(Qt::Key key)
 // Why items stay disabled until their windows exist.
 constexpr char PreferencesLater[] = "Not available yet: the preferences dialog is still to come.";
 constexpr char MailboxLater[] = "Not available yet: the mailbox window is still to come.";
-constexpr char ScreensaverLater[] = "Not available yet: saving as a screensaver is still to come.";
 
 const TMenuRow MainMenuRows[] = {
     {0, "FileMenu", "&File"},
     {1, "OpenItem", "Open...", ctrl(Qt::Key_O), QKeySequence::Open, Elsewhere},
     {1, "FileSaveGiftItem", "Save As &Gift...", {}, {}, Hidden | NotHere},
-    {1, "FileSaveSaverItem", "Save As Screensaver", {}, {}, Hidden, 0, nullptr, ScreensaverLater},
+    {1, "FileSaveSaverItem", "Save As Screensaver", {}, {}, Hidden, 0, FileSaveSaverItemClick},
     {1, "FileBreak", "-"},
     {1, "FilePrintItem", "&Print", {}, {}, Hidden | NotHere},
     {1, "FilePrintSetupItem", "P&rinter Setup...", {}, {}, Hidden | NotHere},

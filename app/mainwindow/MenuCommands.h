@@ -67,6 +67,8 @@ void TrayRenameClick(TMainForm& form, QAction& item);
 // choice is the item's Tag (0 to 3).
 void ColorChoiceClick(TMainForm& form, QAction& item);
 void SavePieceClick(TMainForm& form, QAction& item);
+// Developer mode: the jigsaw in play as the screensaver viewer's gift file.
+void FileSaveSaverItemClick(TMainForm& form, QAction& item);
 
 // Tool-bar buttons with a command of their own.
 void SpeedColorClick(TMainForm& form, QToolButton& button);
