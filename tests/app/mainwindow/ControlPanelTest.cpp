@@ -171,6 +171,10 @@ TEST_F(ControlPanel, FrameDragsThePanelAndTheNextStartKeepsItsPlace)
     QTest::mousePress(form->CtrlPanel, Qt::LeftButton, {}, grip);
     EXPECT_EQ(JigsawObj->DragState, dsDragPanel);
     EXPECT_LT(form->CtrlPanel->y(), 0); // parked while the board draws it
+    // The board draws the panel lifted: its picture is the panel's.
+    const TMyBitmap& image = *JigsawObj->DragImage;
+    ASSERT_GT(image.Width, 100);
+    EXPECT_EQ(image.GetPixel(image.Width / 2, image.Height / 2) >> 24, 0xFFu);
 
     const QPoint to = onBoard + QPoint(100, 60);
     QCursor::setPos(form->PaintBox1->mapToGlobal(to));
