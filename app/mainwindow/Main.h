@@ -363,6 +363,8 @@ public:
     // The information panel (frame, buttons, heading, description) drawn
     // into a raster of the panel's size, hot as the frame's state.
     void PaintInfoPanel(TMyBitmap& target, int hot);
+    // Help and web pages the desktop cannot open are named in a message.
+    static void InstallUrlFailureMessage();
     void PaintBox3MouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos, uint32_t time,
                              bool& handled);
     void LensPanelPaint(QPainter& canvas, const QRect& clip);

@@ -270,6 +270,33 @@ TEST_F(MainFormTest, WebLinksOpenOnlyHttpsAfterYes)
     EXPECT_EQ(catcher.opened[1].toString(), "https://www.tessellora.example/jigs.htm");
 }
 
+// Without a browser or file viewer (the offscreen desktop has none) each
+// help and web command says that its page could not be opened, and where it is.
+TEST_F(MainFormTest, PagesTheDesktopCannotOpenAreNamed)
+{
+    answer = QMessageBox::Yes;
+    struct Case {
+        const char* item;
+        const char* address; // the end of the address shown
+    };
+    for (const Case& c : {Case{"HelpSearchItem", ".html"}, Case{"HelpFAQ", ".html"},
+                          Case{"WebLink", "https://www.tessellora.example/"},
+                          Case{"JigSearch", "https://www.tessellora.example/jigs.htm"}}) {
+        messages.clear();
+        form->Action(QString::fromLatin1(c.item))->trigger();
+        ASSERT_FALSE(messages.isEmpty()) << c.item;
+        const QString said = messages.last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The page could not be opened"))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QLatin1String(c.address))) << said.toStdString();
+        if (QLatin1String(c.address) == QLatin1String(".html"))
+            EXPECT_TRUE(said.contains(QStringLiteral("\n/"))) << "a file path: " << said.toStdString();
+    }
+    // F1 opens the help of the window.
+    messages.clear();
+    EXPECT_FALSE(ShowHelpTopic(100));
+    EXPECT_EQ(messages.size(), 1);
+}
+
 TEST_F(PlayMenu, CustomBoardColourCancelledChangesNothing)
 {
     JigConfig.BackColor = 0x123456;
