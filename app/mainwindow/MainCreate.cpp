@@ -4,6 +4,7 @@
 #include "app/dialogs/NewDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
 #include "core/BusyCursor.h"
@@ -121,7 +122,8 @@ void TMainForm::CreateImportItemClick()
     if (item && item->objectName() != QLatin1String("PicItem0") && item->text().startsWith(lookIn))
         folder = item->text().mid(lookIn.size());
     const QString file = QFileDialog::getOpenFileName(
-        this, QString(), folder, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif);;All files (*)"));
+        this, QString(), NearestExistingFolder(folder),
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif);;All files (*)"));
     if (!file.isEmpty())
         CreateJigsaw(file, titleOfPictureFile(file));
 }
