@@ -335,6 +335,27 @@ TEST_F(PlayMenu, BoardColourChoicesAndTheirCheckMarks)
     EXPECT_TRUE(form->isChecked(QStringLiteral("Custom")));
 }
 
+// Both board-colour menus tick the item describing the board's colour, whichever
+// menu chose it: the Options menu's no longer keeps a stale "Custom...".
+TEST_F(PlayMenu, BoardColourMenusTickTheChosenItem)
+{
+    struct Case {
+        const char* chosen;
+        const char* optionsItem; // ticked in Options > Board Color
+        const char* popupItem;   // and in the tool bar's colour menu
+    };
+    for (const Case& c :
+         {Case{"Contrasting", "Contrasting1", "Contrasting"}, Case{"Matching1", "Matching1", "Matching"},
+          Case{"Contrasting1", "Contrasting1", "Contrasting"}}) {
+        form->Action(QString::fromLatin1(c.chosen))->trigger();
+        emit form->Menu(QStringLiteral("BoardColor"))->aboutToShow();
+        emit form->Menu(QStringLiteral("ColorPopup"))->aboutToShow();
+        EXPECT_TRUE(form->isChecked(QString::fromLatin1(c.optionsItem))) << c.chosen;
+        EXPECT_TRUE(form->isChecked(QString::fromLatin1(c.popupItem))) << c.chosen;
+        EXPECT_FALSE(form->isChecked(QStringLiteral("Custom1"))) << c.chosen;
+    }
+}
+
 TEST_F(PlayMenu, TrayColourGoesToTheTrayUnderTheMenu)
 {
     TBox* second = tray(2);
