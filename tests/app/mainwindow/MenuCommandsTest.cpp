@@ -179,6 +179,23 @@ TEST_F(MainFormTest, MysteryModeAsksAndKeepsBothItemsAlike)
     EXPECT_FALSE(form->isChecked(QStringLiteral("PrefMystery")));
 }
 
+// Leaving Mystery Mode gives the ghost picture back as it was when the mode
+// hid it: on when it was on, off when the player had it off.
+TEST_F(MainFormTest, LeavingMysteryModeBringsTheGhostBack)
+{
+    showForm();
+    answer = QMessageBox::Yes;
+    for (const bool ghost : {true, false}) {
+        form->setChecked(QStringLiteral("Ghostpicture"), ghost);
+        form->Action(QStringLiteral("Mystery"))->trigger();
+        ASSERT_TRUE(form->isChecked(QStringLiteral("Mystery")));
+        EXPECT_FALSE(form->isChecked(QStringLiteral("Ghostpicture")));
+        form->Action(QStringLiteral("Mystery"))->trigger();
+        ASSERT_FALSE(form->isChecked(QStringLiteral("Mystery")));
+        EXPECT_EQ(form->isChecked(QStringLiteral("Ghostpicture")), ghost);
+    }
+}
+
 TEST_F(MainFormTest, OutlineItemsSetTheStyleNumber)
 {
     const char* styles[] = {"OutlineNone", "OutlineFoil", "OutlinePaper", "OutlineCard", "OutlineWood"};
