@@ -553,16 +553,22 @@ QString EncodeURLPath(const QString& path)
     return encoded;
 }
 
-void ShowHelpTopic(int32_t helpContext)
+bool ShowHelpTopic(int32_t helpContext)
 {
     const QString path = ProgramFolder() + QLatin1String(HelpSubfolder) + HelpTopicName(helpContext) +
                          QLatin1String(HelpPageExtension);
-    OpenURLWithScheme(EncodeURLPath(path), QLatin1String(FileScheme));
+    return OpenURLWithScheme(EncodeURLPath(path), QLatin1String(FileScheme));
 }
 
-void OpenURLWithScheme(const QString& address, const QString& scheme)
+bool OpenURLWithScheme(const QString& address, const QString& scheme)
 {
-    QDesktopServices::openUrl(QUrl(scheme + address));
+    const QUrl url(scheme + address);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // A local page is named by its path, as the player finds it in a file manager.
+    if (OnUrlNotOpened)
+        OnUrlNotOpened(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/Geometry.h"
 
 #include <QByteArray>
@@ -140,9 +142,14 @@ QString HelpTopicName(int32_t helpContext);
 // and " # % < > ? [ \ ] ^ _ ` { | } ~ become %XX; everything else stays.
 QString EncodeURLPath(const QString& path);
 // Opens the help page of the context in the browser.
-void ShowHelpTopic(int32_t helpContext);
-// Asks the platform to open scheme + address (e.g. "https://", "file://").
-void OpenURLWithScheme(const QString& address, const QString& scheme);
+// false when the desktop could not open it (then OnUrlNotOpened was told).
+bool ShowHelpTopic(int32_t helpContext);
+// Asks the platform to open scheme + address (e.g. "https://", "file://");
+// false when nothing on the desktop opened it.
+bool OpenURLWithScheme(const QString& address, const QString& scheme);
+// Told the address (a file's path for a local page) of a page the desktop
+// could not open; the window shows it to the player.
+inline std::function<void(const QString& address)> OnUrlNotOpened;
 
 // ---------------------------------------------------------------------------
 // Streams and scrambling (little-endian)

@@ -532,9 +532,10 @@ TBox::TBox(TBoxKind kind) : Kind(kind) {}
 
 TCtrlBox::TCtrlBox() : TBox(bkCtrlPanel) {}
 
-void TCtrlBox::Draw(TMyBitmap&, const TRect*, int32_t)
+void TCtrlBox::Draw(TMyBitmap& target, const TRect*, int32_t mode)
 {
-    // The information panel paints itself through the board object.
+    if (OnPaint)
+        OnPaint(target, mode);
 }
 
 int32_t CompareBoxZOrder(const TBox& a, const TBox& b)

@@ -175,7 +175,12 @@ protected:
 class TCtrlBox : public TBox {
 public:
     TCtrlBox();
+    // Draws the panel at the target's top-left corner, mode as its hot state.
     void Draw(TMyBitmap& target, const TRect* clip, int32_t mode) override;
+    // Tray number 0 is not the board here: the panel is no tray.
+    bool IsBoard() const override { return false; }
+    // The window's painter of the information panel; the engine knows no widgets.
+    std::function<void(TMyBitmap& target, int32_t hot)> OnPaint;
 };
 
 // Name of the tray bar button of a tray.

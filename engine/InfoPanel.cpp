@@ -1,9 +1,13 @@
 // The heading of the opening screen's information panel: what it says of the
 // selected jigsaw and how it is drawn.
+#include "core/GuiScrollBar.h"
+#include "core/MainWindowLink.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 
 #include <QDate>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <cmath>
@@ -17,6 +21,27 @@ constexpr int32_t shadowRadiusPx = 3;
 constexpr uint32_t textColour = 0xFFFFFFFF;
 constexpr uint32_t shadowColour = 0xFF000000;
 constexpr int32_t secondsPerMinute = 60;
+// The description is measured at a larger size than it is drawn, so the
+// drawn text always fits the measured band.
+constexpr int32_t descriptionMeasurePx = 17;
+constexpr int32_t descriptionFontPx = 15;
+constexpr int32_t scrollBarWidthPx = 24;
+constexpr int32_t descriptionSmallChangePx = 22;
+constexpr int32_t descriptionPagePx = 148;
+const QString ctrlPanelName = QStringLiteral("CtrlPanel");
+
+// Each line is copied whole into the cleared raster: blending it there would
+// keep the raster's transparency and lose the shadow's soft edge.
+constexpr uint8_t textIntoClearRaster = bmCopy;
+
+int32_t wrappedHeight(const QString& text, int32_t width)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(descriptionMeasurePx);
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::AlignHCenter | Qt::TextWordWrap, text)
+        .height();
+}
 
 // The day a date of the header counts from.
 QDate dayZero()
@@ -74,6 +99,50 @@ void TJigsaw::PaintInfoHeading(TMyBitmap& heading, const TInfoHeading& text)
             continue;
         heading.DrawTextAA(InfoLineRect(int32_t(i), heading.Width), text.Lines[i], text.Sizes[i],
                            shadowRadiusPx, 1, 1, textColour, shadowColour,
-                           dtCenter | dtSingleLine | dtVCenter | dtEndEllipsis | dtNoPrefix, bmAlphaBlend);
+                           dtCenter | dtSingleLine | dtVCenter | dtEndEllipsis | dtNoPrefix,
+                           textIntoClearRaster);
     }
+}
+
+void TJigsaw::PaintInfoDescription(TMyBitmap& description, const QString& text, int32_t width,
+                                   TGuiScrollBar& bar)
+{
+    constexpr uint32_t flags = dtCenter | dtWordBreak | dtNoPrefix;
+    description.SetPixelFormat(pf32bit);
+    const int32_t height = text.isEmpty() ? 0 : wrappedHeight(text, width);
+    if (height <= InfoDescriptionHeightPx) {
+        bar.Visible = false;
+        description.SetSize(std::max(1, width), InfoDescriptionHeightPx);
+        description.Clear();
+        description.DrawTextAA(Bounds(0, (InfoDescriptionHeightPx - height) / 2, width, height), text,
+                               descriptionFontPx, shadowRadiusPx, 1, 1, textColour, shadowColour, flags,
+                               textIntoClearRaster);
+        return;
+    }
+    const int32_t narrower = std::max(1, width - scrollBarWidthPx);
+    const int32_t total = wrappedHeight(text, narrower);
+    description.SetSize(narrower, total);
+    description.Clear();
+    description.DrawTextAA(Bounds(0, 0, narrower, total), text, descriptionFontPx, shadowRadiusPx, 1, 1,
+                           textColour, shadowColour, flags, textIntoClearRaster);
+    bar.Position = 0;
+    bar.Total = total;
+    bar.SmallChange = descriptionSmallChangePx;
+    bar.LargeChange = InfoDescriptionHeightPx;
+    bar.Page = descriptionPagePx;
+    bar.Visible = true;
+}
+
+void TJigsaw::BeginCtrlPanelDrag(const TRect& panel, int32_t x, int32_t y)
+{
+    if (!CtrlBox)
+        return;
+    CtrlBox->SetBoundsRect(panel);
+    // A click without a move may carry the panel, as it carries a tray.
+    PressPoint = {x, y};
+    TrackMouse(x, y);
+    PickUpBox(CtrlBox.get(), x, y);
+    mainWindow().parkControl(ctrlPanelName);
+    DragState = dsDragPanel;
+    BoardCursor = mcGrab;
 }

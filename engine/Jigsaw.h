@@ -107,6 +107,8 @@ public:
 // The one board object: the mode, cutting, shapes, files, create mode,
 // cheats and commands. Member definitions are split over JigsawXxx.cpp
 // files by concern.
+class TGuiScrollBar;
+
 class TJigsaw : public TMove, public TUndoBoard {
 public:
     // Creates the board's buffers and the clock and enters the opening screen.
@@ -546,6 +548,15 @@ public:
     // Clears the heading raster and draws the lines, white with a black
     // shadow, each centred on its line with an ellipsis.
     static void PaintInfoHeading(TMyBitmap& heading, const TInfoHeading& text);
+    // The description under the heading, width wide: a text taller than the
+    // panel's window is drawn 24 px narrower at its full height, and the
+    // bar is set to scroll it; otherwise the bar is hidden.
+    static void PaintInfoDescription(TMyBitmap& description, const QString& text, int32_t width,
+                                     TGuiScrollBar& bar);
+    static constexpr int32_t InfoDescriptionHeightPx = 170;
+    // The control panel (bounds on the board) is picked up as a box at the
+    // board point (x, y); its widget is parked while the board drags it.
+    void BeginCtrlPanelDrag(const TRect& panel, int32_t x, int32_t y);
     // --- end of painting per mode ---
 
     // --- Mouse (MouseState.cpp) ---

@@ -2,6 +2,7 @@
 
 #include "core/BusyCursor.h"
 #include "core/Config.h"
+#include "core/Gui.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
 #include "core/UtilFiles.h"
@@ -112,7 +113,8 @@ int32_t SolvedPercent(int32_t solvedCount, int32_t pieceCount)
 {
     if (pieceCount <= 0)
         return 0;
-    return int32_t(int64_t(std::clamp(solvedCount, 0, pieceCount)) * 100 / pieceCount);
+    // Rounded to nearest, halves to even: 2 of 3 reads 67.
+    return int32_t(std::nearbyint(double(std::clamp(solvedCount, 0, pieceCount)) * 100.0 / pieceCount));
 }
 
 int32_t CompareLibraryNodes(const TJigNode& a, const TJigNode& b)
@@ -489,9 +491,21 @@ void TJigFolders::MakeIconBitmap()
     IconBitmap.Clear();
     if (image && image->Width >= 3) {
         const int32_t sourceWidth = image->Width / 3;
-        for (int32_t i = 0; i < 3; ++i)
-            IconBitmap.StretchNearest(Bounds(i * fw, 0, fw, fh), *image,
-                                      Bounds(i * sourceWidth, 0, sourceWidth, image->Height));
+        // Square frames take the skin's stretch; others are scaled smoothly
+        // to the cell, which is what the stretch does for a cell of their shape.
+        // Copied, not blended: the cleared bitmap's transparency must not eat the frame's.
+        for (int32_t i = 0; i < 3; ++i) {
+            if (sourceWidth == image->Height) {
+                TGui::DrawStretchedCell(IconBitmap, *image, i * fw, 0, fw, fh, i, bmCopy);
+                continue;
+            }
+            TMyBitmap frame;
+            frame.SetSize(sourceWidth, image->Height);
+            frame.Blit(frame.GetClientRect(), *image, Bounds(i * sourceWidth, 0, sourceWidth, image->Height),
+                       bmCopy);
+            frame.ResampleBilinear(fw, fh);
+            IconBitmap.Blit(Bounds(i * fw, 0, fw, fh), frame, frame.GetClientRect(), bmCopy);
+        }
     }
     for (const auto& item : Items) {
         if (item->Kind != bkFolderIcon)

@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -58,6 +59,37 @@ uint32_t seedFromClock()
     RandSeed = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
     return RandSeed;
 }
+
+} // namespace
+
+namespace {
+
+// Runs an action for Return or Enter in a control and keeps the key from the
+// dialog's default button.
+class TReturnKeyAction : public QObject {
+public:
+    TReturnKeyAction(QObject* parent, std::function<void()> action)
+        : QObject(parent), action(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            action();
+        event->accept();
+        return event->type() == QEvent::KeyPress;
+    }
+
+private:
+    std::function<void()> action;
+};
 
 } // namespace
 
@@ -145,7 +177,10 @@ void TGenerateDlg::FormCreate()
     connect(RotateItem, &QAction::triggered, this, [this] { RotateItemClick(); });
 
     connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpinEditPiecesChange(); });
-    connect(ui->SpinEditPieces, &QLineEdit::returnPressed, this, [this] { SpinEditPiecesChange(); });
+    // Return in the box makes the cut with the typed count, as the check
+    // button does; it does not press OK.
+    ui->SpinEditPieces->installEventFilter(
+        new TReturnKeyAction(ui->SpinEditPieces, [this] { SpinEditPiecesChange(); }));
     connect(ui->NumScrollBar, &QScrollBar::valueChanged, this, [this] { NumScrollBarChange(); });
     connect(ui->OddScrollBar, &QScrollBar::valueChanged, this, [this] { OddScrollBarChange(); });
     connect(ui->CustScrollBar, &QScrollBar::valueChanged, this, [this] { CustScrollBarChange(); });
@@ -183,6 +218,12 @@ void TGenerateDlg::BuildPieceCounts(uint16_t w, uint16_t h)
             PieceCounts[i++] = last = count;
     }
     ui->NumScrollBar->setMaximum(std::max<int>(0, int(PieceCounts.size()) - 1));
+    // No cut of this picture has fewer pieces than the first entry: the box
+    // shows that count rather than one the preview cannot have.
+    if (!PieceCounts.empty() && PieceCount < PieceCounts.front()) {
+        PieceCount = PieceCounts.front();
+        ShowPieceCount();
+    }
 }
 
 // ---------------------------------------------------------------------------

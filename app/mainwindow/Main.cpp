@@ -202,6 +202,7 @@ void TMainForm::FormCreate()
     TimerStatus->setProperty(RightSpacingProperty, StatusPanelRightSpacingPixels);
 
     InstallSpeedOver(this);
+    InstallUrlFailureMessage();
     Action(QStringLiteral("WebLink"))
         ->setText(QStringLiteral("Visit %1").arg(QString::fromUtf8(BuildInfo::WebHost)));
     hooks.OnHint = [this] { ShowHintProc(); };

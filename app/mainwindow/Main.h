@@ -405,6 +405,19 @@ public:
     void LensPanelMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time);
     void LensPanelMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time);
     void LensPanelMouseMove(TShiftState shift, int x, int y);
+    // The control panel's mouse (MainCtrlPanel.cpp): a press on its frame
+    // drags it over the board; its list scrolls the description.
+    void CtrlPanelMouseDown(Qt::MouseButton button, int x, int y);
+    void CtrlPanelMouseMove(TShiftState shift, int x, int y);
+    void CtrlPanelMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time);
+    void PaintBox2MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void PaintBox2MouseUp(Qt::MouseButton button, int x, int y);
+    void PaintBox2MouseWheel(TShiftState shift, int wheelDelta, bool& handled);
+    // The information panel (frame, buttons, heading, description) drawn
+    // into a raster of the panel's size, hot as the frame's state.
+    void PaintInfoPanel(TMyBitmap& target, int hot);
+    // Help and web pages the desktop cannot open are named in a message.
+    static void InstallUrlFailureMessage();
     void PaintBox3MouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos, uint32_t time,
                              bool& handled);
     void LensPanelPaint(QPainter& canvas, const QRect& clip);
@@ -474,6 +487,7 @@ private:
     // The control panel paints the board under it, its frame, buttons and heading.
     void InstallCtrlPanelPainter();
     void CtrlPanelPaint(QPainter& canvas);
+    QPoint ctrlPanelToBoard(QPoint p) const;
     void CreateSpeedBar(QWidget* client);
     void CreateMenus();
     // The pop-up menus' opening handlers (MainPlayMenu.cpp).

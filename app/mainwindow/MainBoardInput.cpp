@@ -203,6 +203,8 @@ private:
         // The buttons held after the event, as the board's shift state has them.
         const TShiftState shift = shiftOf(event->modifiers(), event->buttons());
         const bool lens = watched == form->PaintBox3;
+        if (watched == form->CtrlPanel || watched == form->PaintBox2)
+            return ctrlPanelMouseEvent(watched == form->PaintBox2, event, shift);
         if (watched != form->PaintBox1 && !lens) {
             if (event->type() == QEvent::MouseMove && isBar(watched))
                 form->FormMouseMove();
@@ -226,8 +228,42 @@ private:
         }
     }
 
+    // The control panel's frame and its list (the description's scroll bar).
+    bool ctrlPanelMouseEvent(bool list, QMouseEvent* event, TShiftState shift)
+    {
+        QPoint p = event->position().toPoint();
+        if (list)
+            p += form->PaintBox2->pos();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (list)
+                form->PaintBox2MouseDown(event->button(), shift, p.x() - form->PaintBox2->x(),
+                                         p.y() - form->PaintBox2->y());
+            else
+                form->CtrlPanelMouseDown(event->button(), p.x(), p.y());
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (list)
+                form->PaintBox2MouseUp(event->button(), p.x() - form->PaintBox2->x(),
+                                       p.y() - form->PaintBox2->y());
+            else
+                form->CtrlPanelMouseUp(event->button(), shift, p.x(), p.y(), uint32_t(event->timestamp()));
+            return true;
+        default:
+            form->CtrlPanelMouseMove(shift, p.x(), p.y());
+            return true;
+        }
+    }
+
     bool wheelEvent(QObject* watched, QWheelEvent* event)
     {
+        if (watched == form->PaintBox2) {
+            bool handled = false;
+            form->PaintBox2MouseWheel(shiftOf(event->modifiers(), event->buttons()), event->angleDelta().y(),
+                                      handled);
+            return handled;
+        }
         const bool lens = watched == form->PaintBox3;
         if (watched != form->PaintBox1 && !lens)
             return false;

@@ -12,6 +12,7 @@
 #include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
 #include "core/BusyCursor.h"
@@ -151,7 +152,8 @@ void TMainForm::CreateImportItemClick()
     if (item && item->objectName() != QLatin1String("PicItem0") && !item->data().toString().isEmpty())
         folder = item->data().toString();
     const QString file = QFileDialog::getOpenFileName(
-        this, QString(), folder, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif);;All files (*)"));
+        this, QString(), NearestExistingFolder(folder),
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif);;All files (*)"));
     if (!file.isEmpty())
         CreateJigsaw(file, titleOfPictureFile(file));
 }

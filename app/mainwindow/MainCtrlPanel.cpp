@@ -3,13 +3,18 @@
 // opening and closing, its zoom controls and its tidy buttons.
 
 #include "app/dialogs/ChooseDlg.h"
+#include "app/mainwindow/CtrlPanelInfo.h"
 #include "app/mainwindow/Main.h"
+#include "app/widgets/Cursors.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/MyButton.h"
 #include "app/widgets/MyPanel.h"
 #include "core/CtrlPanel.h"
 #include "core/Gui.h"
+#include "core/GuiScrollBar.h"
 #include "core/OptionsStore.h"
+#include "core/Skin.h"
+#include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
@@ -22,33 +27,73 @@ namespace {
 
 // The panel frame is drawn in its hot state on the opening screen.
 constexpr uint8_t panelFrameState = 3;
-// Where the heading raster lies on the panel, and its size.
+// Where the heading and the description lie on the panel, and their sizes.
 constexpr int32_t headingLeftPixels = 16;
 constexpr int32_t headingTopPixels = 65;
 constexpr int32_t headingMarginPixels = 32;
 constexpr int32_t headingHeightPixels = 90;
+constexpr int32_t descriptionTopPixels = 165;
+// The description's scroll bar lies this far from the panel's right edge.
+constexpr int32_t scrollBarRightPixels = 34;
+constexpr int32_t scrollBarWidthPixels = 24;
 constexpr uint8_t blendMode = 3;
+// The list's wheel steps are a sixth of the board's.
+constexpr int listWheelDivisor = 6;
 
-// What the heading says of the library's selected jigsaw; its saved game
-// when it has one.
-TJigsaw::TInfoHeading selectedHeading()
+// The jigsaw the panel shows, kept so that its texts are drawn again only
+// when the selection changes or the library asks for it. Only compared.
+const TJigNode* shownNode = nullptr;
+bool infoShown = false;
+TJigsaw::TInfoHeading shownHeading;
+
+TMyButton* playButton(const TMyPanel* panel)
+{
+    return panel ? panel->findChild<TMyButton*>(QStringLiteral("PlayBtn")) : nullptr;
+}
+
+// The heading and description of the selected jigsaw drawn again into the
+// panel's rasters; a file that cannot be read leaves them as they were.
+void refreshInfoTexts(TCtrlPanel& panel, int32_t headingWidth, TMyButton* play, int32_t difficulty)
 {
     const TJigNode* node = JigFolders ? JigFolders->CurrentNode : nullptr;
-    if (!node)
-        return TJigsaw::InfoHeadingFor(nullptr, false, 0, QString());
-    const bool savedGame = node->HasSavedGame();
-    TJigHeader header;
-    if (!ReadLibraryHeader(savedGame ? node->SavedGamePath() : node->GetPath(), header))
-        return TJigsaw::InfoHeadingFor(nullptr, false, 0, QString());
-    // The chooser's lists hold the selected jigsaw's own count and style.
-    if (ChooseDlg) {
-        SetControlTag(ChooseDlg->NumCombo(), header.PieceCount);
-        SetControlTag(ChooseDlg->StyleCombo(), int(header.Style));
+    if (node) {
+        const bool savedGame = node->HasSavedGame();
+        if (play) {
+            play->setText(savedGame ? QStringLiteral("Resume") : QStringLiteral("Play"));
+            play->update();
+        }
+        TJigHeader header;
+        if (!ReadLibraryHeader(savedGame ? node->SavedGamePath() : node->GetPath(), header) ||
+            !TJigsaw::IsValidHeader(header))
+            return;
+        // The chooser's lists hold the selected jigsaw's own count and style.
+        if (ChooseDlg) {
+            SetControlTag(ChooseDlg->NumCombo(), header.PieceCount);
+            SetControlTag(ChooseDlg->StyleCombo(), int(header.Style));
+        }
+        const TJigsaw::TPlaySettings start =
+            TJigsaw::GetPlaySettings(header, false, OptionsStore.Int(TSetting::CustomSize));
+        panel.HeadingBitmap.SetSize(headingWidth, headingHeightPixels);
+        shownHeading =
+            TJigsaw::InfoHeadingFor(&header, savedGame, start.Pieces, TJigsaw::DifficultyCaption(difficulty));
+        TJigsaw::PaintInfoHeading(panel.HeadingBitmap, shownHeading);
+        TJigsaw::PaintInfoDescription(panel.DescriptionBitmap, JigDescriptionText(header), headingWidth,
+                                      *panel.ScrollBar);
+        return;
     }
-    return TJigsaw::InfoHeadingFor(&header, savedGame, header.PieceCount, QString());
+    panel.HeadingBitmap.SetSize(headingWidth, headingHeightPixels);
+    shownHeading = TJigsaw::InfoHeadingFor(nullptr, false, 0, QString());
+    TJigsaw::PaintInfoHeading(panel.HeadingBitmap, shownHeading);
+    panel.ScrollBar->Visible = false;
+    panel.DescriptionBitmap.SetSize(0, 0);
 }
 
 } // namespace
+
+const TJigsaw::TInfoHeading& ShownInfoHeading()
+{
+    return shownHeading;
+}
 
 void TMainForm::InstallCtrlPanelPainter()
 {
@@ -57,32 +102,141 @@ void TMainForm::InstallCtrlPanelPainter()
 
 void TMainForm::CtrlPanelPaint(QPainter& canvas)
 {
-    if (!BoardReady || !JigsawObj || !JigsawObj->IsChoosing() || !BoardBitmap)
+    if (!BoardReady || !JigsawObj || !JigsawObj->IsChoosing() || !BoardBitmap || !CtrlPanelObj)
         return;
-    const int32_t width = CtrlPanel->width();
-    const int32_t height = CtrlPanel->height();
-    TMyBitmap localPanel;
-    TMyBitmap& panel = CtrlPanelObj ? CtrlPanelObj->PanelBitmap : localPanel;
+    TMyBitmap& panel = CtrlPanelObj->PanelBitmap;
     panel.SetPixelFormat(pf32bit);
-    if (panel.Width != width || panel.Height != height)
-        panel.SetSize(width, height);
+    if (panel.Width != CtrlPanel->width() || panel.Height != CtrlPanel->height())
+        panel.SetSize(CtrlPanel->width(), CtrlPanel->height());
     // The panel floats over the board: its background is the board beneath it.
     const QPoint onBoard = controlRectOnBoard(CtrlPanel->objectName()).topLeft();
-    panel.Blit(panel.GetClientRect(), *BoardBitmap, Bounds(onBoard.x(), onBoard.y(), width, height), 0);
-    if (GuiObj) {
-        GuiObj->DrawTrayStrip(panel, panel.GetClientRect(), panelFrameState);
-        for (const TMyButton* button : CtrlPanel->findChildren<TMyButton*>(Qt::FindDirectChildrenOnly))
-            GuiObj->PaintControl(panel, GuiControlOf(*button));
-    }
-    if (width > headingMarginPixels) {
-        TMyBitmap heading;
-        heading.SetPixelFormat(pf32bit);
-        heading.SetSize(width - headingMarginPixels, headingHeightPixels);
-        TJigsaw::PaintInfoHeading(heading, selectedHeading());
-        panel.Blit(Bounds(headingLeftPixels, headingTopPixels, heading.Width, heading.Height), heading,
-                   heading.GetClientRect(), blendMode);
-    }
+    panel.Blit(panel.GetClientRect(), *BoardBitmap,
+               Bounds(onBoard.x(), onBoard.y(), panel.Width, panel.Height), 0);
+    PaintInfoPanel(panel, panelFrameState);
     panel.DrawTo(canvas, panel.GetClientRect());
+}
+
+void TMainForm::PaintInfoPanel(TMyBitmap& target, int hot)
+{
+    if (!CtrlPanelObj)
+        return;
+    TCtrlPanel& info = *CtrlPanelObj;
+    const int32_t width = CtrlPanel->width();
+    TMyButton* play = playButton(CtrlPanel);
+    const TJigNode* node = JigFolders ? JigFolders->CurrentNode : nullptr;
+    if (play && play->isEnabled() != (node != nullptr))
+        play->setEnabled(node != nullptr);
+    if (GuiObj) {
+        GuiObj->DrawTrayStrip(target, Bounds(0, 0, width, CtrlPanel->height()), uint8_t(hot));
+        for (const TMyButton* button : CtrlPanel->findChildren<TMyButton*>(Qt::FindDirectChildrenOnly))
+            if (button->isVisible())
+                GuiObj->PaintControl(target, GuiControlOf(*button));
+    }
+    if (Skin)
+        info.ScrollBar->TrackColor = Skin->GetColor();
+    if (width <= headingMarginPixels)
+        return;
+    const bool refresh = JigFolders && JigFolders->PanelChanged;
+    if (!infoShown || node != shownNode || refresh ||
+        info.HeadingBitmap.Width != width - headingMarginPixels) {
+        refreshInfoTexts(info, width - headingMarginPixels, play, tag(QStringLiteral("PrefDifficulty")));
+        shownNode = node;
+        infoShown = true;
+        if (JigFolders)
+            JigFolders->PanelChanged = false;
+    }
+    const TMyBitmap& heading = info.HeadingBitmap;
+    target.Blit(Bounds(headingLeftPixels, headingTopPixels, heading.Width, heading.Height), heading,
+                heading.GetClientRect(), blendMode);
+    const TMyBitmap& description = info.DescriptionBitmap;
+    if (!node || description.Width <= 0)
+        return;
+    TGuiScrollBar& bar = *info.ScrollBar;
+    if (bar.Visible) {
+        bar.ScrollBy(0, true);
+        target.Blit(Bounds(headingLeftPixels, descriptionTopPixels, description.Width,
+                           TJigsaw::InfoDescriptionHeightPx),
+                    description, Bounds(0, bar.Position, description.Width, TJigsaw::InfoDescriptionHeightPx),
+                    blendMode);
+        bar.Paint(target,
+                  Bounds(width - scrollBarRightPixels, descriptionTopPixels, scrollBarWidthPixels,
+                         TJigsaw::InfoDescriptionHeightPx),
+                  blendMode);
+    } else {
+        target.Blit(Bounds(headingLeftPixels, descriptionTopPixels, description.Width, description.Height),
+                    description, description.GetClientRect(), blendMode);
+    }
+}
+
+// --- The panel's mouse: its frame drags it over the board; its list
+// scrolls the description.
+
+QPoint TMainForm::ctrlPanelToBoard(QPoint p) const
+{
+    return PaintBox1->mapFromGlobal(CtrlPanel->mapToGlobal(p));
+}
+
+void TMainForm::CtrlPanelMouseDown(Qt::MouseButton button, int x, int y)
+{
+    // Only the left button drags: the board ends a drag on its release.
+    if (!boardTakesInput() || !JigsawObj->IsChoosing() || button != Qt::LeftButton ||
+        JigsawObj->DragState != dsIdle || CtrlPanel->y() < 0)
+        return;
+    // A disabled Play button passes its presses to the panel; they do nothing.
+    if (const TMyButton* play = playButton(CtrlPanel); play && play->geometry().contains(x, y))
+        return;
+    if (JigsawObj->CtrlBox && !JigsawObj->CtrlBox->OnPaint)
+        JigsawObj->CtrlBox->OnPaint = [this](TMyBitmap& target, int32_t hot) { PaintInfoPanel(target, hot); };
+    const QPoint p = ctrlPanelToBoard(QPoint(x, y));
+    JigsawObj->BeginCtrlPanelDrag(TRect::fromQRect(controlRectOnBoard(CtrlPanel->objectName())), p.x(),
+                                  p.y());
+    // The panel keeps the mouse while the board draws it.
+    CtrlPanel->setCursor(ScreenCursor(crHandGrab));
+}
+
+void TMainForm::CtrlPanelMouseMove(TShiftState shift, int x, int y)
+{
+    TGuiScrollBar* bar = CtrlPanelObj ? CtrlPanelObj->ScrollBar.get() : nullptr;
+    if (CtrlPanel->y() >= 0 && bar && bar->Visible && GuiObj) {
+        GuiObj->MouseMove(x, y, bar);
+    } else {
+        const QPoint p = ctrlPanelToBoard(QPoint(x, y));
+        PaintBox1MouseMove(shift, p.x(), p.y());
+    }
+    FormMouseMove();
+}
+
+void TMainForm::CtrlPanelMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y, uint32_t time)
+{
+    const QPoint p = ctrlPanelToBoard(QPoint(x, y));
+    PaintBox1MouseUp(button, shift, p.x(), p.y(), time);
+    if (!JigsawObj || JigsawObj->DragState != dsDragPanel)
+        CtrlPanel->unsetCursor();
+}
+
+void TMainForm::PaintBox2MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y)
+{
+    if (!CtrlPanelObj || !BoardReady)
+        return;
+    const QRect list = PaintBox2->geometry();
+    CtrlPanelObj->ScrollBar->MouseDown(int32_t(button), shift, x + list.left(), y + list.top(),
+                                       TRect::fromQRect(list));
+}
+
+void TMainForm::PaintBox2MouseUp(Qt::MouseButton button, int x, int y)
+{
+    if (!CtrlPanelObj)
+        return;
+    const QRect list = PaintBox2->geometry();
+    CtrlPanelObj->ScrollBar->MouseUp(int32_t(button), x + list.left(), y + list.top());
+}
+
+void TMainForm::PaintBox2MouseWheel(TShiftState shift, int wheelDelta, bool& handled)
+{
+    handled = true;
+    if (CtrlPanelObj && CtrlPanelObj->ScrollBar->Visible)
+        CtrlPanelObj->ScrollBar->MouseWheel(shift, wheelDelta / listWheelDivisor,
+                                            Bounds(0, 0, CtrlPanel->width(), CtrlPanel->height()));
 }
 
 namespace {
@@ -108,6 +262,9 @@ void TMainForm::CreateCtrlPanelObj()
     for (const char* name : {"FolderSizer", "NodeSizer", "TidyFolderBtn", "TidyNodeBtn"})
         if (QWidget* control = Control(QString::fromLatin1(name)))
             control->raise();
+    // Moves arrive without a button held too, for the scroll bar's hot parts.
+    CtrlPanel->setMouseTracking(true);
+    PaintBox2->setMouseTracking(true);
     CtrlPanelObj = std::make_unique<TCtrlPanel>([this](TGuiScrollBar* bar) {
         // The bar's area is given in the panel's coordinates.
         if (CtrlPanel && bar)
@@ -133,6 +290,8 @@ void TMainForm::ReadCtrlPanelSettings()
         CtrlPanelObj->SetOpenNow(OptionsStore.Bool(S::JigPanelOpen));
         CtrlPanelObj->ApplyState();
     }
+    // The library's start-up layout keeps this place when it lies on the board.
+    CtrlPanel->move(OptionsStore.Int(S::CtrlPanelX), OptionsStore.Int(S::CtrlPanelY));
 }
 
 void TMainForm::StoreCtrlPanelSettings()
@@ -140,8 +299,13 @@ void TMainForm::StoreCtrlPanelSettings()
     using S = TSetting;
     if (CtrlPanelObj)
         OptionsStore.SetBool(S::JigPanelOpen, CtrlPanelObj->FinalOpen());
-    if (const QSlider* slider = sizer(*this, "NodeSizer"))
-        OptionsStore.SetInt(S::NodeSizerPos, slider->value());
+    // The thumbnail size kept is the desk's own, whichever folder the control shows.
+    // Without the library (after closing) the value stored before it was freed stays.
+    if (JigFolders && JigFolders->Root())
+        OptionsStore.SetInt(S::NodeSizerPos, JigFolders->Root()->NodeSizeIndex);
+    // A panel parked above the window (in play) keeps its place on the board in its Tag.
+    OptionsStore.SetInt(S::CtrlPanelX, CtrlPanel->x());
+    OptionsStore.SetInt(S::CtrlPanelY, CtrlPanel->y() < 0 ? ControlTag(CtrlPanel) : CtrlPanel->y());
     if (const QSlider* slider = sizer(*this, "FolderSizer"))
         OptionsStore.SetInt(S::FolderSizerPos, slider->value());
 }

@@ -48,9 +48,8 @@ void SelectMostRecentJigsaw()
         return;
     folder->LoadNodes(false);
     if (TJigNode* node = folder->FindNodeByFileName(QFileInfo(path).fileName())) {
-        node->Selected = true;
-        JigFolders->CurrentNode = node;
-        JigFolders->PanelChanged = true;
+        JigFolders->SelectFolder(folder);
+        JigFolders->SelectNode(folder, node, true);
     }
 }
 
@@ -94,6 +93,8 @@ void TMainForm::CloseLibrary()
     if (!JigFolders)
         return;
     ReportJigsawResult(JigFolders->SaveCurrentGame());
+    // The desk's thumbnail size is kept from the library before it goes.
+    StoreCtrlPanelSettings();
     FreeLibrary();
 }
 

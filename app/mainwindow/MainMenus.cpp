@@ -114,8 +114,10 @@ const TMenuRow MainMenuRows[] = {
     {1, "N25", "-"},
     {1, "Reinstall", "Reinstall jigsaws...", {}, {}, Elsewhere},
     {1, "Import", "Import jigsaws...", {}, {}, Hidden | Elsewhere},
-    {1, "AppSep1Cmd", "-"},
-    {1, "AppPrefCmd", "Preferences...", {}, {}, None, 0, nullptr, PreferencesLater},
+    // The application menu's Preferences item: this platform has no such menu,
+    // and Options holds the same command.
+    {1, "AppSep1Cmd", "-", {}, {}, Hidden},
+    {1, "AppPrefCmd", "Preferences...", {}, {}, Hidden, 0, nullptr, PreferencesLater},
 
     {0, "TraysMenu", "T&rays"},
     {1, "NewTray", "&New Tray", {}, {}, Disabled, 0, NewTrayClick},

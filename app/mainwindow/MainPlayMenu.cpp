@@ -325,6 +325,7 @@ void TMainForm::ConnectPopupMenus()
         void (*handler)(TMainForm& form, QMenu& menu);
     };
     static constexpr TPopupHandler popups[] = {{"ColorPopup", MenuCommands::ColorPopupPopup},
+                                               {"BoardColor", MenuCommands::ColorPopupPopup},
                                                {"PopupTray", MenuCommands::PopupTrayPopup},
                                                {"PopupTrayIcon", MenuCommands::PopupTrayIconPopup}};
     for (const TPopupHandler& popup : popups) {

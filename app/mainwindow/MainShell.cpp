@@ -46,7 +46,7 @@ void visitAfterYes(const QString& question, const QString& path)
         return;
     const QUrl url = webPage(path);
     if (url.isValid())
-        QDesktopServices::openUrl(url);
+        OpenURLWithScheme(url.toString(QUrl::RemoveScheme), url.scheme() + QLatin1Char(':'));
 }
 
 void barItemClick(TMainForm& form, const QAction& item, QWidget* bar)
@@ -58,6 +58,16 @@ void barItemClick(TMainForm& form, const QAction& item, QWidget* bar)
 }
 
 } // namespace
+
+void TMainForm::InstallUrlFailureMessage()
+{
+    // Without a browser or file viewer the player still learns where the page is.
+    OnUrlNotOpened = [](const QString& address) {
+        ShowMessage(QStringLiteral("The page could not be opened: no program on this computer opened it.\n\n"
+                                   "You can open it yourself at:\n%1")
+                        .arg(address));
+    };
+}
 
 namespace MenuCommands {
 

@@ -24,6 +24,10 @@
 
 namespace {
 
+// The ghost picture's check mark when Mystery Mode hid it, given back when
+// the player leaves Mystery Mode.
+bool ghostBeforeMystery = true;
+
 const QString MysteryLockedMessage =
     QStringLiteral("This jigsaw was set to Mystery Mode by the person who sent it to you and the preview "
                    "pictures have been deliberately hidden!");
@@ -190,8 +194,15 @@ void MysteryClick(TMainForm& form, QAction& item)
     if (on) {
         if (OverlayForm)
             OverlayForm->hide();
+        ghostBeforeMystery = form.isChecked(QStringLiteral("Ghostpicture"));
         form.setChecked(QStringLiteral("Picture"), false);
         form.setChecked(QStringLiteral("Ghostpicture"), false);
+        repaintWindow(form);
+    } else if (!(JigsawObj && JigsawObj->IsPlaying() && TJigsaw::IsMystery(JigHeader))) {
+        // The ghost comes back as it was, except on a jigsaw its sender locked.
+        form.setChecked(QStringLiteral("Ghostpicture"), ghostBeforeMystery);
+        if (JigsawObj && JigsawObj->IsPlaying())
+            JigsawObj->SyncPlaySettings();
         repaintWindow(form);
     }
     if (JigFolders)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QObject;
 class QToolButton;
 class QWidget;
@@ -53,3 +55,7 @@ void ParkControl(QWidget* control);
 void UnparkControl(QWidget* control);
 // Unparks a visible control and parks a hidden one.
 void ApplyBarVisibility(QWidget* control);
+// The folder itself when it exists, else its nearest existing parent, else
+// the home folder: a file dialog given a missing folder would take its last
+// name for a file name.
+QString NearestExistingFolder(const QString& folder);

@@ -235,12 +235,13 @@ QImage drawSplash()
     p.setPen(QColor(92, 44, 26));
     drawPinnedText(p, titleRect, Qt::AlignHCenter, QStringLiteral("Tessellora"), title);
 
-    // The card the version and notices are written on.
+    // The card the version and notices are written on; "version" ends a few
+    // pixels before the number label (at 85 on the picture), so they never touch.
     p.setPen(QPen(QColor(120, 80, 50, 120), 1));
     p.setBrush(QColor(255, 250, 240, 200));
     p.drawRoundedRect(QRectF(12, 92, SplashWidth - 24, 84), 10, 10);
     p.setPen(QColor(110, 80, 60));
-    drawPinnedText(p, QRectF(16, 98, 70, 24), Qt::AlignRight, QStringLiteral("version"),
+    drawPinnedText(p, QRectF(16, 98, 62, 24), Qt::AlignRight, QStringLiteral("version"),
                    pinnedFont(SansFile, 13));
 
     // Two pieces lifted above the others, with shadows.

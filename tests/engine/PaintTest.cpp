@@ -424,3 +424,38 @@ TEST(InfoPanel, HeadingLinesAreDrawnWhiteOnTheirLines)
 }
 
 } // namespace
+
+// The heading is drawn into a cleared raster and then blended onto the
+// panel: on a light panel its shadow must still darken the letters' edges.
+TEST(InfoPanel, HeadingKeepsItsShadowOnALightPanel)
+{
+    TMyBitmap heading;
+    heading.SetPixelFormat(pf32bit);
+    heading.SetSize(300, 90);
+    TJigsaw::TInfoHeading text;
+    text.Lines[0] = QStringLiteral("Harbour at dawn");
+    text.Sizes[0] = 18;
+    TJigsaw::PaintInfoHeading(heading, text);
+    for (const uint32_t panelColour : {0xFFC8EBC8u, 0xFFE6E6E6u}) { // pale green, light grey
+        TMyBitmap panel;
+        panel.SetPixelFormat(pf32bit);
+        panel.SetSize(300, 90);
+        for (int32_t y = 0; y < panel.Height; ++y)
+            for (int32_t x = 0; x < panel.Width; ++x)
+                panel.SetPixel(x, y, panelColour);
+        panel.Blit(panel.GetClientRect(), heading, heading.GetClientRect(), bmAlphaBlend);
+        int32_t dark = 0;
+        int32_t white = 0;
+        int32_t minLuma = 255;
+        for (int32_t y = 0; y < 22; ++y)
+            for (int32_t x = 0; x < 300; ++x) {
+                const uint32_t p = panel.GetPixel(x, y);
+                const int32_t luma = int32_t((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+                dark += luma < 128;
+                minLuma = std::min(minLuma, luma);
+                white += (p & 0xFFFFFFu) == 0xFFFFFFu;
+            }
+        EXPECT_GT(white, 30) << std::hex << panelColour << std::dec << " min " << minLuma;
+        EXPECT_GT(dark, white / 4) << std::hex << panelColour << std::dec << " min " << minLuma;
+    }
+}

@@ -230,4 +230,33 @@ TEST_F(LibraryDrawTest, FolderIconsShowTheFrameOfTheirState)
     EXPECT_EQ(pixelAt(middle), deskColour);
 }
 
+// Icon frames are scaled smoothly, as the skin stretches its cells: a sharp
+// black-to-white edge gets grey between, and the frame stays opaque, for
+// square frames and for frames wider than high alike.
+TEST_F(LibraryDrawTest, FolderIconFramesAreScaledSmoothly)
+{
+    QDir().mkpath(root() + QStringLiteral("Birds"));
+    for (const int32_t frameWidth : {10, 12}) {
+        TMyBitmap frames;
+        frames.SetPixelFormat(pf32bit);
+        frames.SetSize(3 * frameWidth, 10);
+        for (int32_t x = 0; x < frames.Width; ++x)
+            for (int32_t y = 0; y < 10; ++y)
+                frames.SetPixel(x, y, x % 2 ? 0xFF000000 : 0xFFFFFFFF);
+        LibraryOptions.FolderImage = &frames;
+        LibraryOptions.FolderSizerPos = 7;
+        JigFolders = std::make_unique<TJigFolders>();
+        library().MakeIconBitmap();
+        const TMyBitmap& icons = library().IconBitmap;
+        ASSERT_GT(icons.Width, 0);
+        int32_t grey = 0;
+        for (int32_t x = 0; x < icons.Width / 3; ++x) {
+            const uint32_t p = icons.GetPixel(x, icons.Height / 2);
+            EXPECT_EQ(p >> 24, 0xFFu) << frameWidth << " " << x;
+            grey += (p & 0xFF) > 0 && (p & 0xFF) < 0xFF;
+        }
+        EXPECT_GT(grey, 0) << frameWidth;
+    }
+}
+
 } // namespace

@@ -344,3 +344,16 @@ TEST_F(LibraryTest, ReloadingRebuildsFromTheDisk)
     UpdateLibraryAfterSaving(root() + QStringLiteral("Birds/new.jsm"));
     EXPECT_EQ(fileNames(*birds), QStringList{"new.jsm"});
 }
+
+// The thumbnail's "%d%% solved" rounds to nearest, halves to even.
+TEST(SolvedPercentTest, RoundsToNearestWithHalvesToEven)
+{
+    struct Case {
+        int32_t solved;
+        int32_t pieces;
+        int32_t percent;
+    };
+    for (const Case& c : {Case{2, 3, 67}, Case{1, 3, 33}, Case{1, 8, 12}, Case{3, 8, 38}, Case{1, 200, 0},
+                          Case{3, 200, 2}, Case{199, 200, 100}, Case{7, 6, 100}, Case{-1, 6, 0}})
+        EXPECT_EQ(SolvedPercent(c.solved, c.pieces), c.percent) << c.solved << " of " << c.pieces;
+}

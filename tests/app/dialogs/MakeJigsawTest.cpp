@@ -501,3 +501,30 @@ TEST_F(MakeJigsaw, ACropCutsAgainWithItsOwnTableOfPieceCounts)
     EXPECT_EQ(GenerateDlg->PieceCounts, expected.PieceCounts);
     EXPECT_NE(GenerateDlg->PieceCounts, whole) << "the crop is smaller than the picture";
 }
+
+// The box never shows a count below the picture's smallest cut, and Return
+// in it makes the cut with the typed count without pressing OK.
+TEST_F(MakeJigsaw, PieceBoxShowsACountTheCutCanHaveAndReturnCutsWithIt)
+{
+    startCreating();
+    auto* pieces = gen<QLineEdit>("SpinEditPieces");
+    ASSERT_FALSE(GenerateDlg->PieceCounts.empty());
+    EXPECT_GE(pieces->text().toInt(), GenerateDlg->PieceCounts.front());
+    EXPECT_EQ(pieces->text().toInt(), JigHeader.Cols * JigHeader.Rows);
+
+    int saves = 0;
+    TNewDlg::SetSaveDialog([&saves](QWidget*, const QString&, const QString&) {
+        ++saves;
+        return QString();
+    });
+    pieces->setFocus();
+    pieces->setText(QStringLiteral("100"));
+    QTest::keyClick(pieces, Qt::Key_Return);
+    EXPECT_EQ(JigHeader.RequestedPieces, 100);
+    EXPECT_TRUE(GenerateDlg->isVisible());
+    EXPECT_FALSE(NewDlg->isVisible());
+    EXPECT_EQ(saves, 0);
+    QTest::keyClick(pieces, Qt::Key_Enter);
+    EXPECT_TRUE(GenerateDlg->isVisible());
+    EXPECT_FALSE(NewDlg->isVisible());
+}

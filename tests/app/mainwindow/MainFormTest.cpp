@@ -5,10 +5,12 @@
 #include "BuildInfo.h"
 #include "app/Application.h"
 #include "app/Splash.h"
+
 #include "app/widgets/DialogUtil.h"
 #include "core/Config.h"
 #include "core/UtilFiles.h"
 #include "engine/Jigsaw.h"
+#include <QLabel>
 
 #include <QAction>
 #include <QFile>
@@ -60,6 +62,34 @@ TEST_F(MainFormTest, CreatedWindowHasNoBoardYet)
     EXPECT_EQ(form->DockMargin, 41);
     ASSERT_NE(SplashForm, nullptr);
     EXPECT_TRUE(SplashForm->isVisible());
+}
+
+// The picture's word "version" ends before the number label begins, so the
+// splash reads "version 7.41", not "version7.41".
+TEST_F(MainFormTest, SplashVersionWordLeavesRoomForTheNumber)
+{
+    ASSERT_NE(SplashForm, nullptr);
+    const QLabel* number = SplashForm->findChild<QLabel*>(QStringLiteral("Version"));
+    const QLabel* image = SplashForm->findChild<QLabel*>(QStringLiteral("Image1"));
+    ASSERT_TRUE(number && image);
+    const QImage picture = image->pixmap().toImage();
+    const int labelLeft = number->x() - image->x();
+    // The card's colour between the word and the number, over the word's rows.
+    const QRgb card = picture.pixel(labelLeft - 2, 100);
+    int inkColumns = 0;
+    for (int x = labelLeft - 5; x < labelLeft; ++x)
+        for (int y = 100; y < 120; ++y)
+            if (qGray(picture.pixel(x, y)) < qGray(card) - 40) {
+                ++inkColumns;
+                break;
+            }
+    EXPECT_EQ(inkColumns, 0);
+    // The word is there, left of that gap.
+    int ink = 0;
+    for (int x = labelLeft - 40; x < labelLeft - 5; ++x)
+        for (int y = 100; y < 120; ++y)
+            ink += qGray(picture.pixel(x, y)) < qGray(card) - 40;
+    EXPECT_GT(ink, 20);
 }
 
 TEST_F(MainFormTest, FirstShowingOpensTheBoardOnTheOpeningScreen)

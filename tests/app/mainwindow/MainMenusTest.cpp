@@ -38,7 +38,8 @@ TEST_F(MainFormTest, MenuBarHoldsTheGameMenusInOrder)
 }
 
 // Exit is the File menu's last item, as on the desktop; About and
-// Preferences of the application stand in the Help and Tools menus.
+// Preferences of the application stand in the Help and Tools menus (the
+// latter hidden: Options shows Preferences once).
 TEST_F(MainFormTest, FileMenuEndsWithExit)
 {
     const QStringList file = itemNames(form->Menu(QStringLiteral("FileMenu")));
@@ -71,7 +72,7 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"Screensaver", "&Screensaver...", "", Enabled},
         {"Reinstall", "Reinstall jigsaws...", "", Shown | Enabled},
         {"Import", "Import jigsaws...", "", Enabled},
-        {"AppPrefCmd", "Preferences...", "", Shown},
+        {"AppPrefCmd", "Preferences...", "", 0}, // Options > Preferences... is the one shown
         {"NewTray", "&New Tray", "", Shown},
         {"ShowTrays", "&Show Trays", "", Shown},
         {"Music", "Music", "", Enabled},

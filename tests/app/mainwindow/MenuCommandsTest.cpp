@@ -179,6 +179,23 @@ TEST_F(MainFormTest, MysteryModeAsksAndKeepsBothItemsAlike)
     EXPECT_FALSE(form->isChecked(QStringLiteral("PrefMystery")));
 }
 
+// Leaving Mystery Mode gives the ghost picture back as it was when the mode
+// hid it: on when it was on, off when the player had it off.
+TEST_F(MainFormTest, LeavingMysteryModeBringsTheGhostBack)
+{
+    showForm();
+    answer = QMessageBox::Yes;
+    for (const bool ghost : {true, false}) {
+        form->setChecked(QStringLiteral("Ghostpicture"), ghost);
+        form->Action(QStringLiteral("Mystery"))->trigger();
+        ASSERT_TRUE(form->isChecked(QStringLiteral("Mystery")));
+        EXPECT_FALSE(form->isChecked(QStringLiteral("Ghostpicture")));
+        form->Action(QStringLiteral("Mystery"))->trigger();
+        ASSERT_FALSE(form->isChecked(QStringLiteral("Mystery")));
+        EXPECT_EQ(form->isChecked(QStringLiteral("Ghostpicture")), ghost);
+    }
+}
+
 TEST_F(MainFormTest, OutlineItemsSetTheStyleNumber)
 {
     const char* styles[] = {"OutlineNone", "OutlineFoil", "OutlinePaper", "OutlineCard", "OutlineWood"};
@@ -270,6 +287,33 @@ TEST_F(MainFormTest, WebLinksOpenOnlyHttpsAfterYes)
     EXPECT_EQ(catcher.opened[1].toString(), "https://www.tessellora.example/jigs.htm");
 }
 
+// Without a browser or file viewer (the offscreen desktop has none) each
+// help and web command says that its page could not be opened, and where it is.
+TEST_F(MainFormTest, PagesTheDesktopCannotOpenAreNamed)
+{
+    answer = QMessageBox::Yes;
+    struct Case {
+        const char* item;
+        const char* address; // the end of the address shown
+    };
+    for (const Case& c : {Case{"HelpSearchItem", ".html"}, Case{"HelpFAQ", ".html"},
+                          Case{"WebLink", "https://www.tessellora.example/"},
+                          Case{"JigSearch", "https://www.tessellora.example/jigs.htm"}}) {
+        messages.clear();
+        form->Action(QString::fromLatin1(c.item))->trigger();
+        ASSERT_FALSE(messages.isEmpty()) << c.item;
+        const QString said = messages.last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The page could not be opened"))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QLatin1String(c.address))) << said.toStdString();
+        if (QLatin1String(c.address) == QLatin1String(".html"))
+            EXPECT_TRUE(said.contains(QStringLiteral("\n/"))) << "a file path: " << said.toStdString();
+    }
+    // F1 opens the help of the window.
+    messages.clear();
+    EXPECT_FALSE(ShowHelpTopic(100));
+    EXPECT_EQ(messages.size(), 1);
+}
+
 TEST_F(PlayMenu, CustomBoardColourCancelledChangesNothing)
 {
     JigConfig.BackColor = 0x123456;
@@ -314,6 +358,27 @@ TEST_F(PlayMenu, BoardColourChoicesAndTheirCheckMarks)
     JigConfig.BackColor = 0x000000;
     emit menu->aboutToShow();
     EXPECT_TRUE(form->isChecked(QStringLiteral("Custom")));
+}
+
+// Both board-colour menus tick the item describing the board's colour, whichever
+// menu chose it: the Options menu's no longer keeps a stale "Custom...".
+TEST_F(PlayMenu, BoardColourMenusTickTheChosenItem)
+{
+    struct Case {
+        const char* chosen;
+        const char* optionsItem; // ticked in Options > Board Color
+        const char* popupItem;   // and in the tool bar's colour menu
+    };
+    for (const Case& c :
+         {Case{"Contrasting", "Contrasting1", "Contrasting"}, Case{"Matching1", "Matching1", "Matching"},
+          Case{"Contrasting1", "Contrasting1", "Contrasting"}}) {
+        form->Action(QString::fromLatin1(c.chosen))->trigger();
+        emit form->Menu(QStringLiteral("BoardColor"))->aboutToShow();
+        emit form->Menu(QStringLiteral("ColorPopup"))->aboutToShow();
+        EXPECT_TRUE(form->isChecked(QString::fromLatin1(c.optionsItem))) << c.chosen;
+        EXPECT_TRUE(form->isChecked(QString::fromLatin1(c.popupItem))) << c.chosen;
+        EXPECT_FALSE(form->isChecked(QStringLiteral("Custom1"))) << c.chosen;
+    }
 }
 
 TEST_F(PlayMenu, TrayColourGoesToTheTrayUnderTheMenu)

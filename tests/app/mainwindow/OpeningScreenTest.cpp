@@ -82,6 +82,8 @@ protected:
             node->Selected = true;
             JigFolders->CurrentNode = node;
         }
+        // The panel shows the selection (and enables Play) when it paints.
+        form->CtrlPanel->repaint();
     }
     TJigNode* rootNode(const char* fileName) const
     {

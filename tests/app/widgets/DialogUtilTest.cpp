@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -324,4 +326,17 @@ TEST(ParkControl, UnsetTagMeansTop)
     EXPECT_EQ(ControlTag(bar), 0);
     ApplyBarVisibility(bar); // a new child counts as visible
     EXPECT_EQ(bar->y(), 0);
+}
+
+// A file dialog opens in a folder that exists, so it never takes a missing
+// folder's name ("Pictures") for a file name.
+TEST(NearestExistingFolder, ClimbsToAnExistingFolder)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString base = QDir(temp.path()).absolutePath();
+    EXPECT_EQ(NearestExistingFolder(base), base);
+    EXPECT_EQ(NearestExistingFolder(base + QStringLiteral("/Pictures")), base);
+    EXPECT_EQ(NearestExistingFolder(base + QStringLiteral("/Pictures/2024/May")), base);
+    EXPECT_EQ(NearestExistingFolder(QString()), QDir::homePath());
 }
