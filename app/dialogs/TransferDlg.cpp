@@ -3,6 +3,8 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
 #include "core/Config.h"
+#include "core/Util.h"
+#include "engine/JigFileReader.h"
 #include "engine/Jigsaw.h"
 #include "engine/Move.h"
 #include "library/Library.h"
@@ -11,6 +13,8 @@
 #include "ui_TransferDlg.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -95,8 +99,9 @@ void TTransferDlg::FormShow()
 
 void TTransferDlg::StartTransfer()
 {
-    // Sending is not made yet: the dialog only fetches.
-    if (!SendMode)
+    if (SendMode)
+        SendNow();
+    else
         FetchJigsaws();
     accept();
 }
@@ -122,6 +127,49 @@ void TTransferDlg::FetchJigsaws()
     Messages = outcome.Messages;
     if (MailBoxThread)
         MailBoxThread->ShowWaitingCount();
+}
+
+void TTransferDlg::SendNow()
+{
+    if (DoSend(CurrentFile) == u"0")
+        Messages << QStringLiteral("Your jigsaw has been sent successfully.");
+}
+
+QString TTransferDlg::DoSend(const QString& path)
+{
+    if (!MailBoxThread)
+        return {};
+    QByteArray bytes;
+    QString title;
+    QString name = QStringLiteral("nul");
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > TMailBox::MaxJigsawBytes) {
+            Messages << JigReadErrorMessage(path, file.errorString());
+            return {};
+        }
+        bytes = file.readAll();
+        TJigHeader header;
+        if (TJigsaw::ReadHeader(path, header))
+            title = header.Title.toQString();
+        // The file name only: the sender's folders are none of the server's business.
+        name = QFileInfo(path).fileName();
+    }
+    DoneBytes = 0;
+    TotalBytes = bytes.size();
+    CurrentFile = name;
+    Stopped = false;
+    Sending = true;
+    const TMailResult result =
+        MailBoxThread->SendJigsaw(Recipient, Subject, title, Mystery, name, bytes,
+                                  static_cast<uint32_t>(LcgRandom(0x7FFFFFFF)), [this](int64_t moved) {
+                                      SocketStatus(moved);
+                                      return !Stopped;
+                                  });
+    Sending = false;
+    if (!Stopped)
+        Messages << result.Messages;
+    return result.Answered ? ReplyCode(result.Reply) : QString();
 }
 
 int TTransferDlg::BarPosition(int64_t done, int64_t total)
@@ -151,7 +199,7 @@ void TTransferDlg::StopBtnClick()
 void TTransferDlg::reject()
 {
     // Escape or the close button stop the transfer; it closes the dialog itself.
-    if (Fetch) {
+    if (Fetch || Sending) {
         StopBtnClick();
         return;
     }

@@ -16,7 +16,8 @@ class QProgressBar;
 class QPushButton;
 class TJigsawFetch;
 
-// "Transferring jigsaws...": fetches the waiting jigsaws into "In box" while
+// "Transferring jigsaws...": fetches the waiting jigsaws into "In box", or
+// sends one jigsaw, while
 // showing the bytes moved, with a Stop button. Made by its opener, shown
 // modally and freed after use. The transfer pumps messages as it goes, so the
 // dialogs behind it take no input and Stop answers at once.
@@ -31,6 +32,9 @@ public:
     bool Stopped = false;
     bool SendMode = false;
     QString CurrentFile;
+    QString Recipient;
+    QString Subject;
+    bool Mystery = false;
     // What the transfer had to say, shown by the opener once the dialog is gone.
     QStringList Messages;
 
@@ -42,6 +46,11 @@ public:
     void FormShow();
     void StartTransfer();
     void FetchJigsaws();
+    // Sends CurrentFile; closes the dialog at its end.
+    void SendNow();
+    // One upload of the file at the path, or the probe (an empty file named
+    // "nul") for an empty path; the reply code, empty when no answer came.
+    QString DoSend(const QString& path);
     // The progress hook: shows the bytes moved and lets the window answer.
     void SocketStatus(int64_t doneBytes);
     void StopBtnClick();
@@ -56,6 +65,7 @@ protected:
 private:
     std::unique_ptr<Ui::TTransferDlg> ui;
     TJigsawFetch* Fetch = nullptr; // the fetch in progress, for Stop
+    bool Sending = false;
     bool Started = false;
 };
 

@@ -1,14 +1,20 @@
 #include "app/dialogs/MailBoxDlg.h"
 #include "app/dialogs/LoginMailboxDlg.h"
 #include "app/dialogs/NewMailBoxDlg.h"
+#include "app/dialogs/SendJigsawDlg.h"
 #include "app/dialogs/TransferDlg.h"
 #include "app/widgets/MsgBox.h"
+#include "engine/JigFileSample.h"
 #include "online/MailBox.h"
 #include "online/TestMailServer.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -180,4 +186,46 @@ TEST_F(MailBoxDlgTest, TheTransferBarStaysInItsRange)
     EXPECT_EQ(dialog.Label1()->text(), QStringLiteral("File <i>beach.jsm</i>"));
     EXPECT_EQ(dialog.Label1()->textFormat(), Qt::PlainText);
     EXPECT_EQ(dialog.Label2()->text(), QStringLiteral("4/9 kB"));
+}
+
+TEST_F(MailBoxDlgTest, SendingToMyselfShowsTheJigsawWaitingAtOnce)
+{
+    MailBoxThread->SetIdentity(Jo);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("beach.jsm"));
+    {
+        JigFileSample::Sample sample = JigFileSample::makeSample(false);
+        sample.header.Title.assign(QStringLiteral("Beach"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(JigFileSample::writeSample(sample));
+    }
+    struct Case {
+        const char* to;
+        QStringList expected;
+        int resultCode;
+    } cases[] = {
+        {"nobody", {QStringLiteral("I'm sorry, the send failed. Reason: No such user\n")}, 0},
+        {"jo", {QStringLiteral("Your jigsaw has been sent successfully.")}, QDialog::Accepted},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        TSendJigsawDlg dialog;
+        dialog.JigsawPath = path;
+        dialog.JigsawTitle = QStringLiteral("Beach");
+        dialog.FormShow();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Send Beach"));
+        dialog.SendTo()->setEditText(QString::fromLatin1(c.to));
+        dialog.Mystery()->setChecked(true);
+        dialog.SendBtnClick();
+        EXPECT_EQ(messages, c.expected) << c.to;
+        EXPECT_EQ(dialog.result(), c.resultCode) << c.to;
+    }
+    // Kept when the dialog closes.
+    EXPECT_EQ(MailBoxThread->LastSendTo, QStringLiteral("jo"));
+    ASSERT_EQ(MailBoxThread->List().size(), 1);
+    const QString line = MailBoxThread->List().front();
+    EXPECT_EQ(ListValue(line, QStringLiteral("filename:")), QStringLiteral("beach.jsm"));
+    EXPECT_EQ(ListValue(line, QStringLiteral("title:")), QStringLiteral("Beach"));
+    EXPECT_EQ(ListValue(line, QStringLiteral("flags:")), QStringLiteral("1"));
 }
