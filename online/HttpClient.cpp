@@ -193,6 +193,7 @@ THttpClient::TResult THttpClient::perform(const QString& url, const QByteArray* 
         result.Status = static_cast<int>(status);
         result.Body = std::move(transfer.Body);
     } else if (transfer.TooLong || code == CURLE_FILESIZE_EXCEEDED) {
+        result.TooLong = true;
         result.Error = QStringLiteral("The server's answer is longer than %1 bytes.").arg(MaxBodyBytes);
     } else if (code == CURLE_ABORTED_BY_CALLBACK || Aborted) {
         result.Error = QStringLiteral("Stopped.");

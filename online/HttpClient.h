@@ -22,6 +22,7 @@ public:
         int Status = 0;        // its HTTP status code
         QByteArray Body;       // its body, whole
         QString Error;         // why no answer came (never holds the request body)
+        bool TooLong = false;  // no answer because the body passed the cap
         bool is2xx() const { return Answered && Status >= 200 && Status < 300; }
     };
 

@@ -63,7 +63,6 @@ constexpr QKeyCombination ctrlShift(Qt::Key key)
 
 // Why items stay disabled until their windows exist.
 constexpr char PreferencesLater[] = "Not available yet: the preferences dialog is still to come.";
-constexpr char MailboxLater[] = "Not available yet: the mailbox window is still to come.";
 
 const TMenuRow MainMenuRows[] = {
     {0, "FileMenu", "&File"},
@@ -173,7 +172,7 @@ const TMenuRow MainMenuRows[] = {
     {1, "JigSearch", "&Search for more jigsaws...", {}, {}, None, 0, JigSearchClick},
     {1, "N14", "-"},
     {1, "ChkUpdate", "&Check for program updates...", {}, {}, None, 0, ChkUpdateClick},
-    {1, "ChkMailbox", "Check my jigsaw &mailbox...", {}, {}, None, 0, nullptr, MailboxLater},
+    {1, "ChkMailbox", "Check my jigsaw &mailbox...", {}, {}, None, 0, ChkMailboxClick},
 
     {0, "HelpMenu", "&Help"},
     {1, "HelpSearchItem", "&Help Contents", {}, {}, None, 0, HelpSearchItemClick},
@@ -453,6 +452,7 @@ void TMainForm::CreateMenus()
     ConnectCheatItems();
     ConnectGameDialogs();
     ConnectNewsButton(*this);
+    ConnectMailboxButton(*this);
 }
 
 void TMainForm::SettleMenuCommands()

@@ -90,4 +90,10 @@ int ColourChoiceFor(uint32_t colour, uint32_t matching, uint32_t contrasting);
 void ChkUpdateClick(TMainForm& form, QAction& item);
 void ConnectNewsButton(TMainForm& form);
 
+// --- Mailbox (MainMailbox.cpp): "Check my jigsaw mailbox..." and the notice
+// button open the mailbox dialog (or the login dialog without an identity);
+// the jigsaw pop-up's "Send jigsaw..." opens the send dialog.
+void ChkMailboxClick(TMainForm& form, QAction& item);
+void ConnectMailboxButton(TMainForm& form);
+
 } // namespace MenuCommands

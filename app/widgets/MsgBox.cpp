@@ -22,6 +22,8 @@ QMessageBox::StandardButton MessageDlg(const QString& text, QMessageBox::Icon ic
         return answerer()(text, icon, buttons);
     const QString title = Startup ? Startup->Title() : QString::fromUtf8(BuildInfo::Title);
     QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
+    // Messages carry file names and server text: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

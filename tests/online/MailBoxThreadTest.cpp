@@ -256,11 +256,11 @@ TEST_F(MailBoxThread, TechnicalStatusAndNotActivated)
     EXPECT_EQ(silent.Messages, QStringList{MailText::Transport});
 }
 
-TEST_F(MailBoxThread, AnUploadToAMissingEndpointIsNoReply)
+TEST_F(MailBoxThread, AnUploadAnsweredByAnErrorPageIsNoReply)
 {
     mailBox->SetIdentity(Jo);
-    // The test server has no upload endpoint: its 404 page is no reply of
-    // the mailbox, only a 2xx answer is.
+    // An error page is no reply of the mailbox, only a 2xx answer is.
+    server.setBehaviour(TTestMailServer::Behaviour::HttpError);
     const TMailResult probe = mailBox->SendJigsaw(QStringLiteral("ann"), QStringLiteral("Hi"), QString(),
                                                   false, QStringLiteral("nul"), QByteArray(), 0x1234);
     EXPECT_FALSE(probe.Answered);

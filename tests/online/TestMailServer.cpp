@@ -22,6 +22,24 @@ TTestMailServer::TTestMailServer() : Server(std::make_unique<httplib::Server>())
                  [this](const httplib::Request& rq, httplib::Response& rs) { handleForm(rq, rs); });
     Server->Post("/jigmail/getjigsaw.php",
                  [this](const httplib::Request& rq, httplib::Response& rs) { handleForm(rq, rs); });
+    Server->Post("/jigmail/sendjigsaw.php", [this](const httplib::Request& rq, httplib::Response& rs,
+                                                   const httplib::ContentReader& reader) {
+        // The library splits the parts; a body it cannot read gives none.
+        QList<UploadPart> parts;
+        if (rq.is_multipart_form_data())
+            reader(
+                [&parts](const httplib::MultipartFormData& file) {
+                    parts.append(
+                        {QString::fromStdString(file.name), QString::fromStdString(file.filename), {}, {}});
+                    return true;
+                },
+                [&parts](const char* data, size_t length) {
+                    if (!parts.isEmpty())
+                        parts.back().Content.append(data, static_cast<qsizetype>(length));
+                    return true;
+                });
+        handleUpload(rq, parts, rs);
+    });
     Server->Get("/patches/version.txt",
                 [this](const httplib::Request& rq, httplib::Response& rs) { handleNews(rq, rs); });
     // Only the machine's own address, never anything reachable from outside.
@@ -240,4 +258,58 @@ QByteArray TTestMailServer::jigsawTask(const QString& task, const QByteArray& bo
         }
     }
     return "5,No such jigsaw";
+}
+
+void TTestMailServer::handleUpload(const httplib::Request& request, const QList<UploadPart>& parts,
+                                   httplib::Response& response)
+{
+    const QByteArray contentType = QByteArray::fromStdString(request.get_header_value("Content-Type"));
+    {
+        std::lock_guard lock(Lock);
+        Log.append({QString::fromStdString(request.path), QByteArray(), contentType, parts});
+    }
+    if (misbehave(response))
+        return;
+    const auto field = [&](const char* name) {
+        for (const UploadPart& p : parts)
+            if (p.Name == QString::fromLatin1(name))
+                return QString::fromUtf8(p.Content);
+        return QString();
+    };
+    std::lock_guard lock(Lock);
+    QByteArray reply;
+    const Account* sender = findAccount(field("JBUser"), field("JBPassword"));
+    const bool recipientKnown = std::any_of(Accounts.begin(), Accounts.end(),
+                                            [&](const Account& a) { return a.User == field("JBSendTo"); });
+    if (parts.isEmpty() || parts.front().Name != u"JBUserFile")
+        reply = "3,Malformed upload";
+    else if (!sender)
+        reply = "8,UserName/Password does not match";
+    else if (sender->StatusCode == 13)
+        reply = "13,Your jigsaw mailbox has not been activated";
+    else if (!recipientKnown)
+        reply = "9,No such user";
+    else if (parts.front().FileName == u"nul" && parts.front().Content.isEmpty())
+        reply = "0,OK";
+    else {
+        const UploadPart& file = parts.front();
+        Waiting w;
+        w.Id = QString::number(++UploadCounter + 1000);
+        w.FileName = file.FileName.section(u'/', -1).section(u'\\', -1);
+        w.Title = field("JBTitle");
+        w.Subject = field("JBSubject");
+        w.FromUser = sender->User;
+        w.FromName = sender->FullName;
+        w.File = file.Content;
+        w.Flags = field("JBFlags").toInt();
+        WaitingJigsaws.append({field("JBSendTo"), w});
+        reply = UploadReply.isEmpty() ? QByteArray("0,Sent") : UploadReply;
+    }
+    response.set_content(toStd(reply), "text/plain");
+}
+
+void TTestMailServer::setUploadReply(const QByteArray& reply)
+{
+    std::lock_guard lock(Lock);
+    UploadReply = reply;
 }

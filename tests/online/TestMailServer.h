@@ -40,9 +40,18 @@ public:
         int Flags = 0;
     };
     enum class Behaviour { Normal, Slow, HttpError, Drop, RedirectWithSuccessBody };
+    // One part of a multipart upload.
+    struct UploadPart {
+        QString Name;
+        QString FileName;
+        QByteArray Headers;
+        QByteArray Content;
+    };
     struct Request {
         QString Path;
-        QByteArray Body;
+        QByteArray Body;        // form requests
+        QByteArray ContentType; // uploads only
+        QList<UploadPart> Parts;
     };
 
     TTestMailServer();
@@ -63,10 +72,14 @@ public:
     int countRequests(const QString& pathOrTask) const;
     // Values of a form body, decoded.
     static QString formValue(const QByteArray& body, const QString& name);
+    // The reply to a real upload that the server accepts (else "0,Sent").
+    void setUploadReply(const QByteArray& reply);
 
 private:
     void handleForm(const httplib::Request& request, httplib::Response& response);
     void handleNews(const httplib::Request& request, httplib::Response& response);
+    void handleUpload(const httplib::Request& request, const QList<UploadPart>& parts,
+                      httplib::Response& response);
     // Applies the misbehaviour, if any; true when the answer is already made.
     bool misbehave(httplib::Response& response);
     QByteArray accountTask(const QString& task, const QByteArray& body);
@@ -86,4 +99,6 @@ private:
     QByteArray News;
     int NewsStatus = 404;
     QList<Request> Log;
+    int UploadCounter = 0;
+    QByteArray UploadReply;
 };

@@ -90,7 +90,7 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"Hint1", "&Hint!", "Ctrl+Shift+H", Shown},
         {"Solve2", "&Auto-Solve!", "", Shown},
         {"WebLink", "Visit www.tessellora.example", "", Shown | Enabled},
-        {"ChkMailbox", "Check my jigsaw &mailbox...", "", Shown},
+        {"ChkMailbox", "Check my jigsaw &mailbox...", "", Shown | Enabled},
         {"HelpSearchItem", "&Help Contents", "", Shown | Enabled},
         {"WhatsNewItem", "&What's New?", "", Enabled},
         {"HelpAboutItem", "&About...", "", Enabled},

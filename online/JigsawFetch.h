@@ -1,0 +1,86 @@
+#pragma once
+
+#include "online/HttpClient.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class TMailBox;
+
+// Fetching the waiting jigsaws of the player's mailbox into the library
+// folder "In box". Every file name and every byte comes from the server, so a
+// file is checked in memory by the game's own jigsaw reader before anything
+// is written, written once and atomically, and acknowledged only after that;
+// a jigsaw that fails any step stays waiting on the server.
+
+// Texts of the fetch.
+namespace FetchText {
+// Folder %1 could not be created...
+QString FolderFailed(const QString& folder);
+// I'm sorry, unable to fetch jigsaw %1. Reason: %2
+QString Refused(const QString& fileName, const QString& reason);
+// Jigsaw %1 is not a format we support...
+QString BadFile(const QString& title);
+// File %1 could not be written...
+QString WriteFailed(const QString& path);
+// Couldn't find folder %1. Folders need to be in the path %2...
+QString NotInLibrary(const QString& path, const QString& root);
+} // namespace FetchText
+
+// The library folder the jigsaws are fetched into, with a trailing "/".
+QString InboxFolder();
+// The server's file name made safe to save: its last component only, without
+// control characters or ":", without leading dots, ending in ".jsm";
+// "jigsaw.jsm" when nothing is left.
+QString SafeInboxFileName(const QString& serverName);
+// A free path directly inside the inbox folder for the server's file name,
+// or an empty text when there is none.
+QString InboxTargetPath(const QString& inboxFolder, const QString& serverName);
+// True when the bytes are a jigsaw the game can open; title gets its title
+// when the header could be read.
+bool IsFetchedJigsawSound(const QByteArray& bytes, QString& title);
+// Sets the Mystery Mode mark in the header of a checked jigsaw file.
+void SetFetchedMysteryMark(QByteArray& bytes);
+
+// One fetch of every waiting jigsaw, on the main thread.
+class TJigsawFetch {
+public:
+    struct THooks {
+        // Bytes moved so far and expected, and the file in progress; called
+        // while a request runs. Return false to stop.
+        std::function<bool(int64_t doneBytes, int64_t totalBytes, const QString& currentFile)> Progress;
+        // The inbox folder has just been created.
+        std::function<void()> InboxCreated;
+        // A jigsaw was saved and acknowledged; the result is a message to show, or empty.
+        std::function<QString(const QString& path)> FileSaved;
+    };
+    struct TOutcome {
+        QStringList Messages; // to show, in order, once the fetch is over
+        QStringList Saved;    // the paths written
+        bool Stopped = false;
+    };
+
+    TJigsawFetch(TMailBox& mailBox, THooks hooks);
+
+    // Fetches the jigsaws of a copy of the waiting list.
+    TOutcome FetchJigsaws();
+    // Makes the request in progress fail at once; from any thread.
+    void Stop();
+
+    int64_t TotalBytes = 0;
+    int64_t DoneBytes = 0;
+
+private:
+    // Saves one downloaded jigsaw; false ends the fetch.
+    bool SaveJigsaw(const QString& line, QByteArray bytes, TOutcome& outcome);
+
+    TMailBox& MailBox;
+    THooks Hooks;
+    THttpClient HttpClient;
+    std::atomic<bool> Stopped{false};
+};
