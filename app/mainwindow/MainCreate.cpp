@@ -7,6 +7,7 @@
 #include "app/dialogs/Loupe.h"
 #include "app/dialogs/NewDlg.h"
 #include "app/dialogs/TipDlg.h"
+#include "app/dialogs/OptionsDlg.h"
 #include "app/dialogs/Overlay.h"
 #include "app/dialogs/PieceSizeDlg.h"
 #include "app/mainwindow/JigsawCommands.h"
@@ -65,6 +66,10 @@ void CreateStartupForms(TMainForm* mainForm)
     GenerateDlg->OnJigsawSaved = [mainForm](const QString& path, bool replaced) {
         mainForm->UpdateLibraryAfterSave(path, replaced);
     };
+    OptionsDlg = new TOptionsDlg(mainForm);
+    for (const char* item : {"AdvOptions", "AppPrefCmd"})
+        QObject::connect(mainForm->Action(QString::fromLatin1(item)), &QAction::triggered, mainForm,
+                         &TMainForm::AdvOptionsClick);
     OverlayForm = new TOverlayForm(mainForm);
     PieceSizeDlg = new TPieceSizeDlg(mainForm);
     mainForm->ConnectPieceSizeItems();

@@ -62,7 +62,6 @@ constexpr QKeyCombination ctrlShift(Qt::Key key)
 }
 
 // Why items stay disabled until their windows exist.
-constexpr char PreferencesLater[] = "Not available yet: the preferences dialog is still to come.";
 constexpr char MailboxLater[] = "Not available yet: the mailbox window is still to come.";
 constexpr char ScreensaverLater[] = "Not available yet: saving as a screensaver is still to come.";
 
@@ -116,7 +115,7 @@ const TMenuRow MainMenuRows[] = {
     {1, "Reinstall", "Reinstall jigsaws...", {}, {}, Elsewhere},
     {1, "Import", "Import jigsaws...", {}, {}, Hidden | Elsewhere},
     {1, "AppSep1Cmd", "-"},
-    {1, "AppPrefCmd", "Preferences...", {}, {}, None, 0, nullptr, PreferencesLater},
+    {1, "AppPrefCmd", "Preferences...", {}, {}, None, 0, nullptr},
 
     {0, "TraysMenu", "T&rays"},
     {1, "NewTray", "&New Tray", {}, {}, Disabled, 0, NewTrayClick},
@@ -158,7 +157,7 @@ const TMenuRow MainMenuRows[] = {
     {1, "Rotation", "&Rotating Pieces", {}, {}, Check | Elsewhere},
     {1, "Mystery", "M&ystery Mode", {}, {}, Check, 0, MysteryClick},
     {1, "N12", "-"},
-    {1, "AdvOptions", "&Preferences...", ctrl(Qt::Key_Comma), {}, None, 0, nullptr, PreferencesLater},
+    {1, "AdvOptions", "&Preferences...", ctrl(Qt::Key_Comma), {}, None, 0, nullptr},
 
     {0, "CheatMenu", "&Cheat"},
     {1, "AllowCheating", "Allow &Cheating", {}, {}, Check | Checked | Elsewhere},

@@ -1,0 +1,10 @@
+// The preferences command of the Options menu and of the application menu.
+#include "app/dialogs/OptionsDlg.h"
+#include "app/mainwindow/Main.h"
+#include "app/widgets/GameDialog.h"
+
+void TMainForm::AdvOptionsClick()
+{
+    if (OptionsDlg)
+        ExecDialog(*OptionsDlg);
+}
