@@ -15,6 +15,8 @@
 #include "core/Skin.h"
 #include "core/Sounds.h"
 #include "core/Util.h"
+#include "engine/CustPiece.h"
+#include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "ui_OptionsDlg.h"
 
@@ -22,10 +24,16 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImageReader>
+#include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QSlider>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <iterator>
@@ -33,6 +41,25 @@
 TOptionsDlg* OptionsDlg = nullptr;
 
 namespace {
+
+// The fun-piece grid's cell sizes, by preview size 1..5.
+constexpr int PreviewSizes[] = {32, 64, 96, 128, 256};
+constexpr int LargestPreview = 5;
+// The preview size last applied to the grid.
+int LastPreviewSize = 0;
+
+// Paints the fun-piece grid's cells through the dialog.
+class TFunGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TFunGridDelegate(const TOptionsDlg* dialog) : QStyledItemDelegate(nullptr), dialog(dialog) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        dialog->DrawGrid1DrawCell(*painter, index.column(), index.row(), option.rect);
+    }
+
+private:
+    const TOptionsDlg* dialog;
+};
 
 using S = TSetting;
 using K = TOptionKind;
@@ -174,6 +201,20 @@ void TOptionsDlg::connectHandlers()
     // The reminder is for the player's own choice only, once per choice.
     if (QComboBox* action = Combo(QStringLiteral("MouseAction")))
         connect(action, &QComboBox::activated, this, &TOptionsDlg::MouseActionClick);
+    if (QTableWidget* cells = grid()) {
+        cells->setItemDelegate(new TFunGridDelegate(this));
+        cells->setMouseTracking(true);
+        cells->horizontalHeader()->hide();
+        cells->verticalHeader()->hide();
+        cells->setSelectionMode(QAbstractItemView::NoSelection);
+        cells->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(cells, &QTableWidget::cellPressed, this, &TOptionsDlg::DrawGrid1MouseDown);
+        connect(cells, &QTableWidget::cellEntered, this, &TOptionsDlg::DrawGrid1MouseMove);
+    }
+    if (auto* size = findChild<QSlider*>(QStringLiteral("TrackBar1")))
+        connect(size, &QSlider::valueChanged, this, &TOptionsDlg::TrackBar1Change);
+    clicked("SelectAll", &TOptionsDlg::SelectAllClick);
+    clicked("SelectNone", &TOptionsDlg::SelectNoneClick);
     connect(ui->OKBtn, &QPushButton::clicked, this, &TOptionsDlg::OKBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TOptionsDlg::reject);
     connect(ui->HelpBtn, &QPushButton::clicked, this,
@@ -326,6 +367,16 @@ void TOptionsDlg::FormShow()
     if (events->currentRow() < 0)
         events->setCurrentRow(0);
 
+    FunChanged = false;
+    Templates.ScanFolder();
+    FunSelection.clear();
+    for (const auto& piece : Templates.List)
+        FunSelection.push_back(piece->Enabled);
+    for (const char* name : {"NameLab", "AuthLab", "NodeLab"})
+        qobject_cast<QLabel*>(Control(QLatin1String(name)))->clear();
+    LastPreviewSize = 0;
+    TrackBar1Change();
+
     HighlightColour = Skin && Skin->DarkMode ? DarkHighlight : LightHighlight;
     const bool playing = JigsawObj && JigsawObj->IsPlaying();
     Control(QStringLiteral("BKGLoad"))->setEnabled(playing);
@@ -339,6 +390,18 @@ void TOptionsDlg::OKBtnClick()
 {
     if (GameSounds)
         GameSounds->Events = WorkSounds;
+    for (size_t i = 0; i < FunSelection.size() && i < Templates.List.size(); ++i)
+        Templates.List[i]->Enabled = FunSelection[i];
+    Templates.RemoveDisabled();
+    // The jigsaw in play is cut again with the new choice of fun pieces; a
+    // cut that fails leaves the game as it was and is told after closing.
+    RecutFailure.clear();
+    if (FunChanged && JigsawObj && JigsawObj->IsPlaying()) {
+        const TJigResult result = JigsawObj->Rescale(JigHeader.Scale, mainForm->OpenJigsawPath);
+        if (!result)
+            RecutFailure = result.message();
+        mainForm->PaintBox1->update();
+    }
     mainForm->SuppressTrails = Button(QStringLiteral("TrailFixChk"))->isChecked();
     mainForm->AltRight = Combo(QStringLiteral("MouseAction"))->currentIndex() == 1;
     const int snap = Combo(QStringLiteral("SnapDist"))->currentIndex();
@@ -374,7 +437,97 @@ void TOptionsDlg::CancelBtnClick()
     }
     OptionsStore.SetInt(S::TrayColor, int(Snapshot.TrayColor));
     WorkSounds.clear();
+    Templates.RemoveDisabled();
+    FunSelection.clear();
     refreshGame();
+}
+
+// --- Fun pieces page.
+
+QTableWidget* TOptionsDlg::grid() const
+{
+    return findChild<QTableWidget*>(QStringLiteral("DrawGrid1"));
+}
+
+int TOptionsDlg::templateAt(int column, int row) const
+{
+    const int columns = grid()->columnCount();
+    const int i = column + columns * row;
+    return column >= 0 && row >= 0 && i < int(FunSelection.size()) ? i : -1;
+}
+
+void TOptionsDlg::TrackBar1Change()
+{
+    const int position =
+        std::clamp(findChild<QSlider*>(QStringLiteral("TrackBar1"))->value(), 1, LargestPreview);
+    if (position == LastPreviewSize)
+        return;
+    QTableWidget* cells = grid();
+    const int size = PreviewSizes[position - 1];
+    cells->horizontalHeader()->setDefaultSectionSize(size);
+    cells->verticalHeader()->setDefaultSectionSize(size);
+    const int columns = std::max(1, cells->viewport()->width() / size);
+    const int count = int(FunSelection.size());
+    cells->setColumnCount(columns);
+    cells->setRowCount((count + columns - 1) / columns);
+    LastPreviewSize = position;
+}
+
+void TOptionsDlg::DrawGrid1DrawCell(QPainter& canvas, int column, int row, const QRect& rect) const
+{
+    const int i = templateAt(column, row);
+    if (i < 0 || i >= int(Templates.List.size()))
+        return;
+    canvas.fillRect(rect, Qt::white);
+    const QRect inner = rect.adjusted(2, 2, -2, -2);
+    canvas.save();
+    canvas.setPen(ColorDialog1::ToQColor(HighlightColour));
+    Templates.List[i]->Draw(canvas, TRect{inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1},
+                            LastPreviewSize == LargestPreview);
+    canvas.restore();
+    const QLabel* mark = FunSelection[i] ? mainForm->CheckImg : mainForm->CrossImg;
+    if (mark) {
+        const QPixmap picture = mark->pixmap();
+        canvas.drawPixmap(inner.left(), inner.bottom() + 1 - picture.height(), picture);
+    }
+}
+
+void TOptionsDlg::DrawGrid1MouseDown(int column, int row)
+{
+    const int i = templateAt(column, row);
+    if (i < 0)
+        return;
+    FunSelection[i] = FunSelection[i] ? 0 : 1;
+    FunChanged = true;
+    grid()->viewport()->update();
+}
+
+void TOptionsDlg::DrawGrid1MouseMove(int column, int row)
+{
+    const int i = templateAt(column, row);
+    if (i < 0 || i >= int(Templates.List.size()))
+        return;
+    const TTemplate& piece = *Templates.List[i];
+    qobject_cast<QLabel*>(Control(QStringLiteral("NameLab")))
+        ->setText(QStringLiteral("'%1'").arg(piece.GetTitle()));
+    qobject_cast<QLabel*>(Control(QStringLiteral("AuthLab")))
+        ->setText(QStringLiteral("By: %1").arg(piece.GetAuthor()));
+    qobject_cast<QLabel*>(Control(QStringLiteral("NodeLab")))
+        ->setText(QStringLiteral("Vectors: %1").arg(piece.NodeCount()));
+}
+
+void TOptionsDlg::SelectAllClick()
+{
+    std::fill(FunSelection.begin(), FunSelection.end(), uint8_t{1});
+    FunChanged = true;
+    grid()->viewport()->update();
+}
+
+void TOptionsDlg::SelectNoneClick()
+{
+    std::fill(FunSelection.begin(), FunSelection.end(), uint8_t{0});
+    FunChanged = true;
+    grid()->viewport()->update();
 }
 
 // --- Sounds page.

@@ -15,6 +15,8 @@ class TOptionsDlg;
 
 class QAbstractButton;
 class QComboBox;
+class QPainter;
+class QTableWidget;
 class QSpinBox;
 class TMainForm;
 
@@ -44,6 +46,12 @@ public:
     QStringList WorkSounds;
     TSnapshot Snapshot;
     uint32_t HighlightColour = 0xFF0000;
+    // The working copy of the templates' switches, and whether it was touched.
+    std::vector<uint8_t> FunSelection;
+    bool FunChanged = false;
+    // Why Save could not cut the jigsaw in play again; the main window says
+    // so once the dialog has closed.
+    QString RecutFailure;
 
     // The board colour an opened jigsaw should get.
     uint32_t BackgroundColor() const;
@@ -58,6 +66,13 @@ public:
     void SndBrowseClick();
     void SndDefaultsClick();
     void PreviewSoundClick();
+    // Fun pieces page.
+    void TrackBar1Change();
+    void DrawGrid1DrawCell(QPainter& canvas, int column, int row, const QRect& rect) const;
+    void DrawGrid1MouseDown(int column, int row);
+    void DrawGrid1MouseMove(int column, int row);
+    void SelectAllClick();
+    void SelectNoneClick();
     // Display page.
     void BKGChooseClick();
     void BKGLoadClick();
@@ -89,6 +104,8 @@ protected:
 
 private:
     void buildPages();
+    QTableWidget* grid() const;
+    int templateAt(int column, int row) const;
     void connectHandlers();
     void storeControl(const QString& name);
     void setButton(const QString& name, bool on);

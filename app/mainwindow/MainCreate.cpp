@@ -67,9 +67,6 @@ void CreateStartupForms(TMainForm* mainForm)
         mainForm->UpdateLibraryAfterSave(path, replaced);
     };
     OptionsDlg = new TOptionsDlg(mainForm);
-    for (const char* item : {"AdvOptions", "AppPrefCmd"})
-        QObject::connect(mainForm->Action(QString::fromLatin1(item)), &QAction::triggered, mainForm,
-                         &TMainForm::AdvOptionsClick);
     OverlayForm = new TOverlayForm(mainForm);
     PieceSizeDlg = new TPieceSizeDlg(mainForm);
     mainForm->ConnectPieceSizeItems();

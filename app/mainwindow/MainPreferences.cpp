@@ -2,9 +2,13 @@
 #include "app/dialogs/OptionsDlg.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/GameDialog.h"
+#include "app/widgets/MsgBox.h"
 
 void TMainForm::AdvOptionsClick()
 {
-    if (OptionsDlg)
-        ExecDialog(*OptionsDlg);
+    if (!OptionsDlg)
+        return;
+    ExecDialog(*OptionsDlg);
+    if (!OptionsDlg->RecutFailure.isEmpty())
+        ShowMessage(OptionsDlg->RecutFailure);
 }

@@ -12,15 +12,18 @@
 #include "core/OptionsStore.h"
 #include "core/Skin.h"
 #include "core/Sounds.h"
+#include "engine/CustPiece.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -295,6 +298,38 @@ TEST_F(OptionsDlgTest, ANewDefaultTrayColourSwitchesSameAsBoardOff)
     EXPECT_FALSE(OptionsStore.Bool(S::BoxMatchBG));
     EXPECT_EQ(OptionsStore.Colour(S::TrayColor), 0x00FF00u);
     save();
+}
+
+TEST_F(OptionsDlgTest, TheFunPageFlipsOnlyTemplatesAndSaveKeepsTheChoice)
+{
+    open();
+    const int count = int(Templates.List.size());
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(int(dlg->FunSelection.size()), count);
+    auto* cells = dlg->findChild<QTableWidget*>(QStringLiteral("DrawGrid1"));
+    const int columns = cells->columnCount();
+    // A click below the last template changes nothing.
+    const std::vector<uint8_t> before = dlg->FunSelection;
+    dlg->DrawGrid1MouseDown(columns - 1, count / columns + 1);
+    EXPECT_EQ(dlg->FunSelection, before);
+    EXPECT_FALSE(dlg->FunChanged);
+    dlg->DrawGrid1MouseDown(0, 0);
+    EXPECT_NE(dlg->FunSelection[0], before[0]);
+    EXPECT_TRUE(dlg->FunChanged);
+    dlg->DrawGrid1MouseMove(0, 0);
+    EXPECT_TRUE(dlg->findChild<QLabel*>(QStringLiteral("NameLab"))->text().startsWith(QLatin1Char('\'')));
+    EXPECT_TRUE(dlg->findChild<QLabel*>(QStringLiteral("NodeLab"))->text().startsWith("Vectors: "));
+    dlg->SelectNoneClick();
+    save();
+    EXPECT_TRUE(Templates.List.empty());
+    EXPECT_EQ(Templates.Disabled.size(), count);
+    // The next showing finds every template again, all switched off.
+    open();
+    EXPECT_EQ(int(dlg->FunSelection.size()), count);
+    EXPECT_EQ(std::count(dlg->FunSelection.begin(), dlg->FunSelection.end(), 0), count);
+    dlg->SelectAllClick();
+    save();
+    EXPECT_EQ(int(Templates.List.size()), count);
 }
 
 } // namespace
