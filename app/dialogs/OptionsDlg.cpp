@@ -208,11 +208,21 @@ void TOptionsDlg::connectHandlers()
         cells->verticalHeader()->hide();
         cells->setSelectionMode(QAbstractItemView::NoSelection);
         cells->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        connect(cells, &QTableWidget::cellPressed, this, &TOptionsDlg::DrawGrid1MouseDown);
-        connect(cells, &QTableWidget::cellEntered, this, &TOptionsDlg::DrawGrid1MouseMove);
+        // The table's signals give the row first.
+        connect(cells, &QTableWidget::cellPressed, this,
+                [this](int row, int column) { DrawGrid1MouseDown(column, row); });
+        connect(cells, &QTableWidget::cellEntered, this,
+                [this](int row, int column) { DrawGrid1MouseMove(column, row); });
     }
     if (auto* size = findChild<QSlider*>(QStringLiteral("TrackBar1")))
         connect(size, &QSlider::valueChanged, this, &TOptionsDlg::TrackBar1Change);
+    // The grid's width is known once its page shows; the columns follow it.
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (ui->PageControl1->widget(page) == ui->FunSheet) {
+            LastPreviewSize = 0;
+            TrackBar1Change();
+        }
+    });
     clicked("SelectAll", &TOptionsDlg::SelectAllClick);
     clicked("SelectNone", &TOptionsDlg::SelectNoneClick);
     connect(ui->OKBtn, &QPushButton::clicked, this, &TOptionsDlg::OKBtnClick);

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,10 +222,12 @@ std::span<const TOptionControlDef> OptionControls()
 
 void BuildOptionPages(std::span<QWidget* const> sheets)
 {
+    // The groups of a page stand in two columns, so the dialog fits a small screen.
     std::map<std::pair<int, std::string>, QVBoxLayout*> groups;
     for (int page = 0; page < int(sheets.size()); ++page) {
-        auto* layout = new QVBoxLayout(sheets[page]);
+        auto* layout = new QGridLayout(sheets[page]);
         SetHelpContext(sheets[page], OptionPageHelp[page]);
+        int count = 0;
         for (const TOptionControlDef& def : Controls) {
             if (def.page != page)
                 continue;
@@ -232,10 +235,11 @@ void BuildOptionPages(std::span<QWidget* const> sheets)
             if (!group) {
                 auto* box = new QGroupBox(QString::fromLatin1(def.group), sheets[page]);
                 group = new QVBoxLayout(box);
-                layout->addWidget(box);
+                layout->addWidget(box, count / 2, count % 2);
+                ++count;
             }
             makeControl(def, group->parentWidget(), group);
         }
-        layout->addStretch();
+        layout->setRowStretch((count + 1) / 2, 1);
     }
 }
