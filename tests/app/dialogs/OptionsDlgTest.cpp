@@ -8,6 +8,7 @@
 #include "app/dialogs/OptionsDlg.h"
 #include "app/dialogs/OptionsPages.h"
 #include "app/widgets/Controls.h"
+#include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
 #include "core/Skin.h"
@@ -298,6 +299,37 @@ TEST_F(OptionsDlgTest, ANewDefaultTrayColourSwitchesSameAsBoardOff)
     EXPECT_FALSE(OptionsStore.Bool(S::BoxMatchBG));
     EXPECT_EQ(OptionsStore.Colour(S::TrayColor), 0x00FF00u);
     save();
+}
+
+TEST_F(OptionsDlgTest, BoardColourAndDisplayDefaultsTakeEffectAtOnce)
+{
+    open();
+    ColorDialog1::SetAnswerer([](uint32_t& colour) {
+        colour = 0x203040;
+        return true;
+    });
+    dlg->BKGChooseClick();
+    EXPECT_EQ(JigConfig.BackColor, 0x203040u);
+    EXPECT_EQ(OptionsStore.Colour(S::BackgroundColor), 0x203040u);
+
+    for (const char* name : {"PriGradient", "SkinChk", "BigMenu"})
+        check(name)->setChecked(false);
+    check("ChooseBar")->setChecked(true);
+    combo("BKGMethod")->setCurrentIndex(2);
+    answer = QMessageBox::No;
+    dlg->DisplayDefaultsClick();
+    EXPECT_FALSE(check("SkinChk")->isChecked());
+    answer = QMessageBox::Yes;
+    dlg->DisplayDefaultsClick();
+    for (const char* name : {"PriGradient", "SkinChk", "BigMenu"})
+        EXPECT_TRUE(check(name)->isChecked()) << name;
+    EXPECT_FALSE(check("ChooseBar")->isChecked());
+    EXPECT_EQ(OptionsStore.Int(S::BKGMethod), 0);
+    EXPECT_TRUE(OptionsStore.Text(S::SkinFile).endsWith(TSkin::DefaultSkinFile));
+    EXPECT_TRUE(OptionsStore.Text(S::TextureFile).endsWith(TSkin::DefaultTextureFile));
+    // The board colour is not a snapshot value: Cancel keeps it.
+    cancel();
+    EXPECT_EQ(JigConfig.BackColor, 0x203040u);
 }
 
 TEST_F(OptionsDlgTest, TheFunPageFlipsOnlyTemplatesAndSaveKeepsTheChoice)
