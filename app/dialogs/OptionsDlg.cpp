@@ -318,12 +318,8 @@ void TOptionsDlg::enableDependents()
             control->setEnabled(autoSave);
 }
 
-// The board keeps its own copy of the tray and rubber-band preferences.
-void TOptionsDlg::refreshGame()
+void TrayOptionsFromStore(TTrayOptions& trays)
 {
-    if (!JigsawObj)
-        return;
-    TTrayOptions& trays = JigsawObj->TrayOptions;
     const TOptionsStore& options = OptionsStore;
     trays.Gradient = options.Bool(S::BoxGradient);
     trays.MatchBoard = options.Bool(S::BoxMatchBG);
@@ -335,6 +331,12 @@ void TOptionsDlg::refreshGame()
     trays.ScaleTray = options.Bool(S::ScaleTray);
     trays.BandEnclose = options.Bool(S::BandEnclose);
     trays.BandIncludeChunks = options.Bool(S::BandInclude);
+}
+
+void TOptionsDlg::refreshGame()
+{
+    if (JigsawObj)
+        TrayOptionsFromStore(JigsawObj->TrayOptions);
 }
 
 uint32_t TOptionsDlg::BackgroundColor() const

@@ -122,3 +122,9 @@ private:
 };
 
 extern TOptionsDlg* OptionsDlg;
+
+struct TTrayOptions;
+// The board keeps its own copy of the tray and rubber-band preferences; this
+// fills it from the settings store (when the board is made, and at every
+// change in the dialog).
+void TrayOptionsFromStore(TTrayOptions& trays);

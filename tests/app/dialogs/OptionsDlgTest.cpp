@@ -14,6 +14,7 @@
 #include "core/Skin.h"
 #include "core/Sounds.h"
 #include "engine/CustPiece.h"
+#include "engine/Jigsaw.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -330,6 +331,27 @@ TEST_F(OptionsDlgTest, BoardColourAndDisplayDefaultsTakeEffectAtOnce)
     // The board colour is not a snapshot value: Cancel keeps it.
     cancel();
     EXPECT_EQ(JigConfig.BackColor, 0x203040u);
+}
+
+// The board's copy of the tray preferences starts from the settings file.
+TEST_F(MainFormTest, TheBoardTakesTheStoredTrayPreferencesAtStart)
+{
+    const QString config = UserDataFolder() + QStringLiteral("Config.ini");
+    form.reset();
+    Startup.reset();
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Advanced options]\nBoxCreate=7\nBandEnclose=1\nBoxMatchBG=0\n");
+    }
+    Startup = std::make_unique<TStartup>();
+    form = std::make_unique<TMainForm>();
+    showForm();
+    ASSERT_TRUE(JigsawObj);
+    EXPECT_EQ(JigsawObj->TrayOptions.InitialTrays, 7);
+    EXPECT_TRUE(JigsawObj->TrayOptions.BandEnclose);
+    EXPECT_FALSE(JigsawObj->TrayOptions.MatchBoard);
+    QFile::remove(config);
 }
 
 TEST_F(OptionsDlgTest, TheFunPageFlipsOnlyTemplatesAndSaveKeepsTheChoice)
