@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "app/dialogs/OptionsDlg.h"
 #include "app/dialogs/TipDlg.h"
 #include "app/mainwindow/MainOnline.h"
 #include "app/widgets/Cursors.h"
@@ -326,6 +327,7 @@ void TMainForm::FormShow()
     JigConfig.Capture();
     trace(QStringLiteral("capture JigConfig"));
     JigsawObj = std::make_unique<TJigsaw>();
+    TrayOptionsFromStore(JigsawObj->TrayOptions);
     UpdateBoardBackground();
     // From here the board object paints the whole paint box.
     PaintBox1->Color = QColor();

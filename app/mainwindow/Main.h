@@ -300,6 +300,8 @@ public:
     // Connects their menu items; at creation.
     void ConnectGameDialogs();
     void TimelimitClick();
+    // "Preferences": the preferences dialog, modally (MainPreferences.cpp).
+    void AdvOptionsClick();
     void MoreTipsClick();
     void HelpQuickItemClick();
     void HelpAbout();

@@ -7,6 +7,7 @@
 #include "app/dialogs/GiftDlg.h"
 #include "app/dialogs/Loupe.h"
 #include "app/dialogs/NewDlg.h"
+#include "app/dialogs/OptionsDlg.h"
 #include "app/dialogs/Overlay.h"
 #include "app/dialogs/PieceSizeDlg.h"
 #include "app/dialogs/TipDlg.h"
@@ -68,6 +69,7 @@ void CreateStartupForms(TMainForm* mainForm)
     GenerateDlg->OnJigsawSaved = [mainForm](const QString& path, bool replaced) {
         mainForm->UpdateLibraryAfterSave(path, replaced);
     };
+    OptionsDlg = new TOptionsDlg(mainForm);
     OverlayForm = new TOverlayForm(mainForm);
     PieceSizeDlg = new TPieceSizeDlg(mainForm);
     mainForm->ConnectPieceSizeItems();

@@ -97,6 +97,8 @@ void TMainForm::ConnectGameDialogs()
     connect(item("HelpAboutJigItem"), &QAction::triggered, this, &TMainForm::HelpAboutJigItemClick);
     connect(item("PicItemAdd"), &QAction::triggered, this, &TMainForm::PicItemAddClick);
     connect(item("NodeEditItem"), &QAction::triggered, this, &TMainForm::EditJigsawClick);
+    connect(item("AdvOptions"), &QAction::triggered, this, &TMainForm::AdvOptionsClick);
+    connect(item("AppPrefCmd"), &QAction::triggered, this, &TMainForm::AdvOptionsClick);
 }
 
 // --- The play tick's dialogs.

@@ -62,7 +62,6 @@ constexpr QKeyCombination ctrlShift(Qt::Key key)
 }
 
 // Why items stay disabled until their windows exist.
-constexpr char PreferencesLater[] = "Not available yet: the preferences dialog is still to come.";
 
 const TMenuRow MainMenuRows[] = {
     {0, "FileMenu", "&File"},
@@ -116,7 +115,7 @@ const TMenuRow MainMenuRows[] = {
     // The application menu's Preferences item: this platform has no such menu,
     // and Options holds the same command.
     {1, "AppSep1Cmd", "-", {}, {}, Hidden},
-    {1, "AppPrefCmd", "Preferences...", {}, {}, Hidden, 0, nullptr, PreferencesLater},
+    {1, "AppPrefCmd", "Preferences...", {}, {}, Hidden},
 
     {0, "TraysMenu", "T&rays"},
     {1, "NewTray", "&New Tray", {}, {}, Disabled, 0, NewTrayClick},
@@ -158,7 +157,7 @@ const TMenuRow MainMenuRows[] = {
     {1, "Rotation", "&Rotating Pieces", {}, {}, Check | Elsewhere},
     {1, "Mystery", "M&ystery Mode", {}, {}, Check, 0, MysteryClick},
     {1, "N12", "-"},
-    {1, "AdvOptions", "&Preferences...", ctrl(Qt::Key_Comma), {}, None, 0, nullptr, PreferencesLater},
+    {1, "AdvOptions", "&Preferences...", ctrl(Qt::Key_Comma), {}, None, 0, nullptr},
 
     {0, "CheatMenu", "&Cheat"},
     {1, "AllowCheating", "Allow &Cheating", {}, {}, Check | Checked | Elsewhere},

@@ -72,7 +72,7 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"Screensaver", "&Screensaver...", "", Enabled},
         {"Reinstall", "Reinstall jigsaws...", "", Shown | Enabled},
         {"Import", "Import jigsaws...", "", Enabled},
-        {"AppPrefCmd", "Preferences...", "", 0}, // Options > Preferences... is the one shown
+        {"AppPrefCmd", "Preferences...", "", Enabled}, // Options > Preferences... is the one shown
         {"NewTray", "&New Tray", "", Shown},
         {"ShowTrays", "&Show Trays", "", Shown},
         {"Music", "Music", "", Enabled},
@@ -85,7 +85,7 @@ TEST_F(MainFormTest, MenuItemsAfterStartUp)
         {"ShowNum", "&Number display", "", Shown | Enabled},
         {"Rotation", "&Rotating Pieces", "", Shown | Enabled},
         {"Mystery", "M&ystery Mode", "", Shown | Enabled},
-        {"AdvOptions", "&Preferences...", "Ctrl+,", Shown},
+        {"AdvOptions", "&Preferences...", "Ctrl+,", Shown | Enabled},
         {"AllowCheating", "Allow &Cheating", "", Shown | Enabled},
         {"Hint1", "&Hint!", "Ctrl+Shift+H", Shown},
         {"Solve2", "&Auto-Solve!", "", Shown},
