@@ -260,6 +260,10 @@ public:
     void DemoClick();
     // "Import jigsaws...": the import dialog, on the opening screen only (MainImport.cpp).
     void ImportClick();
+    // "Reinstall jigsaws...": the supplied jigsaws installed again, on the
+    // opening screen only; and the installer itself (MainInstall.cpp).
+    void ReinstallClick();
+    void RunInstaller();
     void OpenFolderClick();
     void RenameFolderClick();
     void DeleteFolderClick();

@@ -390,8 +390,10 @@ void TMainForm::FormKeyUp(int& key, Qt::KeyboardModifiers shift)
 
 void TMainForm::Timer1Timer()
 {
-    if (InstallAtNextTick)
-        InstallAtNextTick = false; // the installer opens here once it exists
+    if (InstallAtNextTick) {
+        InstallAtNextTick = false;
+        RunInstaller();
+    }
     if (!BoardReady)
         return;
     // Outside play a marker file asks for the library to be read again,
