@@ -264,6 +264,8 @@ public:
     // opening screen only; and the installer itself (MainInstall.cpp).
     void ReinstallClick();
     void RunInstaller();
+    // Off in the window tests that do not install the supplied jigsaws at the first tick.
+    static inline bool InstallOnFirstTick = true;
     void OpenFolderClick();
     void RenameFolderClick();
     void DeleteFolderClick();

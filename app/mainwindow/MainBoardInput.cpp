@@ -392,7 +392,8 @@ void TMainForm::Timer1Timer()
 {
     if (InstallAtNextTick) {
         InstallAtNextTick = false;
-        RunInstaller();
+        if (InstallOnFirstTick)
+            RunInstaller();
     }
     if (!BoardReady)
         return;
