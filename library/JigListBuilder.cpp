@@ -67,3 +67,42 @@ QByteArray NewJigListText(const QStringList& pictures, TJigListDraw& draw)
     }
     return text;
 }
+
+namespace {
+
+// "pieces oddness seed style title" with the style drawn again; a line without
+// four numbers stays as it is.
+QByteArray refreshedParameters(const QByteArray& line, TJigListDraw& draw)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() < 4)
+        return line;
+    const TJigListNumbers n = RandomJigListEntry(draw);
+    ++draw.Counter;
+    const QByteArray title = fields.mid(4).join(' ');
+    return fields[0] + ' ' + fields[1] + ' ' + fields[2] + ' ' + QByteArray::number(n.Style) + ' ' + title;
+}
+
+} // namespace
+
+QByteArray RefreshJigListText(const QByteArray& text, TJigListDraw& draw)
+{
+    draw = TJigListDraw{};
+    QList<QByteArray> lines = text.split('\n');
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    bool entryStarts = true;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (entryStarts) {
+            entryStarts = false;
+            if (i + 1 < lines.size()) {
+                lines[i + 1] = refreshedParameters(lines[i + 1], draw);
+                ++i;
+            }
+            continue;
+        }
+        entryStarts = lines[i] == "#";
+    }
+    return lines.join("\r\n");
+}

@@ -37,3 +37,8 @@ QStringList FindJigListPictures(const QString& folder);
 
 // A new list for the pictures (relative paths): the seed of each is its index.
 QByteArray NewJigListText(const QStringList& pictures, TJigListDraw& draw);
+
+// The list with every entry's style drawn again (the first three numbers and
+// the title kept). An entry starts at the first line and after every line that
+// is exactly "#"; lines end with CR LF afterwards.
+QByteArray RefreshJigListText(const QByteArray& text, TJigListDraw& draw);

@@ -64,3 +64,24 @@ TEST(JigListBuilder, ThirteenPicturesGiveSeedsInOrderAndOneSpecialStyleABlock)
         EXPECT_EQ(specials(0, 13), 2);
     }
 }
+
+TEST(JigListBuilder, RefreshDrawsTheStylesAgainAndKeepsTheRest)
+{
+    const QByteArray list = "a\r\n250 5 $0000002A 1 Tabby the cat\r\nA cat.\r\n#\r\n"
+                            "b\r\n300 7 $00000001 4 Two\r\nSee # here\r\n# not an end\r\n#\r\n"
+                            "c\n120 3 9 6 Three words here\nC.\n#\n";
+    RandSeed = 5;
+    TJigListDraw draw;
+    const QList<QByteArray> lines = RefreshJigListText(list, draw).split('\n');
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_EQ(draw.Counter, 3); // the "#" lines with other characters split nothing
+    EXPECT_EQ(lines[0], "a\r");
+    EXPECT_EQ(lines[1], "250 5 $0000002A 1 Tabby the cat\r"); // the first entry keeps style 1
+    EXPECT_TRUE(lines[5].startsWith("300 7 $00000001 ")) << lines[5].toStdString();
+    EXPECT_TRUE(lines[5].endsWith(" Two\r"));
+    EXPECT_EQ(lines[6], "See # here\r");
+    EXPECT_EQ(lines[7], "# not an end\r");
+    EXPECT_TRUE(lines[10].startsWith("120 3 9 ")) << lines[10].toStdString();
+    EXPECT_TRUE(lines[10].endsWith(" Three words here\r"));
+    EXPECT_EQ(lines[13], "");
+}
