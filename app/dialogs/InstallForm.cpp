@@ -89,6 +89,15 @@ void TInstallForm::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TInstallForm::reject()
+{
+    if (Installing) {
+        Cancelled = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 void TInstallForm::StartInstall()
 {
     InstallJigsaws();

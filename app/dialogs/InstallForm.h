@@ -43,6 +43,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape while installing stops after the jigsaw being written, as Cancel does.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

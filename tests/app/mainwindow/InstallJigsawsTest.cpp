@@ -23,6 +23,8 @@ protected:
     QString label, counter;
     int bar = -1;
     bool blockedWhileInstalling = false;
+    // Pressed once the first jigsaw is shown, when set.
+    bool escapeAfterFirst = false;
 
     InstallFromWindow()
     {
@@ -39,6 +41,12 @@ protected:
                 return dialog.exec();
             install->ListPath = supplied.path() + QStringLiteral("/jiglist.txt");
             dialog.findChild<QCheckBox*>(QStringLiteral("Faster"))->setChecked(true);
+            if (escapeAfterFirst)
+                QObject::connect(dialog.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                                 &QProgressBar::valueChanged, &dialog, [&dialog](int value) {
+                                     if (value == 50)
+                                         dialog.reject();
+                                 });
             const int result = dialog.exec();
             label = dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text();
             counter = dialog.findChild<QLabel*>(QStringLiteral("NumLab"))->text();
@@ -73,6 +81,19 @@ TEST_F(InstallFromWindow, ReinstallOnTheOpeningScreenInstallsTheList)
     EXPECT_TRUE(blockedWhileInstalling);
     EXPECT_FALSE(form->InputBlocked);
     EXPECT_FALSE(form->InstallPending);
+}
+
+TEST_F(InstallFromWindow, EscapeWhileInstallingStopsAfterTheJigsawBeingWritten)
+{
+    answer = QMessageBox::Yes;
+    escapeAfterFirst = true;
+    form->ReinstallClick();
+    EXPECT_EQ(QDir(library).entryList({QStringLiteral("*.jsm")}, QDir::Files),
+              QStringList{QStringLiteral("one.jsm")});
+    EXPECT_EQ(messages.value(1),
+              QStringLiteral("Some jigsaws were not installed. Use the Tools menu if you wish to "
+                             "reinstall the jigsaws later."));
+    EXPECT_FALSE(form->InstallPending); // a cancelled installation is not tried again
 }
 
 TEST_F(InstallFromWindow, ReinstallAnsweredNoOrAwayFromTheOpeningScreenDoesNothing)
