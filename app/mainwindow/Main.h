@@ -260,6 +260,12 @@ public:
     void DemoClick();
     // "Import jigsaws...": the import dialog, on the opening screen only (MainImport.cpp).
     void ImportClick();
+    // "Reinstall jigsaws...": the supplied jigsaws installed again, on the
+    // opening screen only; and the installer itself (MainInstall.cpp).
+    void ReinstallClick();
+    void RunInstaller();
+    // Off in the window tests that do not install the supplied jigsaws at the first tick.
+    static inline bool InstallOnFirstTick = true;
     void OpenFolderClick();
     void RenameFolderClick();
     void DeleteFolderClick();

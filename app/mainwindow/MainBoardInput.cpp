@@ -426,8 +426,11 @@ void TMainForm::FormKeyUp(int& key, Qt::KeyboardModifiers shift)
 
 void TMainForm::Timer1Timer()
 {
-    if (InstallAtNextTick)
-        InstallAtNextTick = false; // the installer opens here once it exists
+    if (InstallAtNextTick) {
+        InstallAtNextTick = false;
+        if (InstallOnFirstTick)
+            RunInstaller();
+    }
     if (!BoardReady)
         return;
     // Outside play a marker file asks for the library to be read again,

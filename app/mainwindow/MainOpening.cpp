@@ -113,6 +113,7 @@ void TMainForm::ConnectOpeningScreenCommands()
         if (QAction* action = item(demo))
             connect(action, &QAction::triggered, this, &TMainForm::DemoClick);
     connect(item("Import"), &QAction::triggered, this, &TMainForm::ImportClick);
+    connect(item("Reinstall"), &QAction::triggered, this, &TMainForm::ReinstallClick);
     ConnectChooseMenu();
     connect(qobject_cast<QSlider*>(Control(QStringLiteral("NodeSizer"))), &QSlider::valueChanged, this,
             &TMainForm::NodeSizerChange);

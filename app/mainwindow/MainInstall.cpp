@@ -1,0 +1,48 @@
+// Installing the supplied jigsaws: at the first start and from "Reinstall jigsaws...".
+#include "app/dialogs/InstallForm.h"
+#include "app/mainwindow/Main.h"
+#include "app/widgets/GameDialog.h"
+#include "app/widgets/MsgBox.h"
+#include "engine/Jigsaw.h"
+
+namespace {
+
+// The board ignores the mouse while the installer runs, whichever way it ends.
+class TInputBlock {
+public:
+    explicit TInputBlock(bool& blocked) : Blocked(blocked) { Blocked = true; }
+    ~TInputBlock() { Blocked = false; }
+    TInputBlock(const TInputBlock&) = delete;
+    TInputBlock& operator=(const TInputBlock&) = delete;
+
+private:
+    bool& Blocked;
+};
+
+} // namespace
+
+void TMainForm::RunInstaller()
+{
+    TInputBlock block(InputBlocked);
+    TInstallForm form(this);
+    ExecDialog(form);
+    // A failed installation is tried again at the next start.
+    if (!form.Result.Failed)
+        InstallPending = false;
+}
+
+void TMainForm::ReinstallClick()
+{
+    // The installation rebuilds the library, which only the opening screen shows.
+    if (!JigsawObj || !JigsawObj->IsChoosing()) {
+        ShowMessage(
+            QStringLiteral("You need to be in the opening screen to perform this function. Please return "
+                           "to that screen and try again."));
+        return;
+    }
+    if (MessageDlg(QStringLiteral("Press 'Yes' to reinstall the jigsaws supplied with this game."),
+                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    InstallPending = true;
+    RunInstaller();
+}

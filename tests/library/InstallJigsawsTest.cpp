@@ -1,0 +1,271 @@
+// Installing the supplied jigsaws from their list into the library.
+
+#include "library/InstallJigsaws.h"
+#include "common/FileSizeLimit.h"
+#include "common/PictureFixtures.h"
+#include "core/Util.h"
+#include "engine/JigHeader.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace PictureFixtures;
+
+namespace {
+
+struct TWritten {
+    TJigHeader Header;
+    TJigPlayRecord Play;
+    QByteArray Bytes;
+};
+
+TWritten readJigsaw(const QString& path)
+{
+    TWritten w;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return w;
+    w.Bytes = file.readAll();
+    if (w.Bytes.size() >= piecesPosAsWrittenBytes) {
+        std::memcpy(&w.Header, w.Bytes.constData(), sizeof w.Header);
+        std::memcpy(&w.Play, w.Bytes.constData() + jigHeaderSizeBytes, sizeof w.Play);
+    }
+    return w;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QStringList errors;
+    int32_t shown = 0;
+    int32_t cancelAfter = -1;
+    TInstallHooks hooks;
+    QByteArray jpeg;
+
+    QString supplied() const { return dir.path() + QStringLiteral("/res/Jigsaws/"); }
+    QString library() const { return dir.path() + QStringLiteral("/lib/Jigsaws/"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(supplied());
+        jpeg = written(twoHalves(160, 120, Qt::red, Qt::blue, QImage::Format_RGB32), "JPG", 90);
+        hooks.Error = [this](const QString& text) { errors << text; };
+        hooks.Showing = [this](const QImage&, const QString&, int32_t, int32_t) { ++shown; };
+        hooks.Cancelled = [this] { return cancelAfter >= 0 && shown >= cancelAfter; };
+    }
+    void addPicture(const QString& name) const
+    {
+        QDir().mkpath(QFileInfo(supplied() + name).absolutePath());
+        ASSERT_TRUE(writeFile(supplied() + name + QStringLiteral(".jsm"), jpeg));
+    }
+    TInstallResult install(const QByteArray& list)
+    {
+        writeFile(supplied() + jigListName, list);
+        return InstallJigsaws(supplied() + jigListName, library(), hooks);
+    }
+    QStringList installed() const
+    {
+        QStringList files;
+        QDirIterator it(library(), {QStringLiteral("*.jsm")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(library().size());
+        files.sort();
+        return files;
+    }
+};
+
+} // namespace
+
+TEST_F(InstallTest, WritesTheGoldenJigsawFromACleanHeader)
+{
+    addPicture(QStringLiteral("Cats/Tabby"));
+    JigHeader = TJigHeader{};
+    JigHeader.MysteryMark = mysteryMarkValue; // a Mystery jigsaw was in hand
+    JigHeader.SolvedCount = 7;
+    const TInstallResult result =
+        install("SubFolder=Animals\r\nCats/Tabby\r\n250 5 $0000002A 1 Tabby the cat\r\nA tabby cat.#\r\n");
+    EXPECT_FALSE(result.Failed);
+    EXPECT_EQ(result.Count, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(installed(), QStringList{QStringLiteral("Animals/Cats_Tabby.jsm")});
+    EXPECT_EQ(JigHeader.MysteryMark, mysteryMarkValue); // the header in hand stays
+
+    const TWritten w = readJigsaw(library() + QStringLiteral("Animals/Cats_Tabby.jsm"));
+    const TJigHeader& h = w.Header;
+    EXPECT_EQ(h.Version, currentJigVersion);
+    EXPECT_EQ(h.VersionText.toQString(), QStringLiteral("v7.41"));
+    EXPECT_EQ(h.Title.toQString(), QStringLiteral("Tabby the cat"));
+    EXPECT_EQ(h.Creator.toQString(), QStringLiteral("Velmont"));
+    EXPECT_STREQ(h.Description, "A tabby cat.");
+    EXPECT_EQ(h.Description[12], '\0');
+    EXPECT_EQ(h.RequestedPieces, 250);
+    EXPECT_EQ(h.Irregularity, 5);
+    EXPECT_EQ(h.Seed, 42u);
+    EXPECT_EQ(h.Style, 1u);
+    EXPECT_EQ(h.FunAmount, 1);
+    EXPECT_EQ(h.MysteryMark, 0u);
+    EXPECT_EQ(h.SolvedCount, 0);
+    EXPECT_GT(h.PieceCount, 0);
+    EXPECT_EQ(h.PicWidth, 160);
+    EXPECT_EQ(h.PicHeight, 120);
+    EXPECT_EQ(h.PiecesPos, 4484u);
+    EXPECT_EQ(h.MaskPos, 4484u);
+    EXPECT_EQ(h.ThumbPos, 4484u);
+    EXPECT_EQ(h.PlayPos, 0u);
+    EXPECT_EQ(h.PictureFormat, pictureFormatJpeg);
+    EXPECT_GT(h.Created, fileDateOffsetDays);
+    EXPECT_EQ(w.Play.TrayCount, 0);
+    EXPECT_EQ(w.Play.TraysPos, 0u);
+    EXPECT_EQ(w.Play.FirstTrayButton, 1);
+    EXPECT_EQ(w.Play.AlarmTime, 600u);
+    EXPECT_EQ(w.Play.AlarmOn, 0);
+    EXPECT_NE(w.Play.BoardColour, 0u);
+    ASSERT_GT(h.PicturePos, 4484u);
+    EXPECT_EQ(w.Bytes.mid(h.PicturePos), jpeg); // the JPEG to the end, unchanged
+    EXPECT_EQ(w.Bytes.mid(4484, 2), QByteArray("BM"));
+}
+
+namespace {
+struct TListCase {
+    const char* Name;
+    const char* List;
+    QStringList Files; // installed, relative to the library root
+    const char* Title; // of the first file
+    const char* Desc;  // of the first file
+    uint32_t Seed;     // of the first file
+    const char* Error; // the start of the only message, or none
+};
+} // namespace
+
+TEST_F(InstallTest, ReadsTheListAsTheGameWritesIt)
+{
+    const QString title70 = QString(70, u'T');
+    const QByteArray longDescription = QByteArray(1100, 'd') + "#\n";
+    const TListCase cases[] = {
+        {"hex seed", "a\n250 5 $0000002A 1 Hex\nOne.#\n", {"a.jsm"}, "Hex", "One.", 42, nullptr},
+        {"decimal seed", "a\r\n250 5 42 1 Dec\r\nOne.#\r\n", {"a.jsm"}, "Dec", "One.", 42, nullptr},
+        {"long title",
+         "a\n50 1 1 2 TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT\nx#\n",
+         {"a.jsm"},
+         "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT",
+         "x",
+         1,
+         nullptr},
+        {"hash in title", "a\n50 1 1 2 No #1\nLine two.#\n", {}, "", "", 0, "File "},
+        {"blank line at end", "a\n50 1 1 2 T\nD.#\n\n", {}, "", "", 0, "File "},
+        {"no hash", "a\n50 1 7 3 T\nRuns to the end.\n", {"a.jsm"}, "T", "Runs to the end.", 7, nullptr},
+        {"two lines, last char dropped",
+         "a\n50 1 7 3 T\nTwo\nlines#tail\n",
+         {"a.jsm"},
+         "T",
+         "Two\nlines",
+         7,
+         nullptr},
+        {"two subfolders",
+         "SubFolder=One\nSubFolder=Two\na\n50 1 1 4 T\nD#\nb/c\n60 2 2 5 U\nE#\n",
+         {"Two/a.jsm", "Two/b_c.jsm"},
+         "T",
+         "D",
+         1,
+         nullptr},
+        {"outside the folder", "../a\n50 1 1 1 T\nD#\n", {}, "", "", 0, "File "},
+    };
+    addPicture(QStringLiteral("a"));
+    addPicture(QStringLiteral("b/c"));
+    for (const TListCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(library()).removeRecursively();
+        errors.clear();
+        const TInstallResult result = install(c.List);
+        QStringList expected;
+        for (const QString& f : c.Files)
+            expected << f;
+        EXPECT_EQ(installed(), expected);
+        EXPECT_EQ(result.Failed, c.Error != nullptr);
+        if (c.Error) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].startsWith(QLatin1String(c.Error))) << errors[0].toStdString();
+            continue;
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        const TWritten w = readJigsaw(library() + expected.first());
+        EXPECT_EQ(w.Header.Title.toQString(), QString::fromLatin1(c.Title));
+        EXPECT_STREQ(w.Header.Description, c.Desc);
+        EXPECT_EQ(w.Header.Seed, c.Seed);
+    }
+    // A blank line at the end names the list's folder + ".jsm".
+    QDir(library()).removeRecursively();
+    errors.clear();
+    install("a\n50 1 1 2 T\nD.#\n\n");
+    EXPECT_EQ(errors, QStringList{QStringLiteral("File %1.jsm could not be found.").arg(supplied())});
+    // A description beyond 1024 characters is cut with its message.
+    errors.clear();
+    install("a\n50 1 1 2 T\n" + longDescription + "b/c\n50 1 1 2 U\nE#\n");
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("Jigsaw %1a.jsm has a description that is too long. It has been "
+                                         "truncated to 1024 characters.")
+                              .arg(supplied())});
+    EXPECT_EQ(installed(), (QStringList{QStringLiteral("a.jsm"), QStringLiteral("b/c.jsm")}));
+    const TWritten w = readJigsaw(library() + QStringLiteral("a.jsm"));
+    EXPECT_EQ(std::strlen(w.Header.Description), 1023u);
+    EXPECT_EQ(readJigsaw(library() + QStringLiteral("b/c.jsm")).Header.Title.toQString(),
+              QStringLiteral("U"));
+}
+
+TEST_F(InstallTest, CancelAfterTheThirdKeepsThreeAndReadsToTheEnd)
+{
+    QByteArray list;
+    for (int i = 0; i < 6; ++i) {
+        addPicture(QStringLiteral("p%1").arg(i));
+        list += QStringLiteral("p%1\n50 1 %1 2 P%1\nD%1.#\n").arg(i).toUtf8();
+    }
+    cancelAfter = 3;
+    const TInstallResult result = install(list);
+    EXPECT_EQ(result.Count, 6);
+    EXPECT_EQ(result.Installed, 3);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_FALSE(result.Failed); // the install-pending flag is cleared
+    EXPECT_EQ(installed(), (QStringList{"p0.jsm", "p1.jsm", "p2.jsm"}));
+    EXPECT_EQ(InstallClosingMessage(result), QString::fromLatin1(someNotInstalledText));
+}
+
+TEST_F(InstallTest, AFailedWriteLeavesNoPartialFileAndFails)
+{
+    addPicture(QStringLiteral("a"));
+    addPicture(QStringLiteral("b/c"));
+    QDir().mkpath(library());
+    TInstallResult result;
+    {
+        FileSizeLimit full(2000); // smaller than any jigsaw file
+        ASSERT_TRUE(full.active());
+        result = install("a\n50 1 1 2 T\nD#\nb/c\n50 1 1 2 U\nE#\n");
+    }
+    EXPECT_TRUE(result.Failed);
+    EXPECT_EQ(result.Installed, 0);
+    EXPECT_TRUE(InstallClosingMessage(result).isEmpty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("File %1a.jsm could not be installed. (").arg(library())))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral(") The jigsaw installation has failed.")));
+    EXPECT_TRUE(QDir(library()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(InstallTest, AMissingListOrPictureInstallsNothing)
+{
+    InstallJigsaws(supplied() + jigListName, library(), hooks);
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("File %1 could not be found.").arg(supplied() + jigListName)});
+    errors.clear();
+    addPicture(QStringLiteral("a"));
+    const TInstallResult result = install("a\n50 1 1 2 T\nD#\nmissing\n50 1 1 2 U\nE#\n");
+    EXPECT_TRUE(result.Failed);
+    EXPECT_TRUE(installed().isEmpty()); // checked before anything is written
+    EXPECT_EQ(errors, QStringList{QStringLiteral("File %1missing.jsm could not be found.").arg(supplied())});
+}
