@@ -3,6 +3,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/LockHints.h"
 #include "core/Util.h"
 
 #include <QAction>
@@ -453,6 +454,7 @@ void TMainForm::CreateMenus()
     ConnectCheatItems();
     ConnectGameDialogs();
     ConnectNewsButton(*this);
+    ShowLockReasonsOnHover(this);
 }
 
 void TMainForm::SettleMenuCommands()
