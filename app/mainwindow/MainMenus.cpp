@@ -409,8 +409,11 @@ size_t buildItems(TMainForm& form, QMenu* menu, std::span<const TMenuRow> rows, 
             // The toolkit has already toggled a check item when triggered
             // arrives; the command reads the new check mark.
             const TItemHandler handler = row.handler;
-            QObject::connect(action, &QAction::triggered, &form,
-                             [&form, action, handler] { handler(form, *action); });
+            QObject::connect(action, &QAction::triggered, &form, [&form, action, handler] {
+                // No progress bar outlives its command.
+                const TProgressScope progress;
+                handler(form, *action);
+            });
         }
         if (row.reason)
             LockCommand(action, QString::fromUtf8(row.reason));
