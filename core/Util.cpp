@@ -38,6 +38,9 @@ constexpr uint16_t Uint16Mask = 0xFFFF;
 
 uint32_t lastClickTicks = 0;
 int32_t lastPercentage = 1;
+// Open progress scopes, and whether the bar is up.
+int32_t progressScopes = 0;
+bool progressShown = false;
 
 // ---------------------------------------------------------------------------
 // Help pages, searched from the first row.
@@ -513,12 +516,35 @@ void ShowProgress(int32_t done, int32_t total, const QString& caption)
             window.setStatusText(caption);
             window.repaintStatus();
             window.setProgressVisible(true);
+            progressShown = true;
         }
         window.setProgressPosition(percent);
-        if (percent == 100)
+        if (percent == 100) {
             window.setProgressVisible(false);
+            progressShown = false;
+        }
     }
     lastPercentage = percent;
+}
+
+TProgressScope::TProgressScope()
+{
+    ++progressScopes;
+}
+
+TProgressScope::~TProgressScope()
+{
+    if (--progressScopes > 0)
+        return;
+    // The next work starts its bar afresh at 0 %.
+    lastPercentage = -1;
+    if (!progressShown)
+        return;
+    progressShown = false;
+    try {
+        mainWindow().setProgressVisible(false);
+    } catch (...) {
+    }
 }
 
 void UpdateBoardNow()

@@ -130,6 +130,15 @@ void ClearStatus();
 // Shows done of total in the status line's progress bar in steps of 5 %; the
 // caption goes to the status line at 0 %, the bar is hidden at 100 %.
 void ShowProgress(int32_t done, int32_t total, const QString& caption);
+// Hides the progress bar when the work that may show it ends, on every path
+// (an early stop or an error included). Scopes nest: the outermost hides it.
+class TProgressScope {
+public:
+    TProgressScope();
+    ~TProgressScope();
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+};
 // Paints the board at once when the player asked for no motion trails.
 void UpdateBoardNow();
 

@@ -324,6 +324,7 @@ bool TJigsaw::CutCurrent(bool record)
 // never from the one in hand.
 bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
 {
+    const TProgressScope progress;
     if (!CanCutHeader(header, record))
         return false;
     const int32_t cols = header.Cols;

@@ -593,6 +593,7 @@ bool TJigsaw::BuildMaskSheet()
 bool TJigsaw::BuildMaskSheet(TJigHeader& h, std::span<const std::unique_ptr<TFormPiece>> pieces,
                              std::vector<uint8_t>& mask)
 {
+    const TProgressScope progress;
     const TBusyCursor busy(true);
     const size_t mapBytes = size_t(h.BoardWidth) * h.BoardHeight;
     bool built = false;

@@ -143,6 +143,7 @@ bool TJigsaw::MakePieceShapes(std::span<TFormPiece* const> list, bool recut)
 // result depending on its own outline only. O(total piece area).
 void TJigsaw::ShapePieces(std::span<TFormPiece* const> list, bool recut)
 {
+    const TProgressScope progress;
     const TJigHeader& header = JigHeader;
     const int32_t cols = header.Cols;
     const int32_t rows = header.Rows;

@@ -322,6 +322,7 @@ void TPieces::OffsetPieces(std::span<TFormPiece* const> list, int32_t dx, int32_
 // O(pixels of the turned pieces).
 void TPieces::ApplyTurns(std::span<TFormPiece* const> list, int32_t extra, bool progress, bool hourglass)
 {
+    const TProgressScope progressBar;
     // The arrow comes back and the status line is emptied on every path.
     const TBusyCursor busy(hourglass && list.size() >= 2);
     const TMakingScope making(*this);

@@ -716,6 +716,7 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map)
 int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
                                std::span<const std::unique_ptr<TFormPiece>> pieces)
 {
+    const TProgressScope progress;
     // The progress goes on in BuildMasks.
     TBusyCursor busy(false, false);
     const int32_t width = header.BoardWidth;
@@ -768,6 +769,7 @@ void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_
                          std::span<uint8_t> mask, const TJigHeader& header,
                          std::span<const std::unique_ptr<TFormPiece>> pieces)
 {
+    const TProgressScope progress;
     TBusyCursor busy(false);
     const size_t mapBytes = size_t(header.BoardWidth) * size_t(header.BoardHeight);
     const int32_t cols = header.Cols;
@@ -820,6 +822,7 @@ void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_
 // in the cache; the buffer is not cleared first. Then the wood sides.
 void TPieces::DrawSheet(std::span<const uint8_t> mask)
 {
+    const TProgressScope progress;
     TBusyCursor busy(false);
     const TMakingScope making(*this);
     const TJigHeader& header = JigHeader;
@@ -946,6 +949,7 @@ namespace {
 // tests on pictures of many similar pieces, O(n^2) at worst.
 void sortColours(std::span<const std::unique_ptr<TFormPiece>> pieces, const TSourceRows& picture)
 {
+    const TProgressScope progress;
     TBusyCursor busy(true);
     const auto count = int32_t(pieces.size());
     if (count == 0 || picture.empty())

@@ -354,6 +354,7 @@ void TMainForm::PaintBox1MouseMove(TShiftState shift, int x, int y)
 {
     (void)x;
     (void)y;
+    shift = withLiveKeys(shift);
     // Where the mouse is now: a burst of queued moves acts on the latest position.
     QPoint p = PaintBox1->mapFromGlobal(QCursor::pos());
     const Qt::KeyboardModifiers keys = keysOf(shift);
@@ -383,6 +384,7 @@ void TMainForm::PaintBox1MouseWheel(TShiftState shift, int wheelDelta, QPoint mo
     // A sideways turn (no vertical delta) does nothing.
     if (!boardTakesInput() || shift & (ssLeft | ssRight) || wheelDelta == 0)
         return;
+    shift = withLiveKeys(shift);
     traceInput(QStringLiteral("MouseWheel %1,%2 %3 %4")
                    .arg(mousePos.x())
                    .arg(mousePos.y())

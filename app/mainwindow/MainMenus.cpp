@@ -3,6 +3,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/LockHints.h"
 #include "core/Util.h"
 
 #include <QAction>
@@ -406,8 +407,11 @@ size_t buildItems(TMainForm& form, QMenu* menu, std::span<const TMenuRow> rows, 
             // The toolkit has already toggled a check item when triggered
             // arrives; the command reads the new check mark.
             const TItemHandler handler = row.handler;
-            QObject::connect(action, &QAction::triggered, &form,
-                             [&form, action, handler] { handler(form, *action); });
+            QObject::connect(action, &QAction::triggered, &form, [&form, action, handler] {
+                // No progress bar outlives its command.
+                const TProgressScope progress;
+                handler(form, *action);
+            });
         }
         if (row.reason)
             LockCommand(action, QString::fromUtf8(row.reason));
@@ -452,6 +456,7 @@ void TMainForm::CreateMenus()
     ConnectGameDialogs();
     ConnectNewsButton(*this);
     ConnectMailboxButton(*this);
+    ShowLockReasonsOnHover(this);
 }
 
 void TMainForm::SettleMenuCommands()

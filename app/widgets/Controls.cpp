@@ -109,7 +109,9 @@ QString GetLongHint(const QString& hint)
 void SetHint(QWidget* control, const QString& hint)
 {
     control->setProperty(HintProperty, hint);
-    control->setToolTip(GetShortHint(hint));
+    // A locked button keeps showing why it is locked.
+    const QString lockReason = CommandLockReason(control);
+    control->setToolTip(lockReason.isEmpty() ? GetShortHint(hint) : lockReason);
     control->setStatusTip(GetLongHint(hint));
 }
 
@@ -317,12 +319,14 @@ void setObjectEnabled(QObject* object, bool on)
     }
 }
 
-// A menu item shows why it is locked in the status line; a button keeps its
-// own hint (a disabled button shows none).
+// A menu item shows why it is locked in the status line; a greyed button in
+// its tool-tip (a disabled widget still shows one), its own hint otherwise.
 void setObjectStatusTip(QObject* object, const QString& tip)
 {
     if (auto* action = qobject_cast<QAction*>(object))
         action->setStatusTip(tip);
+    else if (auto* button = qobject_cast<QAbstractButton*>(object))
+        button->setToolTip(tip.isEmpty() ? GetShortHint(ControlHint(button)) : tip);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -412,6 +414,60 @@ TEST_F(ProgressTest, StepsOffTheFivePercentGridLeaveTheBar)
     EXPECT_TRUE(window.calls.isEmpty());
     ShowProgress(3, 3, "Drawing: ");
     EXPECT_EQ(window.calls, QStringList({"progress 100", "progressVisible 0"}));
+}
+
+// Work that stops short of 100 % (an early stop, an error) leaves no bar
+// behind once its scope ends; an inner scope leaves the bar to the outer one;
+// the next work starts its bar afresh at 0 %.
+TEST_F(ProgressTest, EveryWayOutOfAScopeHidesTheBar)
+{
+    const struct {
+        const char* name;
+        std::function<void()> work;
+    } cases[] = {
+        {"stopped at 35 %",
+         [] {
+             ShowProgress(0, 20, "Solving: ");
+             ShowProgress(7, 20, "Solving: ");
+         }},
+        {"error at 80 %",
+         [] {
+             ShowProgress(0, 5, "Sorting: ");
+             ShowProgress(4, 5, "Sorting: ");
+             throw std::runtime_error("cannot sort");
+         }},
+        {"stopped at 0 %", [] { ShowProgress(0, 5, "Rotating: "); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.calls.clear();
+        try {
+            const TProgressScope outer;
+            {
+                const TProgressScope inner;
+                c.work();
+            }
+            EXPECT_TRUE(window.progressVisible) << "an inner scope hid the outer work's bar";
+            throw std::runtime_error("the outer work fails too");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_FALSE(window.progressVisible);
+        EXPECT_EQ(window.calls.last(), "progressVisible 0");
+    }
+    // After work stopped at 0 %, the next one still shows its caption and bar.
+    window.calls.clear();
+    {
+        const TProgressScope scope;
+        ShowProgress(0, 5, "Rotating: ");
+        EXPECT_TRUE(window.progressVisible);
+        EXPECT_EQ(window.statusText, "Rotating: ");
+    }
+    // A scope whose work showed no bar leaves the window alone.
+    window.calls.clear();
+    {
+        const TProgressScope scope;
+    }
+    EXPECT_TRUE(window.calls.isEmpty());
 }
 
 TEST_F(ProgressTest, RepeatedPercentageAndEmptyTotalAreIgnored)

@@ -174,3 +174,46 @@ TEST_F(PlayingFormTest, APressInPlayTakesShiftAsTheKeyboardHoldsIt)
     QTest::keyRelease(form.get(), Qt::Key_Shift, Qt::NoModifier);
     TMainForm::BoardInputTrace = {};
 }
+
+// Pointer moves and wheel turns in play read Shift from the keyboard too.
+TEST_F(PlayingFormTest, MovesAndTheWheelInPlayTakeShiftAsTheKeyboardHoldsIt)
+{
+    openJigsaw();
+    QStringList calls;
+    TMainForm::BoardInputTrace = [&calls](const QString& call) { calls << call; };
+    const struct {
+        const char* name;
+        bool shiftHeld;    // the keyboard now
+        TShiftState event; // the event's own bits
+        bool seenShift;
+    } cases[] = {
+        {"held since the event", true, 0, true},
+        {"let go since the event", false, ssShift, false},
+        {"never held", false, 0, false},
+    };
+    const auto shiftSeen = [&calls](const QString& kind) {
+        for (const QString& call : calls)
+            if (call.startsWith(kind))
+                return (call.section(QStringLiteral("shift="), 1).section(u' ', 0, 0).toInt(nullptr, 16) &
+                        ssShift) != 0;
+        ADD_FAILURE() << "no " << kind.toStdString() << " reached the board";
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.shiftHeld)
+            QTest::keyPress(form.get(), Qt::Key_Shift, Qt::ShiftModifier);
+        else
+            QTest::keyRelease(form.get(), Qt::Key_Shift, Qt::NoModifier);
+        ASSERT_EQ(ShiftDown(), c.shiftHeld);
+        calls.clear();
+        form->PaintBox1MouseMove(c.event, 5, 5);
+        EXPECT_EQ(shiftSeen(QStringLiteral("MouseMove")), c.seenShift);
+        calls.clear();
+        bool handled = false;
+        form->PaintBox1MouseWheel(c.event, 120, QPoint(5, 5), 2000, handled);
+        EXPECT_EQ(shiftSeen(QStringLiteral("MouseWheel")), c.seenShift);
+    }
+    QTest::keyRelease(form.get(), Qt::Key_Shift, Qt::NoModifier);
+    TMainForm::BoardInputTrace = {};
+}
