@@ -307,8 +307,9 @@ TEST_F(PlayCommands, DisarrangeTurnsSomeLoosePiecesOnlyWithRotationOn)
                 ++looseTurned;
         }
         EXPECT_EQ(looseTurned > 0, c.someTurned) << looseTurned;
-        if (c.turnOnly)
+        if (c.turnOnly) {
             EXPECT_EQ(places(), before);
+        }
     }
 }
 
@@ -393,8 +394,9 @@ TEST_F(PlayCommands, RotationSwitchAsksTheQuestionsOfItsState)
         answer = c.answer;
         RandSeed = fixedTurnSeed;
         const bool result = jigsaw.SetRotation(c.on, TJigsaw::RotationItemQuestion, asker());
-        if (c.on)
+        if (c.on) {
             EXPECT_EQ(places(), before) << "random turns in place";
+        }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(JigConfig.Rotation, c.result);
         EXPECT_EQ(window.controls.value(QStringLiteral("RotateRight")).enabled, c.result);
