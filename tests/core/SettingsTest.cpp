@@ -488,10 +488,11 @@ TEST_F(SettingsTest, EveryRangedNumberAtItsEndsSurvivesTheFile)
             SCOPED_TRACE(testing::Message() << def.key << " end " << int(end));
             const int back = written.ReadInteger(sectionOf(def), def.key, -12345);
             EXPECT_EQ(store.Int(c.id), back);
-            if (end == TEnd::Minimum)
+            if (end == TEnd::Minimum) {
                 EXPECT_EQ(back, c.minimum);
-            else if (end == TEnd::Maximum)
+            } else if (end == TEnd::Maximum) {
                 EXPECT_EQ(back, c.maximum);
+            }
             EXPECT_GE(back, c.minimum);
             EXPECT_LE(back, c.maximum);
         }

@@ -17,7 +17,7 @@ TEST(JigListBuilder, ThirteenPicturesGiveSeedsInOrderAndOneSpecialStyleABlock)
     QDir().mkpath(folder + QStringLiteral("Animals"));
     QStringList names;
     for (int i = 0; i < 12; ++i)
-        names << QStringLiteral("pic%1.jpg").arg(i, 2, 10, u'0');
+        names << QStringLiteral("pic%1.jpg").arg(i, 2, 10, QChar(u'0'));
     names << QStringLiteral("Animals/big_cat.jpg");
     for (const QString& name : names) {
         QFile file(folder + name);

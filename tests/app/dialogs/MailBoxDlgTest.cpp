@@ -132,8 +132,9 @@ TEST_F(MailBoxDlgTest, LoginForgotAndRegisterAnswerAsTheServerDoes)
         c.act();
         EXPECT_EQ(messages, c.expectedMessages) << c.name;
         EXPECT_EQ(!store.Stored.isEmpty(), c.stored) << c.name;
-        if (c.task)
+        if (c.task) {
             EXPECT_EQ(server.countRequests(QString::fromLatin1(c.task)), before + 1) << c.name;
+        }
         for (const QString& m : messages)
             EXPECT_FALSE(m.contains(Jo.Password)) << c.name;
     }
