@@ -138,45 +138,9 @@ TEST_F(PlayingFormTest, APiecesMenuOpensOverThePieceLiftedAndPutsItDownAfter)
     form->PaintBox1MouseUp(Qt::RightButton, 0, centre.x(), centre.y(), 5100);
 }
 
-TEST_F(PlayingFormTest, APressInPlayTakesShiftAsTheKeyboardHoldsIt)
-{
-    openJigsaw();
-    QStringList calls;
-    TMainForm::BoardInputTrace = [&calls](const QString& call) { calls << call; };
-    const struct {
-        const char* name;
-        bool shiftHeld;    // the keyboard now
-        TShiftState event; // the event's own bits
-        bool seenShift;
-    } cases[] = {
-        {"held since the event", true, ssLeft, true},
-        {"let go since the event", false, ssLeft | ssShift, false},
-        {"never held", false, ssLeft, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The keyboard's state follows the last key event the window system sent.
-        if (c.shiftHeld)
-            QTest::keyPress(form.get(), Qt::Key_Shift, Qt::ShiftModifier);
-        else
-            QTest::keyRelease(form.get(), Qt::Key_Shift, Qt::NoModifier);
-        ASSERT_EQ(ShiftDown(), c.shiftHeld);
-        calls.clear();
-        form->PaintBox1MouseDown(Qt::LeftButton, c.event, 5, 5, 1000);
-        form->PaintBox1MouseUp(Qt::LeftButton, c.event & ~ssLeft, 5, 5, 1100);
-        ASSERT_FALSE(calls.isEmpty());
-        const QString down = calls.first();
-        ASSERT_TRUE(down.startsWith(QStringLiteral("MouseDown"))) << down.toStdString();
-        // "shift=" and the bits in hexadecimal; Shift is bit 1.
-        const int bits = down.section(QStringLiteral("shift="), 1).section(u' ', 0, 0).toInt(nullptr, 16);
-        EXPECT_EQ((bits & ssShift) != 0, c.seenShift) << down.toStdString();
-    }
-    QTest::keyRelease(form.get(), Qt::Key_Shift, Qt::NoModifier);
-    TMainForm::BoardInputTrace = {};
-}
-
-// Pointer moves and wheel turns in play read Shift from the keyboard too.
-TEST_F(PlayingFormTest, MovesAndTheWheelInPlayTakeShiftAsTheKeyboardHoldsIt)
+// Presses, pointer moves and wheel turns in play read Shift from the keyboard
+// as it is now, not from the event's own bits.
+TEST_F(PlayingFormTest, BoardInputInPlayTakesShiftAsTheKeyboardHoldsIt)
 {
     openJigsaw();
     QStringList calls;
@@ -191,6 +155,7 @@ TEST_F(PlayingFormTest, MovesAndTheWheelInPlayTakeShiftAsTheKeyboardHoldsIt)
         {"let go since the event", false, ssShift, false},
         {"never held", false, 0, false},
     };
+    // "shift=" and the bits in hexadecimal of the first call of a kind.
     const auto shiftSeen = [&calls](const QString& kind) {
         for (const QString& call : calls)
             if (call.startsWith(kind))
@@ -201,11 +166,16 @@ TEST_F(PlayingFormTest, MovesAndTheWheelInPlayTakeShiftAsTheKeyboardHoldsIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The keyboard's state follows the last key event the window system sent.
         if (c.shiftHeld)
             QTest::keyPress(form.get(), Qt::Key_Shift, Qt::ShiftModifier);
         else
             QTest::keyRelease(form.get(), Qt::Key_Shift, Qt::NoModifier);
         ASSERT_EQ(ShiftDown(), c.shiftHeld);
+        calls.clear();
+        form->PaintBox1MouseDown(Qt::LeftButton, c.event | ssLeft, 5, 5, 1000);
+        form->PaintBox1MouseUp(Qt::LeftButton, c.event, 5, 5, 1100);
+        EXPECT_EQ(shiftSeen(QStringLiteral("MouseDown")), c.seenShift);
         calls.clear();
         form->PaintBox1MouseMove(c.event, 5, 5);
         EXPECT_EQ(shiftSeen(QStringLiteral("MouseMove")), c.seenShift);
