@@ -68,6 +68,8 @@ void TBuddyDlg::FormShow()
 {
     FillList();
     SearchEditChange();
+    // Typing goes to the search at once.
+    ui->SearchEdit->setFocus();
 }
 
 void TBuddyDlg::FillList()
