@@ -1,5 +1,6 @@
 // The jigsaw mailbox's dialogs wear the skin and open their own help pages.
 #include "MainFormFixture.h"
+#include "SkinCheck.h"
 
 #include "app/dialogs/BuddyDlg.h"
 #include "app/dialogs/BuddyEditDlg.h"
@@ -15,8 +16,6 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QImage>
-#include <QPainter>
 
 #include <functional>
 #include <memory>
@@ -53,14 +52,6 @@ TEST_F(MainFormTest, TheMailboxDialogsTileTheSkinAndOpenTheirHelpPages)
             ASSERT_EQ(browser.opened.size(), 1);
             EXPECT_EQ(browser.opened.front().fileName(), QString::fromLatin1(c.page) + ".html");
         }
-        const QImage shown = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QImage expected(shown.size(), QImage::Format_RGB32);
-        {
-            QPainter canvas(&expected);
-            Skin->PaintBackground(canvas, 0, 0);
-        }
-        // The corners lie in the dialogs' margins, clear of every control.
-        for (const QPoint at : {QPoint(1, 1), QPoint(shown.width() - 2, 1), QPoint(1, shown.height() - 2)})
-            EXPECT_EQ(shown.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
+        ExpectSkinInTheCorners(*dialog);
     }
 }
