@@ -451,15 +451,20 @@ TEST_F(MailBoxProfileTest, TheSearchSelectsTheLastMatchAndEnterChoosesTheRecipie
         EXPECT_EQ(rowUser(buddies.SelectedRow()), QString::fromLatin1(c.selected)) << c.typed;
     }
 
-    // From the send dialog: its text searches, Enter closes on the one row chosen.
+    // From the send dialog: its text searches, Enter or a double click closes
+    // on the one row chosen, and the send dialog takes that row's user name.
+    enum How { EnterInSearch, EnterInList, DoubleClick };
     struct Pick {
         const char* typed;
+        How how;
         int key;
         const char* sendTo;
         bool closed;
-    } picks[] = {{"BOBB", Qt::Key_Return, "bobby", true},
-                 {"zz", Qt::Key_Return, "zz", false},
-                 {"car", Qt::Key_Enter, "carl", true}};
+    } picks[] = {{"BOBB", EnterInSearch, Qt::Key_Return, "bobby", true},
+                 {"zz", EnterInSearch, Qt::Key_Return, "zz", false},
+                 {"car", EnterInSearch, Qt::Key_Enter, "carl", true},
+                 {"an", EnterInList, Qt::Key_Return, "ann", true},
+                 {"rob", DoubleClick, 0, "bob", true}};
     for (const Pick& p : picks) {
         TSendJigsawDlg send;
         send.FormShow();
@@ -469,8 +474,14 @@ TEST_F(MailBoxProfileTest, TheSearchSelectsTheLastMatchAndEnterChoosesTheRecipie
             auto* list = qobject_cast<TBuddyDlg*>(&dialog);
             if (!list)
                 return int(QDialog::Rejected);
-            QKeyEvent enter(QEvent::KeyPress, p.key, Qt::NoModifier);
-            QCoreApplication::sendEvent(list->SearchEdit(), &enter);
+            if (p.how == DoubleClick) {
+                list->ListView1DblClick();
+            } else {
+                QKeyEvent enter(QEvent::KeyPress, p.key, Qt::NoModifier);
+                QCoreApplication::sendEvent(p.how == EnterInList ? static_cast<QWidget*>(list->ListView1())
+                                                                 : list->SearchEdit(),
+                                            &enter);
+            }
             closed = list->result() == QDialog::Accepted;
             return list->result();
         };
