@@ -41,6 +41,11 @@ QString TBuddies::NamePart(const QString& line)
     return at < 0 ? QString() : line.mid(at + Separator.size());
 }
 
+bool TBuddies::BeginsWith(const QString& text, const QString& prefix)
+{
+    return compareText(text.left(prefix.size()), prefix) == 0;
+}
+
 void TBuddies::Load(const QString& path)
 {
     Items.clear();

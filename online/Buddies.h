@@ -15,6 +15,9 @@ public:
     // The text before the first two broken bars, and the text after them.
     static QString UserPart(const QString& line);
     static QString NamePart(const QString& line);
+    // True when the text begins with the prefix, compared over the prefix's
+    // length without regard to case by the locale's comparison.
+    static bool BeginsWith(const QString& text, const QString& prefix);
 
     // Replaces the list with the file's lines; a missing file gives an empty list.
     void Load(const QString& path);

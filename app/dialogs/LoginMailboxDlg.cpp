@@ -1,7 +1,10 @@
 #include "app/dialogs/LoginMailboxDlg.h"
 
 #include "app/dialogs/NewMailBoxDlg.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "core/Util.h"
 #include "online/MailBox.h"
 #include "ui_LoginMailboxDlg.h"
@@ -16,9 +19,11 @@ TLoginMailboxDlg::TLoginMailboxDlg(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TLoginMailboxDlg>())
 {
     ui->setupUi(this);
+    InstallSkinBackground(this);
+    SetHelpContext(this, HelpContext);
     connect(ui->LoginBtn, &QPushButton::clicked, this, &TLoginMailboxDlg::LoginBtnClick);
     connect(ui->CreateBtn, &QPushButton::clicked, this, &TLoginMailboxDlg::CreateBtnClick);
-    connect(ui->HelpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpContext); });
+    ConnectHelpButton(ui->HelpBtn, HelpContext);
     ui->ForgotLab->installEventFilter(this);
     FormShow();
 }
@@ -110,7 +115,7 @@ void TLoginMailboxDlg::ForgotLabClick()
 void TLoginMailboxDlg::CreateBtnClick()
 {
     auto dialog = std::make_unique<TNewMailBoxDlg>(this);
-    const int result = dialog->exec();
+    const int result = ExecDialog(*dialog);
     dialog.reset();
     // Cancel leaves the login dialog open.
     if (result == QDialog::Accepted)
@@ -120,5 +125,5 @@ void TLoginMailboxDlg::CreateBtnClick()
 bool ShowLogin(QWidget* owner)
 {
     auto dialog = std::make_unique<TLoginMailboxDlg>(owner);
-    return dialog->exec() == QDialog::Accepted;
+    return ExecDialog(*dialog) == QDialog::Accepted;
 }

@@ -1,8 +1,13 @@
 #include "app/dialogs/MailBoxDlg.h"
 
+#include "app/dialogs/BuddyDlg.h"
+#include "app/dialogs/EditMailBoxDlg.h"
 #include "app/dialogs/LoginMailboxDlg.h"
 #include "app/dialogs/TransferDlg.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "core/Util.h"
 #include "online/MailBox.h"
 #include "ui_MailBoxDlg.h"
@@ -17,19 +22,17 @@
 
 TMailBoxDlg* MailBoxDlg = nullptr;
 
-namespace {
-
-void showMessages(const QStringList& messages)
+void ShowMailMessages(const QStringList& messages)
 {
     for (const QString& message : messages)
         ShowMessage(message);
 }
 
-} // namespace
-
 TMailBoxDlg::TMailBoxDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TMailBoxDlg>())
 {
     ui->setupUi(this);
+    InstallSkinBackground(this);
+    SetHelpContext(this, HelpContext);
     ui->MsgListView->header()->setSectionsClickable(false);
     ui->MsgListView->header()->setStretchLastSection(true);
     delItem = new QAction(QStringLiteral("Delete without fetching"), this);
@@ -42,10 +45,9 @@ TMailBoxDlg::TMailBoxDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique
     });
     connect(ui->FetchBtn, &QToolButton::clicked, this, &TMailBoxDlg::FetchBtnClick);
     connect(ui->CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->HelpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpContext); });
-    // The profile and buddies dialogs are still to come.
-    ui->BuddyBtn->setEnabled(false);
-    ui->ProfileBtn->setEnabled(false);
+    connect(ui->BuddyBtn, &QToolButton::clicked, this, &TMailBoxDlg::BuddyBtnClick);
+    connect(ui->ProfileBtn, &QToolButton::clicked, this, &TMailBoxDlg::EditAccountClick);
+    ConnectHelpButton(ui->HelpBtn, HelpContext);
 }
 
 TMailBoxDlg::~TMailBoxDlg()
@@ -83,7 +85,7 @@ void TMailBoxDlg::FormShow()
     if (!MailBoxThread)
         return;
     if (MailBoxThread->HasIdent())
-        showMessages(MailBoxThread->GetJigsawList(true).Messages);
+        ShowMailMessages(MailBoxThread->GetJigsawList(true).Messages);
     MailBoxThread->ShowWaitingCount();
     FillMessageList();
 }
@@ -112,7 +114,17 @@ void TMailBoxDlg::DelItemClick()
     const TMailResult result = MailBoxThread->DelOrAck(id, true);
     MailBoxThread->ShowWaitingCount();
     FillMessageList();
-    showMessages(result.Messages);
+    ShowMailMessages(result.Messages);
+}
+
+void TMailBoxDlg::EditAccountClick()
+{
+    ShowEditMailBox(this);
+}
+
+void TMailBoxDlg::BuddyBtnClick()
+{
+    ShowBuddies(this);
 }
 
 void FillMessageList()
@@ -145,5 +157,5 @@ void OpenMailBox(QWidget* owner)
         return;
     }
     auto dialog = std::make_unique<TMailBoxDlg>(owner);
-    dialog->exec();
+    ExecDialog(*dialog);
 }

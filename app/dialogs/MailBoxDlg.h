@@ -35,6 +35,9 @@ public:
     void FormShow();
     void FetchBtnClick();
     void DelItemClick();
+    // "My profile".
+    void EditAccountClick();
+    void BuddyBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +50,8 @@ private:
 // The open mailbox dialog, if any.
 extern TMailBoxDlg* MailBoxDlg;
 
+// Shows a mailbox request's messages, in order.
+void ShowMailMessages(const QStringList& messages);
 // Fills the open mailbox dialog's list from the waiting list; every sender
 // becomes a buddy unless one of that user name exists.
 void FillMessageList();

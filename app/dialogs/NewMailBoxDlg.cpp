@@ -1,6 +1,9 @@
 #include "app/dialogs/NewMailBoxDlg.h"
 
+#include "app/widgets/Controls.h"
+#include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "core/Util.h"
 #include "online/MailBox.h"
 #include "ui_NewMailBoxDlg.h"
@@ -11,9 +14,11 @@
 TNewMailBoxDlg::TNewMailBoxDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TNewMailBoxDlg>())
 {
     ui->setupUi(this);
+    InstallSkinBackground(this);
+    SetHelpContext(this, HelpContext);
     connect(ui->CreateBtn, &QPushButton::clicked, this, &TNewMailBoxDlg::CreateBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->HelpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpContext); });
+    ConnectHelpButton(ui->HelpBtn, HelpContext);
 }
 
 TNewMailBoxDlg::~TNewMailBoxDlg() = default;

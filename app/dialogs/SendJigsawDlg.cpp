@@ -1,8 +1,14 @@
 #include "app/dialogs/SendJigsawDlg.h"
 
+#include "app/dialogs/BuddyDlg.h"
+#include "app/dialogs/EditMailBoxDlg.h"
 #include "app/dialogs/LoginMailboxDlg.h"
+#include "app/dialogs/MailBoxDlg.h"
 #include "app/dialogs/TransferDlg.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "core/Util.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
@@ -15,18 +21,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
 TSendJigsawDlg::TSendJigsawDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TSendJigsawDlg>())
 {
     ui->setupUi(this);
+    InstallSkinBackground(this);
+    SetHelpContext(this, HelpContext);
     ui->SendTo->lineEdit()->setMaxLength(50);
     ui->SendTo->completer()->setCompletionMode(QCompleter::InlineCompletion);
     connect(ui->SendBtn, &QPushButton::clicked, this, &TSendJigsawDlg::SendBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->HelpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpContext); });
-    // The buddies and profile dialogs are still to come.
-    ui->BuddyBtn->setEnabled(false);
-    ui->ProfileBtn->setEnabled(false);
+    connect(ui->BuddyBtn, &QToolButton::clicked, this, &TSendJigsawDlg::BuddyBtnClick);
+    connect(ui->ProfileBtn, &QToolButton::clicked, this, &TSendJigsawDlg::ProfileBtnClick);
+    ConnectHelpButton(ui->HelpBtn, HelpContext);
 }
 
 TSendJigsawDlg::~TSendJigsawDlg() = default;
@@ -50,22 +58,49 @@ void TSendJigsawDlg::FormShow()
     ui->SendTo->clear();
     if (!MailBoxThread)
         return;
-    for (const QString& line : MailBoxThread->Buddies.Lines())
-        ui->SendTo->addItem(TBuddies::UserPart(line));
+    fillSendTo();
     ui->SendTo->setEditText(MailBoxThread->LastSendTo);
+}
+
+void TSendJigsawDlg::fillSendTo()
+{
+    const QString typed = ui->SendTo->currentText();
+    ui->SendTo->clear();
+    if (MailBoxThread)
+        for (const QString& line : MailBoxThread->Buddies.Lines())
+            ui->SendTo->addItem(TBuddies::UserPart(line));
+    ui->SendTo->setEditText(typed);
+}
+
+void TSendJigsawDlg::setProbing(bool probing)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->SendTo, ui->SubjectEdit, ui->Mystery,
+                                                            ui->BuddyBtn, ui->ProfileBtn, ui->SendBtn})
+        control->setEnabled(!probing);
 }
 
 void TSendJigsawDlg::SendBtnClick()
 {
     if (!MailBoxThread)
         return;
+    if (probe)
+        return;
+    setResult(0);
     auto transfer = std::make_unique<TTransferDlg>(this);
     transfer->Recipient = ui->SendTo->currentText();
     transfer->Subject = ui->SubjectEdit->text();
     transfer->Mystery = ui->Mystery->isChecked();
+    probe = transfer.get();
+    cancelled = false;
+    setProbing(true);
     const QString code = transfer->DoSend(QString());
-    for (const QString& message : transfer->Messages)
-        ShowMessage(message);
+    setProbing(false);
+    probe = nullptr;
+    if (cancelled) {
+        QDialog::reject();
+        return;
+    }
+    ShowMailMessages(transfer->Messages);
     transfer->Messages.clear();
     if (code == u"0") {
         transfer->SendMode = true;
@@ -84,9 +119,44 @@ void TSendJigsawDlg::SendBtnClick()
         }
         return;
     }
-    // A mailbox not yet activated: the profile dialog (still to come) would follow.
-    if (code == u"13")
+    // A mailbox not yet activated: the profile dialog can send the activation e-mail again.
+    if (code == u"13") {
+        transfer.reset();
         accept();
+        ShowEditMailBox(this);
+    }
+}
+
+void TSendJigsawDlg::BuddyBtnClick()
+{
+    auto buddies = std::make_unique<TBuddyDlg>(this);
+    buddies->SearchEdit()->setText(ui->SendTo->currentText());
+    buddies->FormShow();
+    ExecDialog(*buddies);
+    QString chosen = ui->SendTo->currentText();
+    if (const QTreeWidgetItem* row = buddies->SelectedRow())
+        chosen = row->text(TBuddyDlg::UserColumn);
+    buddies.reset();
+    // The list may have changed in the dialog.
+    fillSendTo();
+    ui->SendTo->setEditText(chosen);
+}
+
+void TSendJigsawDlg::ProfileBtnClick()
+{
+    ShowEditMailBox(this);
+    fillSendTo();
+}
+
+void TSendJigsawDlg::reject()
+{
+    // Cancel during the probe stops it; the dialog closes once it has ended.
+    if (probe) {
+        cancelled = true;
+        probe->StopBtnClick();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TSendJigsawDlg::FormClose()
@@ -122,5 +192,5 @@ void SendCurrentJigsaw(QWidget* owner)
     dialog->JigsawPath = path;
     dialog->JigsawTitle = node->Title;
     dialog->FormShow();
-    dialog->exec();
+    ExecDialog(*dialog);
 }

@@ -35,13 +35,24 @@ public:
 
     void FormShow();
     void SendBtnClick();
+    // Picks the recipient from the buddies dialog.
+    void BuddyBtnClick();
+    void ProfileBtnClick();
     void FormClose();
 
 protected:
     void done(int result) override;
+    void reject() override;
 
 private:
+    // SendTo's items: the buddies' user names; the text typed stays.
+    void fillSendTo();
+    // The probe lets the window repaint; meanwhile only Cancel answers, and stops it.
+    void setProbing(bool probing);
+
     std::unique_ptr<Ui::TSendJigsawDlg> ui;
+    class TTransferDlg* probe = nullptr; // the transfer that runs the probe
+    bool cancelled = false;
 };
 
 // Sends the library's current jigsaw: the send dialog with an identity, the

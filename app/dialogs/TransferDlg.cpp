@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/SkinnedWindow.h"
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
@@ -61,6 +62,7 @@ QString showInLibrary(const QString& path)
 TTransferDlg::TTransferDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TTransferDlg>())
 {
     ui->setupUi(this);
+    InstallSkinBackground(this);
     connect(ui->StopBtn, &QPushButton::clicked, this, &TTransferDlg::StopBtnClick);
 }
 

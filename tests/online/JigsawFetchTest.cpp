@@ -133,7 +133,9 @@ TEST_F(JigsawFetch, ANameAlreadyInTheInboxGetsANumber)
     existing.close();
     addWaiting(QStringLiteral("1"), QStringLiteral("beach.jsm"), jigsawBytes(QStringLiteral("Beach")));
     bool created = false;
-    const auto outcome = fetch({.InboxCreated = [&] { created = true; }});
+    TJigsawFetch::THooks hooks;
+    hooks.InboxCreated = [&] { created = true; };
+    const auto outcome = fetch(hooks);
     EXPECT_TRUE(outcome.Messages.isEmpty());
     EXPECT_FALSE(created);
     EXPECT_EQ(outcome.Saved, QStringList({InboxFolder() + "beach 1.jsm"}));

@@ -87,6 +87,21 @@ void TTestMailServer::setBehaviour(Behaviour behaviour)
     Released = false;
 }
 
+void TTestMailServer::setTaskReply(const QString& task, const QByteArray& reply)
+{
+    std::lock_guard lock(Lock);
+    if (reply.isEmpty())
+        TaskReplies.remove(task);
+    else
+        TaskReplies.insert(task, reply);
+}
+
+int TTestMailServer::heldAnswers() const
+{
+    std::lock_guard lock(Lock);
+    return Held;
+}
+
 void TTestMailServer::releaseSlow()
 {
     {
@@ -128,7 +143,9 @@ bool TTestMailServer::misbehave(httplib::Response& response)
     case Behaviour::Normal:
         return false;
     case Behaviour::Slow:
+        ++Held;
         SlowRelease.wait_for(lock, SlowAnswer, [this] { return Released; });
+        --Held;
         return false;
     case Behaviour::HttpError:
         response.status = 500;
@@ -155,14 +172,15 @@ void TTestMailServer::handleForm(const httplib::Request& request, httplib::Respo
     const QString path = QString::fromStdString(request.path);
     {
         std::lock_guard lock(Lock);
-        Log.append({path, body});
+        Log.append({path, body, {}, {}});
     }
     if (misbehave(response))
         return;
     const QString task = formValue(body, QStringLiteral("JBTask"));
     std::lock_guard lock(Lock);
-    const QByteArray reply =
-        path.endsWith(QStringLiteral("mailbox.php")) ? accountTask(task, body) : jigsawTask(task, body);
+    const QByteArray reply = TaskReplies.contains(task)                     ? TaskReplies.value(task)
+                             : path.endsWith(QStringLiteral("mailbox.php")) ? accountTask(task, body)
+                                                                            : jigsawTask(task, body);
     response.set_content(toStd(reply), "text/plain");
 }
 
@@ -170,7 +188,7 @@ void TTestMailServer::handleNews(const httplib::Request& request, httplib::Respo
 {
     {
         std::lock_guard lock(Lock);
-        Log.append({QString::fromStdString(request.path), QByteArray()});
+        Log.append({QString::fromStdString(request.path), QByteArray(), {}, {}});
     }
     if (misbehave(response))
         return;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,8 @@ public:
     void setBehaviour(Behaviour behaviour);
     // Ends every slow answer in progress.
     void releaseSlow();
+    // How many slow answers the server is holding back right now.
+    int heldAnswers() const;
 
     QList<Request> requests() const;
     int countRequests(const QString& pathOrTask) const;
@@ -74,6 +77,9 @@ public:
     static QString formValue(const QByteArray& body, const QString& name);
     // The reply to a real upload that the server accepts (else "0,Sent").
     void setUploadReply(const QByteArray& reply);
+    // Every later form request of the task gets this reply instead of its
+    // own; an empty reply lifts the override.
+    void setTaskReply(const QString& task, const QByteArray& reply);
 
 private:
     void handleForm(const httplib::Request& request, httplib::Response& response);
@@ -93,6 +99,7 @@ private:
     mutable std::mutex Lock;
     std::condition_variable SlowRelease;
     bool Released = false;
+    int Held = 0;
     Behaviour Mode = Behaviour::Normal;
     QList<Account> Accounts;
     QList<QPair<QString, Waiting>> WaitingJigsaws;
@@ -101,4 +108,5 @@ private:
     QList<Request> Log;
     int UploadCounter = 0;
     QByteArray UploadReply;
+    QMap<QString, QByteArray> TaskReplies;
 };

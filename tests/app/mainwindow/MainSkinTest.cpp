@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "SkinCheck.h"
 
 #include "app/dialogs/NewDlg.h"
 #include "app/dialogs/TrayDlg.h"
@@ -80,14 +81,6 @@ TEST_F(MainFormTest, TheJigsawAndTrayDialogsTileTheSkin)
     TTrayDlg trayName(form.get());
     for (QDialog* dialog : {static_cast<QDialog*>(&jigsawInfo), static_cast<QDialog*>(&trayName)}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
-        const QImage shown = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QImage expected(shown.size(), QImage::Format_RGB32);
-        {
-            QPainter canvas(&expected);
-            Skin->PaintBackground(canvas, 0, 0);
-        }
-        // The corners lie in the dialogs' margins, clear of every control.
-        for (const QPoint at : {QPoint(1, 1), QPoint(shown.width() - 2, 1), QPoint(1, shown.height() - 2)})
-            EXPECT_EQ(shown.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
+        ExpectSkinInTheCorners(*dialog);
     }
 }
