@@ -34,7 +34,8 @@ QString runListDialog(QWidget* parent, const QString& proposed)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
-    dialog.selectFile(proposed);
+    // The same place without its "..", so the dialog opens in that folder.
+    dialog.selectFile(QDir::cleanPath(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
