@@ -1,6 +1,7 @@
 #include "library/InstallJigsaws.h"
 
 #include "core/PictureDecoder.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 #include "core/UtilFiles.h"
 #include "engine/JigFileWriter.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <chrono>
 #include <cstring>
@@ -55,23 +55,6 @@ QByteArray cutOnCharBoundary(QByteArray bytes, qsizetype limit)
     return bytes;
 }
 
-QByteArray readWhole(const QString& path, qint64 limit, QString& reason)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return {};
-    }
-    if (file.size() > limit) {
-        reason = QStringLiteral("The file is too large");
-        return {};
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        reason = file.errorString();
-    return bytes;
-}
-
 // The picture's size as the jigsaw will open it, or an error text.
 QImage decodeSupplied(const QByteArray& jpeg, QString& reason)
 {
@@ -95,6 +78,23 @@ QString SlashPath(const QString& s)
     QString result = s;
     result.replace(u'\\', u'/');
     return result;
+}
+
+QByteArray ReadWholeFile(const QString& path, qint64 limit, QString& reason)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return {};
+    }
+    if (file.size() > limit) {
+        reason = QStringLiteral("The file is too large");
+        return {};
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        reason = file.errorString();
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------
@@ -240,9 +240,9 @@ void WriteJigsawFile(const QString& path, TJigHeader header, TJigPlayRecord play
         throw EFileError(QStringLiteral("The thumbnail could not be made"));
     // Written whole beside the target and renamed into place: a full disk
     // never leaves half a jigsaw, nor damages the one it replaces.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(file.errorString());
+    QString reason;
+    if (!WriteWholeFile(path, bytes, TFileAccess::Default, &reason))
+        throw EFileError(reason);
 }
 
 // ---------------------------------------------------------------------------
@@ -268,7 +268,7 @@ public:
             return Result;
         }
         QString reason;
-        List = readWhole(ListPath, maxListBytes, reason);
+        List = ReadWholeFile(ListPath, maxListBytes, reason);
         if (!reason.isEmpty()) {
             installError(ListPath, reason);
             return Result;
@@ -374,7 +374,7 @@ private:
                 Hooks.FolderMade();
         }
         QString reason;
-        const QByteArray jpeg = readWhole(source, maxPictureBytes, reason);
+        const QByteArray jpeg = ReadWholeFile(source, maxPictureBytes, reason);
         const QImage picture = reason.isEmpty() ? decodeSupplied(jpeg, reason) : QImage();
         if (!reason.isEmpty()) {
             installError(source, reason);

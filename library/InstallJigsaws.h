@@ -40,6 +40,9 @@ inline const QString suppliedCreator = QStringLiteral("Velmont");
 // S with every "\" turned into "/".
 QString SlashPath(const QString& s);
 
+// A regular file's bytes, refused past limit; reason tells why nothing came.
+QByteArray ReadWholeFile(const QString& path, qint64 limit, QString& reason);
+
 // Reads "jiglist.txt" as the runtime's text files are read: lines end with
 // LF or CR LF, numbers skip blanks and line ends and may be "$" hexadecimal.
 class TJigListReader {

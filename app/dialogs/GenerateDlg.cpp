@@ -188,6 +188,7 @@ void TGenerateDlg::FormCreate()
     connect(ui->OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
+    connect(ui->JigListBtn, &QPushButton::clicked, this, [this] { JigListBtnClick(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -485,6 +486,7 @@ void TGenerateDlg::FormShow()
 void TGenerateDlg::SetFromHeader(const TJigHeader& header)
 {
     BuildPieceCounts(header.BoardWidth, header.BoardHeight);
+    PicturePath.clear();
     CropItem->setChecked(false);
     ui->SpinEditPieces->setText(QString::number(header.PieceCount));
     SpinEditPiecesChange();

@@ -62,6 +62,19 @@ public:
     // and hands the file to the library.
     void OKBtnClick();
     void HelpBtnClick();
+    // "List!" (developer mode): makes, refreshes or merges the list of
+    // supplied jigsaws, or stores this jigsaw's numbers in its entry; every
+    // run closes the window.
+    void JigListBtnClick();
+
+    // The picture file being made into a jigsaw; empty when the picture came
+    // from elsewhere (a capture, a jigsaw being redesigned).
+    QString PicturePath;
+
+    // The list file chosen in the open dialog (the proposed path given),
+    // empty when cancelled. Tests answer instead of a person.
+    using TListDialog = std::function<QString(QWidget* parent, const QString& proposed)>;
+    static void SetListDialog(TListDialog dialog);
 
     // Sets the window from a jigsaw's header to redesign it: the table of
     // counts for its board size, no crop, its piece count, oddness, style
@@ -114,3 +127,6 @@ private:
 };
 
 extern TGenerateDlg* GenerateDlg;
+// The list "List!" works on: chosen once while the game runs, forgotten after
+// a refresh or a merge.
+extern QString JigListPath;

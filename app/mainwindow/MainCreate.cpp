@@ -118,6 +118,7 @@ void TMainForm::CreateJigsaw(const QString& file, const QString& title)
         return;
     QDir().mkpath(JigsawsFolder());
     NewDlg->Prepare(title, JigsawsFolder(), CreatorName);
+    GenerateDlg->PicturePath = file;
     // A new jigsaw owes nothing to the one in hand before: no mystery mark,
     // no description bytes, no play figures.
     JigsawObj->Clear();

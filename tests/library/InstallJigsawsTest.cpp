@@ -269,3 +269,26 @@ TEST_F(InstallTest, AMissingListOrPictureInstallsNothing)
     EXPECT_TRUE(installed().isEmpty()); // checked before anything is written
     EXPECT_EQ(errors, QStringList{QStringLiteral("File %1missing.jsm could not be found.").arg(supplied())});
 }
+
+TEST_F(InstallTest, AReinstallOnAFullDiskKeepsTheJigsawItReplaces)
+{
+    addPicture(QStringLiteral("a"));
+    const QByteArray list = "a\n50 1 1 2 T\nD#\n";
+    ASSERT_FALSE(install(list).Failed);
+    const QString target = library() + QStringLiteral("a.jsm");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_GT(before.size(), 100);
+    TInstallResult result;
+    {
+        FileSizeLimit full(before.size() - 1);
+        ASSERT_TRUE(full.active());
+        result = install(list);
+    }
+    EXPECT_TRUE(result.Failed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(library()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.jsm")});
+}

@@ -1,6 +1,9 @@
-// The maker's tool that writes a new list of supplied jigsaws for a folder of pictures.
+// The maker's tool that writes a new list of supplied jigsaws for a folder of
+// pictures, merges the picture database into it and updates single entries.
 
 #include "library/JigListBuilder.h"
+#include "common/FileSizeLimit.h"
+#include "common/PictureFixtures.h"
 #include "core/Util.h"
 #include "library/InstallJigsaws.h"
 
@@ -84,4 +87,206 @@ TEST(JigListBuilder, RefreshDrawsTheStylesAgainAndKeepsTheRest)
     EXPECT_TRUE(lines[10].startsWith("120 3 9 ")) << lines[10].toStdString();
     EXPECT_TRUE(lines[10].endsWith(" Three words here\r"));
     EXPECT_EQ(lines[13], "");
+}
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A folder of pictures (empty files will do) with a list beside them.
+class JigListFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + u'/'; }
+    QString list() const { return folder() + QStringLiteral("jiglist.txt"); }
+    void addPicture(const QString& name) const
+    {
+        QDir().mkpath(QFileInfo(folder() + name).absolutePath());
+        ASSERT_TRUE(PictureFixtures::writeFile(folder() + name, QByteArray("jpeg of ") + name.toUtf8()));
+    }
+    bool exists(const QString& name) const { return QFileInfo(folder() + name).isFile(); }
+};
+
+} // namespace
+
+TEST_F(JigListFiles, ANewListNeedsPicturesAndEndsItsLinesWithCrLf)
+{
+    EXPECT_EQ(MakeJigList(list()), QStringLiteral("Can't open file ") + list());
+    EXPECT_FALSE(exists(QStringLiteral("jiglist.txt")));
+
+    addPicture(QStringLiteral("Animals/big_cat.jpg"));
+    addPicture(QStringLiteral("red_sky.jpg"));
+    RandSeed = 3;
+    EXPECT_EQ(MakeJigList(list()), QString());
+    const QList<QByteArray> lines = readBytes(list()).split('\n');
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], "Animals/big_cat\r");
+    EXPECT_TRUE(lines[1].endsWith(" 1 big cat\r")) << lines[1].toStdString();
+    EXPECT_EQ(lines[4], "red_sky\r");
+    EXPECT_TRUE(lines[5].contains(" $00000001 ")) << lines[5].toStdString();
+    EXPECT_EQ(lines[8], "");
+}
+
+TEST_F(JigListFiles, TheDatabaseGivesNamesTitlesAndDescriptions)
+{
+    addPicture(QStringLiteral("Animals/big_cat.jpg"));
+    addPicture(QStringLiteral("red_sky.jpg"));
+    addPicture(QStringLiteral("boat.jpg"));
+    addPicture(QStringLiteral("fence.jpg"));
+    addPicture(QStringLiteral("bare.jpg"));
+    addPicture(QStringLiteral("Taken.jpg"));
+    const QByteArray before = "Animals/big_cat\r\n"
+                              "250 5 $00000000 1 big cat\r\n"
+                              "big cat\r\n"
+                              "#\r\n"
+                              "red_sky\r\n"
+                              "300 7 $00000001 1 red sky\r\n"
+                              "red sky\r\n"
+                              "# not an end\r\n"
+                              "#\r\n"
+                              "boat\r\n"
+                              "120 3 $00000002 4 boat\r\n"
+                              "boat\r\n"
+                              "#\r\n"
+                              "fence\r\n"
+                              "130 8 $00000003 1 fence\r\n"
+                              "fence\r\n"
+                              "#\r\n"
+                              "bare\r\n"
+                              "140 9 $00000004 1 bare\r\n"
+                              "#\r\n";
+    ASSERT_TRUE(PictureFixtures::writeFile(list(), before));
+    ASSERT_TRUE(PictureFixtures::writeFile(
+        folder() + jigDatabaseName,
+        "BIG_CAT.JPG\tA big cat. Asleep, in the sun\tTabby\tAnn Artist\tx\ty\tCC Attrib\r\n"
+        "red_sky.png\tRed sky, at night\tRed_Sky_2\t\t\t\tOwn\r\n"
+        "fence.jpg\tFence\t../outside\tBo\r\n"
+        "bare.jpg\tBare\tTaken\tBo\r\n"
+        "\r\n"));
+
+    EXPECT_EQ(MergeJigDatabase(list()), QString());
+    const QString credit =
+        QStringLiteral("\r\n").repeated(12) + QStringLiteral("Image used under Creative Commons license: ") +
+        creativeCommonsAddress + QStringLiteral("\r\n\r\nOriginal artwork attribution: Ann Artist");
+    const QByteArray after = "Animals/Tabby\r\n" // renamed in its own folder
+                             "250 5 $00000000 1 A big cat\r\n"
+                             "A big cat. Asleep, in the sun" +
+                             credit.toUtf8() +
+                             "\r\n"
+                             "#\r\n"
+                             "Red_Sky_2\r\n" // the extension of the database's name ignored
+                             "300 7 $00000001 1 Red sky\r\n"
+                             "Red sky, at night\r\n"
+                             "# not an end\r\n" // one entry, not two
+                             "#\r\n"
+                             "boat\r\n" // not in the database
+                             "120 3 $00000002 4 boat\r\n"
+                             "boat\r\n"
+                             "#\r\n"
+                             "fence\r\n" // a new name outside the folder is refused
+                             "130 8 $00000003 1 Fence\r\n"
+                             "Fence\r\n"
+                             "#\r\n"
+                             "bare\r\n" // the new name is another picture's
+                             "140 9 $00000004 1 Bare\r\n"
+                             "Bare\r\n" // a description line added before the "#"
+                             "#\r\n";
+    EXPECT_EQ(readBytes(list()), after);
+    struct TFile {
+        const char* name;
+        bool there;
+    };
+    for (const TFile& f : {TFile{"Animals/Tabby.jpg", true}, TFile{"Animals/big_cat.jpg", false},
+                           TFile{"Red_Sky_2.jpg", true}, TFile{"red_sky.jpg", false},
+                           TFile{"fence.jpg", true}, TFile{"bare.jpg", true}, TFile{"Taken.jpg", true}})
+        EXPECT_EQ(exists(QString::fromLatin1(f.name)), f.there) << f.name;
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/../outside.jpg")));
+    EXPECT_EQ(readBytes(folder() + QStringLiteral("Taken.jpg")), "jpeg of Taken.jpg");
+}
+
+TEST_F(JigListFiles, TheEntryOfThePictureBeingMadeGetsItsFourNumbers)
+{
+    const QByteArray list = "Animals/big_cat\n250 5 $00000000 1 big cat\nbig cat\n#\n"
+                            "cat\n300 7 $00000001 3 Just a cat\nA cat.\n#\n";
+    struct TCase {
+        const char* picture;
+        const char* message; // %1 the list
+        int changedLine;     // -1 none
+        const char* parameters;
+    };
+    const TCase cases[] = {
+        {"/home/me/Pics/ANIMALS/Big_Cat.JPG", "", 1, "480 9 $2a 6 big cat"},
+        {"/home/me/Pics/cat.png", "", 5, "480 9 $2a 6 Just a cat"},
+        {"/home/me/Pics/Cats.jpg", "Can't find entry for /home/me/pics/cats.jpg", -1, ""},
+        {"C:\\Pics\\animals\\big_cat.jpg", "", 1, "480 9 $2a 6 big cat"},
+        {"", "Can't find entry for ", -1, ""},
+    };
+    const TJigListSettings settings{480, 9, 42, 6};
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(PictureFixtures::writeFile(this->list(), list));
+        EXPECT_EQ(UpdateJigListEntry(this->list(), QString::fromUtf8(c.picture), settings),
+                  QString::fromUtf8(c.message))
+            << c.picture;
+        const QByteArray now = readBytes(this->list());
+        if (c.changedLine < 0) {
+            EXPECT_EQ(now, list) << c.picture;
+            continue;
+        }
+        QList<QByteArray> lines = list.split('\n');
+        lines[c.changedLine] = c.parameters;
+        EXPECT_EQ(now, lines.join("\r\n")) << c.picture;
+    }
+}
+
+TEST_F(JigListFiles, MissingOrUnreadableFilesAreNamed)
+{
+    const QString gone = folder() + QStringLiteral("gone.txt");
+    const QString folderAsList = folder() + QStringLiteral("Sub/jiglist.txt");
+    QDir().mkpath(folderAsList); // a folder where the list should be
+    EXPECT_EQ(RefreshJigList(gone), QStringLiteral("Can't open file ") + gone);
+    EXPECT_EQ(RefreshJigList(folderAsList), QStringLiteral("Can't open file ") + folderAsList);
+    EXPECT_EQ(UpdateJigListEntry(gone, QStringLiteral("a.jpg"), {}),
+              QStringLiteral("Can't open file ") + gone);
+    EXPECT_EQ(MergeJigDatabase(list()), QStringLiteral("Can't open file jigsaws.txt"));
+    ASSERT_TRUE(
+        PictureFixtures::writeFile(folder() + QStringLiteral("Sub/") + jigDatabaseName, "a\tA\tb\r\n"));
+    EXPECT_EQ(MergeJigDatabase(folderAsList), QStringLiteral("Can't open file ") + folderAsList);
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+TEST_F(JigListFiles, AFailedSaveKeepsTheOldListAndPictures)
+{
+    addPicture(QStringLiteral("big_cat.jpg"));
+    // A list longer than the files the process may now write.
+    const QByteArray old = "big_cat\r\n250 5 $00000000 1 big cat\r\nbig cat\r\n#\r\n"
+                           "other\r\n300 7 $00000001 1 other\r\n" +
+                           QByteArray(3000, 'd') + "\r\n#\r\n";
+    ASSERT_TRUE(PictureFixtures::writeFile(list(), old));
+    ASSERT_TRUE(PictureFixtures::writeFile(folder() + jigDatabaseName, "big_cat.jpg\tBig cat\tTabby\r\n"));
+    const std::function<QString()> steps[] = {
+        [&] { return RefreshJigList(list()); },
+        [&] { return MergeJigDatabase(list()); },
+        [&] {
+            return UpdateJigListEntry(list(), folder() + QStringLiteral("big_cat.jpg"), {1, 2, 3, 4});
+        },
+    };
+    for (const auto& step : steps) {
+        QString message;
+        {
+            FileSizeLimit full(1000);
+            ASSERT_TRUE(full.active());
+            message = step();
+        }
+        EXPECT_EQ(message, QStringLiteral("Can't open file ") + list());
+        EXPECT_EQ(readBytes(list()), old);
+        EXPECT_TRUE(exists(QStringLiteral("big_cat.jpg")));
+        EXPECT_FALSE(exists(QStringLiteral("Tabby.jpg")));
+        EXPECT_EQ(
+            QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            QStringList({QStringLiteral("big_cat.jpg"), QStringLiteral("jiglist.txt"), jigDatabaseName}));
+    }
 }
