@@ -255,6 +255,10 @@ TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const 
         return fault(TPictureFault::Unreadable, unreadableText(reader));
     if (!PictureSizeFits(decoded.size(), limits))
         return fault(TPictureFault::TooLarge, PictureTooLargeText(decoded.size(), limits));
+    // An opaque 32-bit picture already holds 0xff in every alpha byte, so it
+    // is relabelled in place instead of copied.
+    if (decoded.format() == QImage::Format_RGB32)
+        decoded.reinterpretAsFormat(QImage::Format_ARGB32);
     TDecodedPicture result;
     result.Picture = decoded.format() == QImage::Format_ARGB32
                          ? std::move(decoded)
