@@ -202,6 +202,8 @@ QWidget* makeControl(const TOptionControlDef& def, QWidget* parent, QBoxLayout* 
         // The cells area keeps its width; the columns are as many cells as fit in it.
         grid->setFixedWidth(FunGridWidth + 2 * grid->frameWidth() +
                             grid->verticalScrollBar()->sizeHint().width());
+        // Four rows of the cells it opens with show at once.
+        grid->setMinimumHeight(FunGridWidth * 2 / 3 + 2 * grid->frameWidth());
         control = grid;
         layout->addWidget(grid, 1, Qt::AlignHCenter);
         break;
