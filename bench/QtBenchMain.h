@@ -5,11 +5,16 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 // Runs the benchmarks of a program that needs an application object (the
 // board object finds its resources through it; pictures need the codecs),
 // on the offscreen platform unless another one is chosen. Benchmarks of
 // windows pass QApplication.
-template <class Application = QGuiApplication> int RunQtBenchmarks(int argc, char** argv)
+// beforeExit, when given, runs while the application object still exists
+// (windows made by the benchmarks are freed there).
+template <class Application = QGuiApplication>
+int RunQtBenchmarks(int argc, char** argv, const std::function<void()>& beforeExit = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,5 +24,7 @@ template <class Application = QGuiApplication> int RunQtBenchmarks(int argc, cha
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeExit)
+        beforeExit();
     return 0;
 }

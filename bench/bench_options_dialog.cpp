@@ -31,6 +31,8 @@ struct TGame {
     {
         qputenv("TESSELLORA_DATA", data.path().toUtf8());
         qputenv("ALSOFT_DRIVERS", "null");
+        // The supplied jigsaws' installer would end in a message box waiting for a click.
+        TMainForm::InstallOnFirstTick = false;
         Startup = std::make_unique<TStartup>();
         form = std::make_unique<TMainForm>();
         CreateStartupForms(form.get());
@@ -46,10 +48,14 @@ struct TGame {
     std::unique_ptr<TMainForm> form;
 };
 
+// Made by the first benchmark and freed before the application object goes.
+std::unique_ptr<TGame> gameInstance;
+
 TGame& game()
 {
-    static TGame instance;
-    return instance;
+    if (!gameInstance)
+        gameInstance = std::make_unique<TGame>();
+    return *gameInstance;
 }
 
 void BM_ShowDialog(benchmark::State& state)
@@ -90,5 +96,5 @@ BENCHMARK(BM_DrawFunGridLargest)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RunQtBenchmarks<QApplication>(argc, argv);
+    return RunQtBenchmarks<QApplication>(argc, argv, [] { gameInstance.reset(); });
 }

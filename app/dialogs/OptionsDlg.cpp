@@ -12,6 +12,7 @@
 
 #include "core/Config.h"
 #include "core/OptionsStore.h"
+#include "core/SaveFiles.h"
 #include "core/Skin.h"
 #include "core/Sounds.h"
 #include "core/Util.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -108,6 +110,19 @@ int magIndex(int ratio)
     return found == std::end(LoupeRatios) ? -1 : int(found - std::begin(LoupeRatios));
 }
 
+// Every picture format the game reads, all together first, then one by one.
+QString pictureFilter()
+{
+    QStringList all;
+    QStringList each;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format);
+        all.append(pattern);
+        each.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(format).toUpper(), pattern));
+    }
+    return QStringLiteral("All (%1);;").arg(all.join(QLatin1Char(' '))) + each.join(QStringLiteral(";;"));
+}
+
 bool pictureReadable(const QString& path)
 {
     if (Skin && Skin->PictureLoader)
@@ -162,6 +177,26 @@ QSpinBox* TOptionsDlg::Spin(const QString& name) const
     return qobject_cast<QSpinBox*>(Control(name));
 }
 
+TRadioGroup* TOptionsDlg::RadioGroup(const QString& name) const
+{
+    return qobject_cast<TRadioGroup*>(Control(name));
+}
+
+int TOptionsDlg::itemIndex(const QString& name) const
+{
+    if (const TRadioGroup* group = RadioGroup(name))
+        return group->ItemIndex();
+    return Combo(name)->currentIndex();
+}
+
+void TOptionsDlg::setItemIndex(const QString& name, int index)
+{
+    if (TRadioGroup* group = RadioGroup(name))
+        group->SetItemIndex(index);
+    else
+        Combo(name)->setCurrentIndex(index);
+}
+
 void TOptionsDlg::connectHandlers()
 {
     // Every bound control writes its setting at once; code changes (Cancel,
@@ -173,6 +208,8 @@ void TOptionsDlg::connectHandlers()
             continue;
         if (auto* check = qobject_cast<QAbstractButton*>(control); check && def.kind != K::Button) {
             connect(check, &QAbstractButton::toggled, this, [this, name] { storeControl(name); });
+        } else if (auto* group = qobject_cast<TRadioGroup*>(control)) {
+            connect(group, &TRadioGroup::ItemIndexChanged, this, [this, name] { storeControl(name); });
         } else if (auto* combo = qobject_cast<QComboBox*>(control); combo && def.kind == K::Choice) {
             connect(combo, &QComboBox::currentIndexChanged, this, [this, name] { storeControl(name); });
         } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
@@ -199,8 +236,8 @@ void TOptionsDlg::connectHandlers()
         connect(sounds, &QComboBox::editTextChanged, this, &TOptionsDlg::SoundListChange);
     }
     // The reminder is for the player's own choice only, once per choice.
-    if (QComboBox* action = Combo(QStringLiteral("MouseAction")))
-        connect(action, &QComboBox::activated, this, &TOptionsDlg::MouseActionClick);
+    if (TRadioGroup* action = RadioGroup(QStringLiteral("MouseAction")))
+        connect(action, &TRadioGroup::ItemClicked, this, &TOptionsDlg::MouseActionClick);
     if (QTableWidget* cells = grid()) {
         cells->setItemDelegate(new TFunGridDelegate(this));
         cells->setMouseTracking(true);
@@ -216,13 +253,6 @@ void TOptionsDlg::connectHandlers()
     }
     if (auto* size = findChild<QSlider*>(QStringLiteral("TrackBar1")))
         connect(size, &QSlider::valueChanged, this, &TOptionsDlg::TrackBar1Change);
-    // The grid's width is known once its page shows; the columns follow it.
-    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
-        if (ui->PageControl1->widget(page) == ui->FunSheet) {
-            LastPreviewSize = 0;
-            TrackBar1Change();
-        }
-    });
     clicked("SelectAll", &TOptionsDlg::SelectAllClick);
     clicked("SelectNone", &TOptionsDlg::SelectNoneClick);
     connect(ui->OKBtn, &QPushButton::clicked, this, &TOptionsDlg::OKBtnClick);
@@ -243,6 +273,8 @@ void TOptionsDlg::storeControl(const QString& name)
     if (def->binding == B::AtOnce) {
         if (const QAbstractButton* check = Button(name))
             OptionsStore.SetBool(def->setting, check->isChecked());
+        else if (const TRadioGroup* group = RadioGroup(name))
+            OptionsStore.SetInt(def->setting, group->ItemIndex());
         else if (const QComboBox* combo = Combo(name))
             OptionsStore.SetInt(def->setting, combo->currentIndex());
         else if (const QSpinBox* spin = Spin(name))
@@ -281,6 +313,8 @@ void TOptionsDlg::loadControls()
         const QString name = QLatin1String(def.name);
         if (Button(name))
             setButton(name, OptionsStore.Bool(def.setting));
+        else if (TRadioGroup* group = RadioGroup(name))
+            group->SetItemIndex(std::clamp(OptionsStore.Int(def.setting), 0, group->Count() - 1));
         else if (QComboBox* combo = Combo(name))
             combo->setCurrentIndex(std::clamp(OptionsStore.Int(def.setting), 0, combo->count() - 1));
         else if (QSpinBox* spin = Spin(name))
@@ -288,8 +322,8 @@ void TOptionsDlg::loadControls()
     }
     // What waits for Save comes from where the game keeps it.
     Button(QStringLiteral("TrailFixChk"))->setChecked(mainForm->SuppressTrails);
-    Combo(QStringLiteral("MouseAction"))->setCurrentIndex(mainForm->AltRight ? 1 : 0);
-    Combo(QStringLiteral("SnapDist"))->setCurrentIndex(std::clamp(OptionsStore.Int(S::SnapDistance), 0, 4));
+    RadioGroup(QStringLiteral("MouseAction"))->SetItemIndex(mainForm->AltRight ? 1 : 0);
+    RadioGroup(QStringLiteral("SnapDist"))->SetItemIndex(std::clamp(OptionsStore.Int(S::SnapDistance), 0, 4));
     // Another ratio leaves the choice as it was.
     if (const int index = magIndex(mainForm->LoupeRatio); index >= 0)
         Combo(QStringLiteral("MagCombo"))->setCurrentIndex(index);
@@ -366,6 +400,11 @@ void TOptionsDlg::showEvent(QShowEvent* event)
 
 void TOptionsDlg::FormShow()
 {
+    if (Skin) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, ColorDialog1::ToQColor(Skin->GetColor()));
+        setPalette(colours);
+    }
     ApplyDialogFont(this);
     Snapshot.Values.clear();
     for (const TSetting setting : SnapshotSettings)
@@ -380,6 +419,8 @@ void TOptionsDlg::FormShow()
         events->setCurrentRow(0);
 
     FunChanged = false;
+    RecutFailure.clear();
+    FunSaveFailure.clear();
     Templates.ScanFolder();
     FunSelection.clear();
     for (const auto& piece : Templates.List)
@@ -405,6 +446,10 @@ void TOptionsDlg::OKBtnClick()
     for (size_t i = 0; i < FunSelection.size() && i < Templates.List.size(); ++i)
         Templates.List[i]->Enabled = FunSelection[i];
     Templates.RemoveDisabled();
+    FunSaveFailure.clear();
+    if (!Templates.IniPath.isEmpty() && !WriteTextLines(Templates.IniPath, Templates.Disabled))
+        FunSaveFailure = QStringLiteral("The choice of fun pieces could not be written to \"%1\".")
+                             .arg(QDir::toNativeSeparators(Templates.IniPath));
     // The jigsaw in play is cut again with the new choice of fun pieces; a
     // cut that fails leaves the game as it was and is told after closing.
     RecutFailure.clear();
@@ -415,8 +460,8 @@ void TOptionsDlg::OKBtnClick()
         mainForm->PaintBox1->update();
     }
     mainForm->SuppressTrails = Button(QStringLiteral("TrailFixChk"))->isChecked();
-    mainForm->AltRight = Combo(QStringLiteral("MouseAction"))->currentIndex() == 1;
-    const int snap = Combo(QStringLiteral("SnapDist"))->currentIndex();
+    mainForm->AltRight = RadioGroup(QStringLiteral("MouseAction"))->ItemIndex() == 1;
+    const int snap = RadioGroup(QStringLiteral("SnapDist"))->ItemIndex();
     OptionsStore.SetBool(S::SuppressTrails, mainForm->SuppressTrails);
     OptionsStore.SetBool(S::AltRight, mainForm->AltRight);
     OptionsStore.SetInt(S::SnapDistance, snap);
@@ -442,8 +487,8 @@ void TOptionsDlg::CancelBtnClick()
         const QString name = QLatin1String(def->name);
         if (Button(name))
             setButton(name, value != 0);
-        else if (QComboBox* combo = Combo(name))
-            combo->setCurrentIndex(value);
+        else if (RadioGroup(name) || Combo(name))
+            setItemIndex(name, value);
         else if (QSpinBox* spin = Spin(name))
             spin->setValue(value);
     }
@@ -478,7 +523,7 @@ void TOptionsDlg::TrackBar1Change()
     const int size = PreviewSizes[position - 1];
     cells->horizontalHeader()->setDefaultSectionSize(size);
     cells->verticalHeader()->setDefaultSectionSize(size);
-    const int columns = std::max(1, cells->viewport()->width() / size);
+    const int columns = std::max(1, FunGridWidth / size);
     const int count = int(FunSelection.size());
     cells->setColumnCount(columns);
     cells->setRowCount((count + columns - 1) / columns);
@@ -689,46 +734,48 @@ void TOptionsDlg::SkinChkClick()
                    OptionsStore.Text(S::TextureFile));
     }
     update();
-    ui->PageControl1->update();
-    mainForm->UpdateBoardBackground();
-    BoxOptionClick();
-}
-
-void TOptionsDlg::SkinBrowseClick()
-{
-    const TSetting setting = Skin && Skin->DarkMode ? S::DarkSkinFile : S::SkinFile;
-    const QString current = OptionsStore.Text(setting);
-    const QString file = askFile(QString(), current, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp)"));
-    if (file.isEmpty())
-        return;
-    // A picture that cannot be read keeps the skin as it is.
-    if (!pictureReadable(file)) {
-        ShowMessage(QStringLiteral("The picture \"%1\" cannot be read; the skin stays as it is.").arg(file));
-        return;
+    // Passing through another page makes the tab control draw itself afresh.
+    ui->PageControl1->setCurrentWidget(ui->SoundsSheet);
+    ui->PageControl1->setCurrentWidget(ui->DisplaySheet);
+    if (mainForm->BoardReady) {
+        refreshGame();
+        mainForm->ApplySkin();
+        mainForm->PaintBox1->update();
     }
-    OptionsStore.SetText(setting, file);
-    if (QAbstractButton* check = Button(QStringLiteral("SkinChk")); !check->isChecked())
-        check->setChecked(true);
-    else
-        SkinChkClick();
 }
 
-void TOptionsDlg::TextureBrowseClick()
+// The picture starts the dialog in its folder; a chosen picture that cannot
+// be read keeps the old one.
+void TOptionsDlg::browsePicture(TSetting setting, const QString& checkName, const QString& what)
 {
-    const QString file = askFile(QString(), OptionsStore.Text(S::TextureFile),
-                                 QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp)"));
+    const QString current = OptionsStore.Text(setting);
+    const QString start =
+        QFileInfo(current).isFile() ? current : NearestExistingFolder(QFileInfo(current).absolutePath());
+    const QString file = askFile(QString(), start, pictureFilter());
     if (file.isEmpty())
         return;
     if (!pictureReadable(file)) {
         ShowMessage(
-            QStringLiteral("The picture \"%1\" cannot be read; the texture stays as it is.").arg(file));
+            QStringLiteral("The picture \"%1\" cannot be read; the %2 stays as it is.").arg(file, what));
         return;
     }
-    OptionsStore.SetText(S::TextureFile, file);
-    if (QAbstractButton* check = Button(QStringLiteral("TextureChk")); !check->isChecked())
+    OptionsStore.SetText(setting, file);
+    // Checking the box runs the skin's reload through its handler.
+    if (QAbstractButton* check = Button(checkName); !check->isChecked())
         check->setChecked(true);
     else
         SkinChkClick();
+}
+
+void TOptionsDlg::SkinBrowseClick()
+{
+    browsePicture(Skin && Skin->DarkMode ? S::DarkSkinFile : S::SkinFile, QStringLiteral("SkinChk"),
+                  QStringLiteral("skin"));
+}
+
+void TOptionsDlg::TextureBrowseClick()
+{
+    browsePicture(S::TextureFile, QStringLiteral("TextureChk"), QStringLiteral("texture"));
 }
 
 void TOptionsDlg::DisplayDefaultsClick()
@@ -747,7 +794,7 @@ void TOptionsDlg::DisplayDefaultsClick()
         Button(QLatin1String(name))->setChecked(true);
     for (const char* name : {"BigPopup", "ChooseBar"})
         Button(QLatin1String(name))->setChecked(false);
-    Combo(QStringLiteral("BKGMethod"))->setCurrentIndex(0);
+    RadioGroup(QStringLiteral("BKGMethod"))->SetItemIndex(0);
     SkinChkClick();
 }
 

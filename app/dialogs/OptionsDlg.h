@@ -19,6 +19,7 @@ class QPainter;
 class QTableWidget;
 class QSpinBox;
 class TMainForm;
+class TRadioGroup;
 
 // "Preferences": the game's preferences on five pages. Every control is bound
 // to its setting of the settings store through one table; a change goes to
@@ -36,6 +37,7 @@ public:
     QAbstractButton* Button(const QString& name) const;
     QComboBox* Combo(const QString& name) const;
     QSpinBox* Spin(const QString& name) const;
+    TRadioGroup* RadioGroup(const QString& name) const;
 
     // The values Cancel puts back.
     struct TSnapshot {
@@ -52,6 +54,8 @@ public:
     // Why Save could not cut the jigsaw in play again; the main window says
     // so once the dialog has closed.
     QString RecutFailure;
+    // Why Save could not write the choice of fun pieces; told the same way.
+    QString FunSaveFailure;
 
     // The board colour an opened jigsaw should get.
     uint32_t BackgroundColor() const;
@@ -114,6 +118,10 @@ private:
     void refreshGame();
     void enableDependents();
     QString askFile(const QString& title, const QString& start, const QString& filter) const;
+    void browsePicture(TSetting setting, const QString& checkName, const QString& what);
+    // The chosen item of a choice: a radio group or a drop-down list.
+    int itemIndex(const QString& name) const;
+    void setItemIndex(const QString& name, int index);
 
     std::unique_ptr<Ui::TOptionsDlg> ui;
     TMainForm* mainForm = nullptr;

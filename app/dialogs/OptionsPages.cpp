@@ -3,6 +3,7 @@
 #include "app/widgets/Controls.h"
 #include "core/Sounds.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,12 +13,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -27,7 +30,6 @@ using B = TOptionBinding;
 
 constexpr char SoundEvents[] =
     "Join two pieces|Finish a jigsaw|Countdown timer|Show/Hide a tray|Delete a tray|Solve piece on ghost";
-constexpr char FunColumns = 6;
 
 constexpr TOptionControlDef Controls[] = {
     // Sounds
@@ -52,7 +54,7 @@ constexpr TOptionControlDef Controls[] = {
     {1, "Choose fun pieces to include in jigsaws", "NodeLab", K::Label, "Vectors:"},
     // Display
     {2, "Main board", "BKGJigsaw", K::Check, "Changes with jigsaw", S::BKGJigsaw, B::AtOnce, 4050},
-    {2, "Main board", "BKGMethod", K::Choice, "How color changes", S::BKGMethod, B::AtOnce, 4051, nullptr,
+    {2, "Main board", "BKGMethod", K::RadioGroup, "How color changes", S::BKGMethod, B::AtOnce, 4051, nullptr,
      "Use saved jigsaw color|Auto (matching color)|Auto (contrasting color)"},
     {2, "Main board", "BKGLoad", K::Button, "Get current", S::Count, B::None, 4052,
      "Get the color saved in the current jigsaw"},
@@ -76,14 +78,14 @@ constexpr TOptionControlDef Controls[] = {
     {2, "Reset all display settings to default:", "DisplayDefaults", K::Button, "Reset...", S::Count, B::None,
      4050, "Restore all default display settings"},
     // Mouse
-    {3, "Right button", "MouseAction", K::Choice, "Right button", S::AltRight, B::OnSave, 4150, nullptr,
+    {3, "Right button", "MouseAction", K::RadioGroup, "Right button", S::AltRight, B::OnSave, 4150, nullptr,
      "Default|Alternative"},
     {3, "Rubber band", "BandEnclose", K::Check, "Must enclose", S::BandEnclose, B::AtOnce, 4151},
     {3, "Rubber band", "BandHilite", K::Check, "Highlight selection", S::BandHighlight, B::AtOnce, 4151},
     {3, "Rubber band", "BandInclude", K::Radio, "Includes chunks", S::BandInclude, B::AtOnce, 4151},
     {3, "Rubber band", "BandOmit", K::Radio, "Omits chunks", S::Count, B::None, 4151},
-    {3, "Snap distance", "SnapDist", K::Choice, "Snap distance", S::SnapDistance, B::OnSave, 4152, nullptr,
-     "Very Coarse|Coarse|Medium|Fine|Very Fine"},
+    {3, "Snap distance", "SnapDist", K::RadioGroup, "Snap distance", S::SnapDistance, B::OnSave, 4152,
+     nullptr, "Very Coarse|Coarse|Medium|Fine|Very Fine"},
     {3, "Scroll wheel", "WheelHold", K::Check, "Click to hold", S::WheelHold, B::AtOnce, 4153},
     {3, "Scroll wheel", "WheelRot", K::Check, "Scroll to rotate", S::WheelRotate, B::AtOnce, 4153},
     {3, "Scroll wheel", "WheelDir", K::Check, "Clockwise", S::WheelClockwise, B::AtOnce, 4153},
@@ -148,6 +150,11 @@ QWidget* makeControl(const TOptionControlDef& def, QWidget* parent, QBoxLayout* 
         control = new QLabel(caption, parent);
         layout->addWidget(control);
         break;
+    case K::RadioGroup:
+        control = new TRadioGroup(caption, itemsOf(def.items), parent);
+        if (layout)
+            layout->addWidget(control);
+        break;
     case K::Choice: {
         auto* combo = new QComboBox(parent);
         combo->addItems(itemsOf(def.items));
@@ -190,11 +197,15 @@ QWidget* makeControl(const TOptionControlDef& def, QWidget* parent, QBoxLayout* 
     }
     case K::Grid: {
         auto* grid = new QTableWidget(parent);
-        grid->setColumnCount(FunColumns);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // The cells area keeps its width; the columns are as many cells as fit in it.
+        grid->setFixedWidth(FunGridWidth + 2 * grid->frameWidth() +
+                            grid->verticalScrollBar()->sizeHint().width());
+        // Four rows of the cells it opens with show at once.
+        grid->setMinimumHeight(FunGridWidth * 2 / 3 + 2 * grid->frameWidth());
         control = grid;
-        layout->addWidget(grid, 1);
+        layout->addWidget(grid, 1, Qt::AlignHCenter);
         break;
     }
     case K::Slider: {
@@ -215,6 +226,52 @@ QWidget* makeControl(const TOptionControlDef& def, QWidget* parent, QBoxLayout* 
 
 } // namespace
 
+TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent), buttons(new QButtonGroup(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* item = new QRadioButton(items[i], this);
+        buttons->addButton(item, i);
+        layout->addWidget(item);
+    }
+    connect(buttons, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            emit ItemIndexChanged(id);
+    });
+    connect(buttons, &QButtonGroup::idClicked, this, &TRadioGroup::ItemClicked);
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return buttons->checkedId();
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (QAbstractButton* item = buttons->button(index)) {
+        item->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one button on; none is chosen only with the rule lifted.
+    if (QAbstractButton* checked = buttons->checkedButton()) {
+        buttons->setExclusive(false);
+        checked->setChecked(false);
+        buttons->setExclusive(true);
+        emit ItemIndexChanged(-1);
+    }
+}
+
+int TRadioGroup::Count() const
+{
+    return int(buttons->buttons().size());
+}
+
+QRadioButton* TRadioGroup::Item(int index) const
+{
+    return qobject_cast<QRadioButton*>(buttons->button(index));
+}
+
 std::span<const TOptionControlDef> OptionControls()
 {
     return Controls;
@@ -232,6 +289,12 @@ void BuildOptionPages(std::span<QWidget* const> sheets)
             if (def.page != page)
                 continue;
             auto& group = groups[{page, def.group}];
+            // A radio group captioned as its group is that group's box itself.
+            if (!group && def.kind == K::RadioGroup && std::string_view(def.group) == def.caption) {
+                layout->addWidget(makeControl(def, sheets[page], nullptr), count / 2, count % 2);
+                ++count;
+                continue;
+            }
             if (!group) {
                 auto* box = new QGroupBox(QString::fromLatin1(def.group), sheets[page]);
                 group = new QVBoxLayout(box);

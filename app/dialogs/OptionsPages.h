@@ -2,13 +2,30 @@
 
 #include "core/SettingsTable.h"
 
+#include <QGroupBox>
+#include <QStringList>
+
 #include <span>
 
+class QButtonGroup;
+class QRadioButton;
 class QWidget;
 
 // The Preferences' controls, page by page, and the one table that binds each
 // to its setting of the settings store.
-enum class TOptionKind { Check, Radio, Choice, Spin, Button, List, SoundCombo, Grid, Slider, Label };
+enum class TOptionKind {
+    Check,
+    Radio,
+    RadioGroup,
+    Choice,
+    Spin,
+    Button,
+    List,
+    SoundCombo,
+    Grid,
+    Slider,
+    Label
+};
 
 // AtOnce: the store takes every change; OnSave: only Save writes it (the
 // dialog reads it where the game keeps it); None: the control has no setting.
@@ -37,3 +54,30 @@ inline constexpr int OptionPageHelp[] = {3900, 5000, 4000, 4100, 4300};
 
 // Lays out every control of the table on its page (five sheets in tab order).
 void BuildOptionPages(std::span<QWidget* const> sheets);
+
+// A captioned group of radio buttons, one per item, whose value is the index
+// of the chosen item.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
+
+    int ItemIndex() const;
+    // An index outside the items chooses none.
+    void SetItemIndex(int index);
+    int Count() const;
+    QRadioButton* Item(int index) const;
+
+signals:
+    // The choice changed, by the player or by code.
+    void ItemIndexChanged(int index);
+    // The player clicked an item (also the one already chosen).
+    void ItemClicked(int index);
+
+private:
+    QButtonGroup* buttons = nullptr;
+};
+
+// The width of the fun-piece grid's cells area: six cells of the first
+// preview size the dialog opens with.
+inline constexpr int FunGridWidth = 6 * 64;

@@ -9,6 +9,7 @@ void TMainForm::AdvOptionsClick()
     if (!OptionsDlg)
         return;
     ExecDialog(*OptionsDlg);
-    if (!OptionsDlg->RecutFailure.isEmpty())
-        ShowMessage(OptionsDlg->RecutFailure);
+    for (const QString& failure : {OptionsDlg->FunSaveFailure, OptionsDlg->RecutFailure})
+        if (!failure.isEmpty())
+            ShowMessage(failure);
 }

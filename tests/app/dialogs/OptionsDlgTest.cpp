@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
+#include "core/SaveFiles.h"
 #include "core/Skin.h"
 #include "core/Sounds.h"
 #include "engine/CustPiece.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -53,6 +55,7 @@ protected:
     void cancel() { dlg->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click(); }
     QAbstractButton* check(const char* name) { return dlg->Button(QLatin1String(name)); }
     QComboBox* combo(const char* name) { return dlg->Combo(QLatin1String(name)); }
+    TRadioGroup* group(const char* name) { return dlg->RadioGroup(QLatin1String(name)); }
 
     // Gives a bound control another value; returns the number the store should hold.
     int change(const TOptionControlDef& def)
@@ -68,6 +71,10 @@ protected:
                 button->setChecked(!button->isChecked());
             }
             return button->isChecked() ? 1 : 0;
+        }
+        if (TRadioGroup* choice = dlg->RadioGroup(name)) {
+            choice->SetItemIndex((choice->ItemIndex() + 1) % choice->Count());
+            return choice->ItemIndex();
         }
         if (QComboBox* box = dlg->Combo(name)) {
             box->setCurrentIndex((box->currentIndex() + 1) % box->count());
@@ -100,14 +107,18 @@ TEST_F(OptionsDlgTest, OpensOnDisplayWithItsPagesButtonsAndControls)
     EXPECT_EQ(combo("SoundList")->itemText(0), "<none>");
     EXPECT_EQ(combo("SoundList")->count(), 13);
     EXPECT_EQ(combo("MagCombo")->itemText(2), "3 x");
-    EXPECT_EQ(combo("SnapDist")->itemText(4), "Very Fine");
+    EXPECT_EQ(group("SnapDist")->title(), "Snap distance");
+    EXPECT_EQ(group("SnapDist")->Item(4)->text(), "Very Fine");
+    EXPECT_EQ(group("MouseAction")->Item(1)->text(), "Alternative");
+    EXPECT_EQ(group("BKGMethod")->Item(2)->text(), "Auto (contrasting color)");
     EXPECT_EQ(dlg->Spin(QStringLiteral("BoxCreate"))->maximum(), 99);
     EXPECT_EQ(dlg->Spin(QStringLiteral("AutoTime"))->minimum(), 1);
     for (const TOptionControlDef& def : OptionControls()) {
         QWidget* control = dlg->Control(QLatin1String(def.name));
         ASSERT_TRUE(control) << def.name;
-        if (def.helpContext != 0)
+        if (def.helpContext != 0) {
             EXPECT_EQ(HelpContextOf(control), def.helpContext) << def.name;
+        }
     }
     EXPECT_EQ(dlg->Control(QStringLiteral("PreviewSound"))->toolTip(), "Preview sound effect");
     // The laid-out defaults of a first start.
@@ -115,8 +126,13 @@ TEST_F(OptionsDlgTest, OpensOnDisplayWithItsPagesButtonsAndControls)
     EXPECT_TRUE(check("BandInclude")->isChecked());
     EXPECT_FALSE(check("BandOmit")->isChecked());
     EXPECT_TRUE(check("MagLens")->isChecked());
-    EXPECT_EQ(combo("SnapDist")->currentIndex(), 2);
+    EXPECT_EQ(group("SnapDist")->ItemIndex(), 2);
+    EXPECT_EQ(group("BKGMethod")->ItemIndex(), 0);
+    EXPECT_EQ(group("MouseAction")->ItemIndex(), 0);
     EXPECT_EQ(combo("MagCombo")->currentIndex(), 1);
+    // The dialog takes the skin colour.
+    ASSERT_TRUE(Skin);
+    EXPECT_EQ(dlg->palette().color(QPalette::Window), ColorDialog1::ToQColor(Skin->GetColor()));
     dlg->reject();
 }
 
@@ -169,8 +185,8 @@ TEST_F(OptionsDlgTest, TheTwoWindowFlagsAndTheSnapDistanceWaitForSave)
 {
     open();
     check("TrailFixChk")->setChecked(true);
-    combo("MouseAction")->setCurrentIndex(1);
-    combo("SnapDist")->setCurrentIndex(4);
+    group("MouseAction")->Item(1)->click();
+    group("SnapDist")->Item(4)->click();
     cancel();
     EXPECT_FALSE(form->SuppressTrails);
     EXPECT_FALSE(form->AltRight);
@@ -178,10 +194,10 @@ TEST_F(OptionsDlgTest, TheTwoWindowFlagsAndTheSnapDistanceWaitForSave)
 
     open();
     EXPECT_FALSE(check("TrailFixChk")->isChecked());
-    EXPECT_EQ(combo("SnapDist")->currentIndex(), 2);
+    EXPECT_EQ(group("SnapDist")->ItemIndex(), 2);
     check("TrailFixChk")->setChecked(true);
-    combo("MouseAction")->setCurrentIndex(1);
-    combo("SnapDist")->setCurrentIndex(4);
+    group("MouseAction")->Item(1)->click();
+    group("SnapDist")->Item(4)->click();
     save();
     EXPECT_TRUE(form->SuppressTrails);
     EXPECT_TRUE(form->AltRight);
@@ -269,17 +285,22 @@ TEST_F(OptionsDlgTest, TheAlternativeReminderComesOncePerChoiceWithRotationOff)
     form->setChecked(QStringLiteral("Rotation"), false);
     open();
     messages.clear();
-    combo("MouseAction")->setCurrentIndex(1);
+    group("MouseAction")->SetItemIndex(1);
     EXPECT_TRUE(messages.isEmpty()); // a code change is not the player's choice
-    emit combo("MouseAction")->activated(1);
+    group("MouseAction")->SetItemIndex(0);
+    group("MouseAction")->Item(1)->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],
               "Alternative mouse action is enabled. Don't forget to enable \"Options/Rotating Pieces\" "
               "for piece rotation!");
-    emit combo("MouseAction")->activated(0);
-    form->setChecked(QStringLiteral("Rotation"), true);
-    emit combo("MouseAction")->activated(1);
+    group("MouseAction")->Item(0)->click();
     EXPECT_EQ(messages.size(), 1);
+    group("MouseAction")->Item(1)->click(); // each click on "Alternative" reminds again
+    EXPECT_EQ(messages.size(), 2);
+    form->setChecked(QStringLiteral("Rotation"), true);
+    group("MouseAction")->Item(0)->click();
+    group("MouseAction")->Item(1)->click();
+    EXPECT_EQ(messages.size(), 2);
     dlg->reject();
 }
 
@@ -316,7 +337,7 @@ TEST_F(OptionsDlgTest, BoardColourAndDisplayDefaultsTakeEffectAtOnce)
     for (const char* name : {"PriGradient", "SkinChk", "BigMenu"})
         check(name)->setChecked(false);
     check("ChooseBar")->setChecked(true);
-    combo("BKGMethod")->setCurrentIndex(2);
+    group("BKGMethod")->Item(2)->click();
     answer = QMessageBox::No;
     dlg->DisplayDefaultsClick();
     EXPECT_FALSE(check("SkinChk")->isChecked());
@@ -384,6 +405,185 @@ TEST_F(OptionsDlgTest, TheFunPageFlipsOnlyTemplatesAndSaveKeepsTheChoice)
     dlg->SelectAllClick();
     save();
     EXPECT_EQ(int(Templates.List.size()), count);
+}
+
+// The three radio groups: the player's click stores the item's index (at
+// once, or with Save for the two that wait), Cancel puts the old one back.
+TEST_F(OptionsDlgTest, RadioGroupsStoreTheChosenIndexAndCancelRestoresIt)
+{
+    struct Case {
+        const char* name;
+        TSetting setting;
+        bool atOnce;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"BKGMethod", S::BKGMethod, true, 2},
+        {"MouseAction", S::AltRight, false, 1},
+        {"SnapDist", S::SnapDistance, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        const int before = group(c.name)->ItemIndex();
+        ASSERT_NE(before, c.chosen);
+        ASSERT_EQ(OptionsStore.Int(c.setting), before);
+        group(c.name)->Item(c.chosen)->click();
+        EXPECT_EQ(OptionsStore.Int(c.setting), c.atOnce ? c.chosen : before);
+        cancel();
+        EXPECT_EQ(OptionsStore.Int(c.setting), before);
+        open();
+        EXPECT_EQ(group(c.name)->ItemIndex(), before);
+        group(c.name)->Item(c.chosen)->click();
+        save();
+        EXPECT_EQ(OptionsStore.Int(c.setting), c.chosen);
+        open();
+        EXPECT_EQ(group(c.name)->ItemIndex(), c.chosen);
+        group(c.name)->Item(before)->click();
+        save();
+    }
+    EXPECT_FALSE(form->AltRight);
+}
+
+// The grid's cells area keeps its width: the cells of each preview size fill
+// as many columns as fit, six at the size the dialog opens with.
+TEST_F(OptionsDlgTest, TheFunGridColumnsFollowThePreviewSize)
+{
+    open();
+    const int count = int(dlg->FunSelection.size());
+    ASSERT_GT(count, 0);
+    auto* cells = dlg->findChild<QTableWidget*>(QStringLiteral("DrawGrid1"));
+    auto* size = dlg->findChild<QSlider*>(QStringLiteral("TrackBar1"));
+    EXPECT_EQ(cells->columnCount(), 6);
+    EXPECT_EQ(cells->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    const struct {
+        int position, cell, columns;
+    } sizes[] = {{1, 32, 12}, {2, 64, 6}, {3, 96, 4}, {4, 128, 3}, {5, 256, 1}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.position);
+        size->setValue(c.position);
+        EXPECT_EQ(cells->columnCount(), c.columns);
+        EXPECT_EQ(cells->rowCount(), (count + c.columns - 1) / c.columns);
+        EXPECT_EQ(cells->columnWidth(0), c.cell);
+        EXPECT_EQ(cells->rowHeight(0), c.cell);
+        // The last template is in the last cell that holds one, and a click past it changes nothing.
+        const std::vector<uint8_t> before = dlg->FunSelection;
+        dlg->DrawGrid1MouseDown(c.columns - 1, cells->rowCount() - 1);
+        if (count % c.columns != 0) {
+            EXPECT_EQ(dlg->FunSelection, before);
+        }
+        dlg->FunSelection = before;
+    }
+    size->setValue(2);
+    dlg->reject();
+}
+
+// "Pieces.ini" is written by Save; Cancel leaves the file as it was.
+TEST_F(OptionsDlgTest, SaveWritesTheFunPieceChoiceAndCancelLeavesIt)
+{
+    ASSERT_FALSE(Templates.IniPath.isEmpty());
+    const QString ini = Templates.IniPath;
+    ASSERT_TRUE(WriteTextLines(ini, {}));
+    const auto lines = [&] {
+        QFile file(ini);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    open();
+    const QString first = Templates.List.at(0)->Name;
+    dlg->SelectNoneClick();
+    cancel();
+    EXPECT_TRUE(lines().isEmpty());
+
+    open();
+    dlg->DrawGrid1MouseDown(0, 0);
+    save();
+    EXPECT_EQ(lines(), QStringList{first});
+    EXPECT_TRUE(dlg->FunSaveFailure.isEmpty());
+
+    open();
+    dlg->SelectAllClick();
+    cancel();
+    EXPECT_EQ(lines(), QStringList{first});
+    open();
+    dlg->SelectAllClick();
+    save();
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+// The browse buttons through the file chooser the tests answer: what each
+// asks for, where it starts and what it does with the file.
+TEST_F(OptionsDlgTest, BrowseButtonsAskForTheirFilesAndApplyTheChoice)
+{
+    ASSERT_TRUE(Skin);
+    const QString picture = UserDataFolder() + QStringLiteral("chosen.png");
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    const TSetting skinSetting = Skin->DarkMode ? S::DarkSkinFile : S::SkinFile;
+    struct Case {
+        const char* button;
+        TSetting setting; // Count: the sound of the selected event
+        const char* check;
+        const char* filterPart;
+    };
+    const Case cases[] = {
+        {"SndBrowse", S::Count, nullptr, "Wave files (*.wav)"},
+        {"SkinBrowse", skinSetting, "SkinChk", "*.png"},
+        {"TextureBrowse", S::TextureFile, "TextureChk", "*.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        open();
+        if (c.check)
+            check(c.check)->setChecked(false);
+        const QString before = c.setting == S::Count ? QString() : OptionsStore.Text(c.setting);
+        QString start, filter;
+        QString chosen;
+        TOptionsDlg::ChooseFile = [&](const QString&, const QString& from, const QString& filters) {
+            start = from;
+            filter = filters;
+            return chosen;
+        };
+        // Cancelled: nothing changes.
+        dlg->Button(QLatin1String(c.button))->click();
+        EXPECT_TRUE(filter.contains(QLatin1String(c.filterPart))) << filter.toStdString();
+        if (c.setting != S::Count) {
+            EXPECT_EQ(OptionsStore.Text(c.setting), before);
+            // The dialog starts at the current picture, or in its folder.
+            if (QFileInfo(before).isFile()) {
+                EXPECT_EQ(start, before);
+            } else {
+                EXPECT_TRUE(QFileInfo(start).isDir()) << start.toStdString();
+            }
+        }
+        chosen = c.setting == S::Count ? UserDataFolder() + QStringLiteral("ping.wav") : picture;
+        dlg->Button(QLatin1String(c.button))->click();
+        if (c.setting == S::Count) {
+            EXPECT_EQ(combo("SoundList")->currentText(), chosen);
+            EXPECT_EQ(dlg->WorkSounds.at(dlg->findChild<QListWidget*>("SndEventList")->currentRow()), chosen);
+        } else {
+            EXPECT_EQ(OptionsStore.Text(c.setting), chosen);
+            EXPECT_TRUE(check(c.check)->isChecked());
+            const QString loaded = c.setting == S::TextureFile ? Skin->TextureFile
+                                   : Skin->DarkMode            ? Skin->DarkSkinFile
+                                                               : Skin->SkinFile;
+            EXPECT_EQ(loaded, chosen);
+        }
+        cancel();
+    }
+}
+
+// Switching skins passes through the Sounds page and ends on Display.
+TEST_F(OptionsDlgTest, TheSkinSwitchRedrawsTheTabsEndingOnDisplay)
+{
+    open();
+    auto* pages = dlg->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    pages->setCurrentIndex(4);
+    std::vector<int> shown;
+    QObject::connect(pages, &QTabWidget::currentChanged, [&](int page) { shown.push_back(page); });
+    check("SkinChk")->setChecked(false);
+    EXPECT_EQ(shown, (std::vector<int>{0, 2}));
+    EXPECT_FALSE(Skin->SkinChecked);
+    cancel();
 }
 
 } // namespace
