@@ -396,6 +396,18 @@ void TJigFolders::KeepOnDesk()
         keep(*Items[i], Items[i]->Kind == bkFolderIcon ? maxIconTop : maxY);
 }
 
+void TJigFolders::FollowDesk()
+{
+    const auto follow = [](TJigNode& box) {
+        box.Left = deskX(box.RelX);
+        box.Top = deskY(box.RelY);
+    };
+    for (const auto& node : Root()->Nodes)
+        follow(*node);
+    for (size_t i = 1; i < Items.size(); ++i)
+        follow(*Items[i]);
+}
+
 // ---------------------------------------------------------------------------
 // Folder buttons of the tray bar
 
