@@ -17,6 +17,15 @@ namespace {
 
 class DeskPlaces : public MainFormTest {
 protected:
+    const QString storedLines = QStringLiteral("Heron.jsm\u00A60.50000000\u00A60.25000000\u00A63\n"
+                                               "Owl.jsm\u00A60.20000000\u00A60.70000000\u00A64\n"
+                                               "Wren.jsm\u00A60.75000000\u00A60.50000000\u00A65\n");
+
+    QString nodesFile() const
+    {
+        QFile nodes(UserDataFolder() + QLatin1String(nodesLayoutName));
+        return nodes.open(QIODevice::ReadOnly) ? QString::fromUtf8(nodes.readAll()) : QString();
+    }
     void SetUp() override
     {
         QDir(JigsawsFolder()).removeRecursively();
@@ -27,10 +36,7 @@ protected:
         // Stored places, as fractions of the desk.
         QFile nodes(UserDataFolder() + QLatin1String(nodesLayoutName));
         ASSERT_TRUE(nodes.open(QIODevice::WriteOnly));
-        nodes.write(QStringLiteral("Heron.jsm\u00A60.50000000\u00A60.25000000\u00A63\n"
-                                   "Owl.jsm\u00A60.20000000\u00A60.70000000\u00A64\n"
-                                   "Wren.jsm\u00A60.75000000\u00A60.50000000\u00A65\n")
-                        .toUtf8());
+        nodes.write(storedLines.toUtf8());
     }
 
     void TearDown() override
@@ -85,10 +91,12 @@ TEST_F(DeskPlaces, StoredPlacesFallOnTheWindowsFinalDeskAndReadBackAsWritten)
         EXPECT_EQ(first[i].x(), int(std::nearbyint(stored[i].x * desk.width())));
         EXPECT_EQ(first[i].y(), int(std::nearbyint(stored[i].y * desk.height())));
     }
-    // Later runs show them where the first one did: nothing drifts.
+    // Later runs show them where the first one did: nothing drifts, and the
+    // layout file reads back as it was written.
     for (int restart = 0; restart < 3; ++restart) {
         SCOPED_TRACE(restart);
         EXPECT_EQ(run(QSize(1200, 820)), first);
+        EXPECT_EQ(nodesFile(), storedLines);
     }
 }
 
@@ -102,6 +110,9 @@ TEST_F(DeskPlaces, AResizeByThePlayerKeepsThumbnailsWhereTheyLie)
     form->resize(1150, 780);
     QCoreApplication::processEvents();
     EXPECT_EQ(QPoint(heron->Left, heron->Top), before);
+    // Its stored place is the one it was given, not one taken from the new size.
+    EXPECT_EQ(heron->RelX, 0.5);
+    EXPECT_EQ(heron->RelY, 0.25);
 }
 
 } // namespace
