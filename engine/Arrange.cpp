@@ -64,6 +64,14 @@ std::vector<TPoint> ArrangeGridPlaces(const TRect& r, int32_t cellWidth, int32_t
     return places;
 }
 
+TPoint KeepWholeInBox(const TRect& r, TPoint at, int32_t width, int32_t height)
+{
+    const auto keep = [](int64_t value, int64_t low, int64_t high) {
+        return int32_t(std::clamp<int64_t>(std::max(std::min(value, high), low), INT32_MIN, INT32_MAX));
+    };
+    return {keep(at.X, r.Left, int64_t(r.Right) - width), keep(at.Y, r.Top, int64_t(r.Bottom) - height)};
+}
+
 // O(cell width) tries at most.
 TArrangeEdge ArrangeEdgeFor(const TRect& r, int32_t cellWidth, int32_t boardWidth, int32_t boardHeight,
                             int32_t n)

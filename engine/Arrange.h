@@ -20,6 +20,9 @@ struct TArrangeGrid {
 TArrangeGrid ArrangeGridFor(const TRect& r, int32_t cellWidth, int32_t n);
 // The top-left of each of n pieces in the grid, in order. O(n).
 std::vector<TPoint> ArrangeGridPlaces(const TRect& r, int32_t cellWidth, int32_t n);
+// The top-left nearest to at where a piece of width x height lies whole in r;
+// a piece larger than r keeps to r's left or top.
+TPoint KeepWholeInBox(const TRect& r, TPoint at, int32_t width, int32_t height);
 
 // The rings round the edge: the pitch, the grid and the depth of the bands
 // (bandCols: the columns of the left and right bands together, bandRows: the

@@ -812,7 +812,9 @@ private:
     // The tray pressed for a tray's own item, else the board; the box becomes HitBox.
     TBox* CommandBox(TCommandSender sender);
     using TPlaceMaker = std::function<std::vector<TPoint>(const TRect& client, int32_t count)>;
-    void ArrangeBox(TCommandSender sender, bool byShape, bool byColour, const TPlaceMaker& places);
+    // keepWhole: no piece hangs over the box's edge (a turned or large piece is pulled in).
+    void ArrangeBox(TCommandSender sender, bool byShape, bool byColour, const TPlaceMaker& places,
+                    bool keepWhole = false);
     // The rendered background, every box and the back buffer, in play.
     void RedrawWholeBoard();
     // The board control's size.

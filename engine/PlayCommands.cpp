@@ -257,7 +257,8 @@ int32_t TJigsaw::ArrangeSortMode(bool byShape, bool byColour)
 }
 
 // O(n log n) for the sorts; the places themselves are O(n).
-void TJigsaw::ArrangeBox(TCommandSender sender, bool byShape, bool byColour, const TPlaceMaker& places)
+void TJigsaw::ArrangeBox(TCommandSender sender, bool byShape, bool byColour, const TPlaceMaker& places,
+                         bool keepWhole)
 {
     TBox* box = CommandBox(sender);
     if (!box || box->Pieces.empty())
@@ -271,8 +272,11 @@ void TJigsaw::ArrangeBox(TCommandSender sender, bool byShape, bool byColour, con
                  [](const TFormPiece* piece) { return !piece->IsPlaced(); });
     const TRect client = box->ClientRect();
     const std::vector<TPoint> at = places(client, int32_t(loose.size()));
-    for (size_t i = 0; i < loose.size() && i < at.size(); ++i)
-        loose[i]->SetPosition(at[i].X, at[i].Y, client);
+    for (size_t i = 0; i < loose.size() && i < at.size(); ++i) {
+        TFormPiece* piece = loose[i];
+        const TPoint p = keepWhole ? KeepWholeInBox(client, at[i], piece->Width, piece->Height) : at[i];
+        piece->SetPosition(p.X, p.Y, client);
+    }
     box->SortPieces(psChunk);
     Modified = true;
     RepaintRect(box->IsBoard() && BoardBitmap ? BoardBitmap->GetClientRect() : box->BoundsRect());
@@ -280,9 +284,12 @@ void TJigsaw::ArrangeBox(TCommandSender sender, bool byShape, bool byColour, con
 
 void TJigsaw::ArrangeInGrid(TCommandSender sender, bool byShape, bool byColour)
 {
-    ArrangeBox(sender, byShape, byColour, [](const TRect& client, int32_t count) {
-        return ArrangeGridPlaces(client, JigHeader.CellWidth, count);
-    });
+    ArrangeBox(
+        sender, byShape, byColour,
+        [](const TRect& client, int32_t count) {
+            return ArrangeGridPlaces(client, JigHeader.CellWidth, count);
+        },
+        true);
 }
 
 void TJigsaw::ArrangeAtEdge(TCommandSender sender, bool byShape, bool byColour)

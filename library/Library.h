@@ -315,6 +315,9 @@ public:
     void DropThumbnails();
     // Boxes moved back onto a resized desk.
     void KeepOnDesk();
+    // Boxes put again where their stored fractions fall on the desk as it is
+    // now: the window's first size is not always its final one.
+    void FollowDesk();
     void Tidy(TTidySender sender);
     TJigFolder* AddFolder(const QString& name);
     // The folder a folder command at a board point acts on: an icon stands

@@ -164,6 +164,9 @@ bool TJigNode::SetLayoutLine(const QString& line)
     if (!x || !y)
         return false;
     SetPosition(deskX(*x), deskY(*y));
+    // The place is kept as written, whatever the desk's size now.
+    RelX = *x;
+    RelY = *y;
     ZOrder = clampZOrder(readInt(fields[3], 0));
     raiseZCounter(ZOrder);
     Placed = true;
@@ -196,9 +199,14 @@ bool TJigFolder::SetLayoutLine(const QString& line)
     }
     const bool open = fields[1] == QLatin1String("1");
     Open = open;
-    if (Icon)
+    if (Icon) {
         Icon->SetPosition(deskX(fractions[0]), deskY(fractions[1]));
+        Icon->RelX = fractions[0];
+        Icon->RelY = fractions[1];
+    }
     SetPosition(deskX(fractions[2]), deskY(fractions[3]));
+    RelX = fractions[2];
+    RelY = fractions[3];
     Width = uint16_t(
         StoredBoxSide(readInt(fields[6], folderWidthPixels), boxMinWidthPixels, JigConfig.DeskWidth));
     Height = uint16_t(
@@ -386,14 +394,32 @@ void TJigFolders::KeepOnDesk()
     QRect panel = window.controlBounds(ctrlPanelName);
     panel.moveTopLeft(QPoint(keepWithin(panel.left(), maxX), keepWithin(panel.top(), maxY)));
     window.setControlBounds(ctrlPanelName, panel);
+    // Only a box that has to move takes a new stored place: the others keep
+    // theirs, so a desk that changes size (the window taking its final size
+    // after it is shown) never rewrites where the player left them.
     const auto keep = [&](TJigNode& box, int32_t maxTop) {
-        box.SetPosition(keepWithin(box.Left, maxX), keepWithin(box.Top, maxTop));
+        const int32_t x = keepWithin(box.Left, maxX);
+        const int32_t y = keepWithin(box.Top, maxTop);
+        if (x != box.Left || y != box.Top)
+            box.SetPosition(x, y);
     };
     for (const auto& node : Root()->Nodes)
         keep(*node, maxY);
     const int32_t maxIconTop = board.height() - (IconBitmap.Height + iconNameBandPixels);
     for (size_t i = 1; i < Items.size(); ++i)
         keep(*Items[i], Items[i]->Kind == bkFolderIcon ? maxIconTop : maxY);
+}
+
+void TJigFolders::FollowDesk()
+{
+    const auto follow = [](TJigNode& box) {
+        box.Left = deskX(box.RelX);
+        box.Top = deskY(box.RelY);
+    };
+    for (const auto& node : Root()->Nodes)
+        follow(*node);
+    for (size_t i = 1; i < Items.size(); ++i)
+        follow(*Items[i]);
 }
 
 // ---------------------------------------------------------------------------

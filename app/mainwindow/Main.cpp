@@ -479,6 +479,7 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
     if (BoardBitmap->Width != PaintBox1->width() || BoardBitmap->Height != PaintBox1->height())
         JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());
     JigsawObj->Paint(canvas, TRect::fromQRect(PaintBox1->PaintRect));
+    deskPainted = true;
 }
 
 void TMainForm::FormWindowStateChange()

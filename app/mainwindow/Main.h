@@ -524,6 +524,7 @@ private:
     bool created = false;
     bool destroyed = false;
     bool shownOnce = false;        // FormShow has done its work
+    bool deskPainted = false;      // the board has been painted once: the window has its size
     bool tickMessageShown = false; // a play tick's message box is open
     bool inPlayTick = false;       // the play tick (and any dialog it shows) runs
     // The board takes mouse input: it exists, is ready and input is not blocked.

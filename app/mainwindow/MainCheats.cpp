@@ -5,6 +5,7 @@
 #include "app/mainwindow/Main.h"
 #include "core/OptionsStore.h"
 #include "core/SettingsTable.h"
+#include "core/Util.h"
 #include "engine/Jigsaw.h"
 
 #include <QAbstractButton>
@@ -114,6 +115,8 @@ void TMainForm::SolveClick()
     // One auto-solve at a time, and never inside another animation.
     if (!BoardReady || !JigsawObj || !JigsawObj->IsPlaying() || JigsawObj->Busy || !SolveDlg)
         return;
+    // Progress shown while the board solves itself goes with the solve, on every way out.
+    const TProgressScope progress;
     SolveDlg->SetPosition(0);
     SolveDlg->show();
     JigsawObj->SolveGauge = SolveDlg;

@@ -74,11 +74,17 @@ void TMainForm::OpenLibrary()
             return JigFolders ? JigFolders->SaveCurrentGame() : TJigResult::success();
         };
     if (JigsawObj)
-        JigsawObj->LayOutLibrary = [](int32_t width, int32_t height) {
+        JigsawObj->LayOutLibrary = [this](int32_t width, int32_t height) {
             if (!JigFolders)
                 return;
             JigFolders->Root()->SetBoundsRect(Bounds(0, 0, width, height));
             JigFolders->LayoutFolderButtons();
+            // The layout was read before the window took its final size (a
+            // window manager sizes it after it is shown): until the desk is
+            // first painted the stored places follow the desk, so they are
+            // written back as they were read.
+            if (!deskPainted)
+                JigFolders->FollowDesk();
             JigFolders->KeepOnDesk();
         };
     if (JigsawObj) {

@@ -63,6 +63,28 @@ TEST(Arrange, GridInABoxTooSmallForAColumnStillPlacesEveryPiece)
     }
 }
 
+// A piece is pulled in just far enough to lie whole in the box.
+TEST(Arrange, APieceHangingOverTheBoxIsPulledInWhole)
+{
+    const TRect r = Bounds(100, 50, 300, 200);
+    const struct {
+        TPoint at;
+        int32_t w, h;
+        TPoint whole;
+    } cases[] = {
+        {{150, 80}, 40, 40, {150, 80}},   // inside: stays
+        {{380, 80}, 40, 40, {360, 80}},   // over the right edge
+        {{150, 230}, 40, 60, {150, 190}}, // over the bottom (a tall, turned piece)
+        {{390, 240}, 60, 40, {340, 210}}, // over the corner
+        {{90, 40}, 40, 40, {100, 50}},    // over the top-left
+        {{200, 100}, 400, 300, {100, 50}} // larger than the box: keeps to its top-left
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.X << "," << c.at.Y << " " << c.w << "x" << c.h);
+        EXPECT_EQ(KeepWholeInBox(r, c.at, c.w, c.h), c.whole);
+    }
+}
+
 // The walk round a 10 x 8 grid: one ring when each band is one deep, and
 // with two columns a side the inner columns follow after the first lap.
 TEST(Arrange, EdgeWalkGoesClockwiseRingByRing)
@@ -608,6 +630,34 @@ TEST_F(PlayCommands, ABoardNoWiderThanTheCascadeStepStillTakesNewTrays)
         // Arranging on such a board still places every loose piece.
         jigsaw.ArrangeAtEdge(TSender::Board, true, true);
         jigsaw.ArrangeInGrid(TSender::Board, false, false);
+    }
+}
+
+// On a board too small for a pitch of a whole cell, and with turned pieces
+// taller than wide, every arranged piece still lies whole on the board.
+TEST_F(PlayCommands, ArrangeInGridKeepsLargeAndTurnedPiecesWholeOnTheBoard)
+{
+    open(false);
+    TBox* board = jigsaw.Board();
+    for (const QSize size :
+         {QSize(deskWidth, deskHeight), QSize(2 * JigHeader.CellWidth, 2 * JigHeader.CellHeight)}) {
+        SCOPED_TRACE(size.width());
+        jigsaw.SetBoardSize(size.width(), size.height());
+        // Images taller than a cell, as turned pieces of a cut with tall cells have.
+        for (TFormPiece* p : board->Pieces)
+            p->Height += JigHeader.CellHeight;
+        jigsaw.ArrangeInGrid(TSender::Board, false, false);
+        const TRect client = board->ClientRect();
+        for (const TFormPiece* p : board->Pieces) {
+            if (p->IsPlaced())
+                continue;
+            EXPECT_GE(p->X, client.Left);
+            EXPECT_GE(p->Y, client.Top);
+            EXPECT_LE(p->X + p->Width, client.Right);
+            EXPECT_LE(p->Y + p->Height, client.Bottom);
+        }
+        for (TFormPiece* p : board->Pieces)
+            p->Height -= JigHeader.CellHeight;
     }
 }
 

@@ -6,6 +6,9 @@
 #include "common/PackedField.h"
 
 #include "app/dialogs/SolveDlg.h"
+#include "core/Util.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -64,6 +67,51 @@ TEST_F(MainCheats, UndoChosenDuringAnAnimationWaitsForItsEnd)
     QCoreApplication::processEvents();
     EXPECT_EQ(UndoHistory.Undone, 1) << "the undo ran once the animation ended";
     EXPECT_TRUE(JigsawObj->Modified);
+}
+
+// Progress shown while the board solves itself (a piece turned, a tray's
+// pieces drawn) leaves no bar in the status line once the auto-solve is over:
+// solved to the end, stopped by the gauge's Stop, or failed.
+TEST_F(MainCheats, NoProgressBarOutlastsAnAutoSolve)
+{
+    enum class TEnd { Solved, Stopped, Failed };
+    const struct {
+        const char* name;
+        TEnd end;
+    } cases[] = {{"solved", TEnd::Solved}, {"stopped", TEnd::Stopped}, {"failed", TEnd::Failed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openJigsaw();
+        ASSERT_TRUE(SolveDlg);
+        SolveDlg->SetSpeed(10);
+        bool barShown = false;
+        pace.looks = 0;
+        pace.actAt = 3;
+        pace.act = [&] {
+            ShowProgress(0, 20, "Solving: ");
+            ShowProgress(7, 20, "Solving: ");
+            barShown = !form->ProgBar->isHidden();
+            if (c.end == TEnd::Stopped)
+                SolveDlg->close();
+            if (c.end == TEnd::Failed)
+                throw std::runtime_error("out of memory");
+        };
+        if (c.end == TEnd::Failed)
+            EXPECT_THROW(form->SolveClick(), std::runtime_error);
+        else
+            trigger("Solve2");
+        EXPECT_TRUE(barShown) << "the bar showed while the board solved itself";
+        EXPECT_TRUE(form->ProgBar->isHidden());
+        EXPECT_FALSE(SolveDlg->isVisible());
+        EXPECT_FALSE(JigsawObj->Busy);
+        if (c.end == TEnd::Solved) {
+            EXPECT_EQ(packed(JigHeader.SolvedCount), packed(JigHeader.PieceCount));
+        } else {
+            EXPECT_LT(packed(JigHeader.SolvedCount), packed(JigHeader.PieceCount));
+        }
+        pace.act = {};
+        pace.actAt = -1;
+    }
 }
 
 } // namespace
