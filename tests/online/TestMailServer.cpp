@@ -109,6 +109,12 @@ void TTestMailServer::releaseSlow()
         Released = true;
     }
     SlowRelease.notify_all();
+    // Wait until every held answer has woken: a test that sets the slow
+    // behaviour again at once would otherwise hold the old answers anew and
+    // count them as held for its next request.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (heldAnswers() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 QList<TTestMailServer::Request> TTestMailServer::requests() const
