@@ -5,6 +5,7 @@
 // and as slow to decode as a photograph's), saved as a JPEG, read back as a
 // player's picture would be and made into a jigsaw through the engine.
 #include "core/Config.h"
+#include "core/MainWindowLink.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
@@ -111,6 +112,29 @@ inline bool openJigsaw(const QString& jigsawPath)
     jigsaw->FileDialogValues.ScaleOrig = true;
     jigsaw->SetMode(jmPlay);
     return jigsaw->Load(jigsawPath, true, 0, 0, unscaledPercent, 0, -1).ok();
+}
+
+// The screen the first paint is measured on.
+inline constexpr int32_t paintDeskWidthPx = 1920;
+inline constexpr int32_t paintDeskHeightPx = 1080;
+
+// The main window as far as opening needs it: a board of the screen's size,
+// so that a new game scatters its pieces over the whole desk as the game does.
+class TDeskLink : public NullMainWindowLink {
+public:
+    QSize controlSize(const QString&) const override { return {paintDeskWidthPx, paintDeskHeightPx}; }
+};
+
+// A new game of the jigsaw opened on a desk of the fixture's size: the
+// pieces scattered over it and the board painted once, as the player first
+// sees it.
+inline bool openAndPaintJigsaw(const QString& jigsawPath)
+{
+    static TDeskLink desk;
+    setMainWindow(&desk);
+    const bool opened = openJigsaw(jigsawPath);
+    setMainWindow(nullptr);
+    return opened;
 }
 
 // Only what opening cannot do without: the JPEG decoded with the toolkit.

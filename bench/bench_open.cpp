@@ -80,6 +80,24 @@ BENCHMARK(BM_OpenJigsawCold)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// The same up to the first painted board of a 1920 x 1080 desk: the pieces
+// scattered over it and every one drawn once.
+static void BM_OpenAndPaintCold(benchmark::State& state)
+{
+    const auto k = size_t(state.range(0));
+    const QString& path = files().jigsaw(k);
+    for (auto _ : state)
+        if (!openfixture::openAndPaintJigsaw(path))
+            state.SkipWithError("open failed");
+    state.counters["pieces"] = double(JigHeader.PieceCount);
+}
+BENCHMARK(BM_OpenAndPaintCold)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 static void BM_DecodeJpegOnly(benchmark::State& state)
 {
     const auto k = size_t(state.range(0));
