@@ -26,8 +26,10 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: JigsawOpenProbe make W H PIECES JIGSAW JPEG | open JIGSAW | paint JIGSAW | decode JPEG | "
-                         "digest JIGSAW [OUTLINE]\n");
+    std::fprintf(
+        stderr,
+        "usage: JigsawOpenProbe make W H PIECES JIGSAW JPEG | open JIGSAW | paint JIGSAW | decode JPEG | "
+        "digest JIGSAW [OUTLINE]\n");
     return 2;
 }
 
