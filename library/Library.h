@@ -158,6 +158,8 @@ public:
     // Where the thumbnail hides what lies under the box, in desk pixels;
     // empty when it does not hide it whole.
     TRect OpaqueRect() const;
+    // Whether the box's frame, drawn in the mode, hides all under its client area.
+    bool FrameHidesClient(int32_t mode) const;
 
     // Layout: "FileName¦RelX¦RelY¦ZOrder".
     bool SetLayoutLine(const QString& line);

@@ -180,6 +180,43 @@ void TJigNode::EnsureThumbnail()
     MakeThumbnail(client);
 }
 
+// Whether the frame drawn in this mode hides everything under the client
+// area: drawn on a clear bitmap, every pixel there came out opaque. Kept for
+// the last box size, selection and skin asked about.
+bool TJigNode::FrameHidesClient(int32_t mode) const
+{
+    if (!GuiObj || GuiObj->Tray.Width <= 0 || !opaqueReplaces(mode))
+        return false;
+    struct TAnswer {
+        const TGui* Gui = nullptr;
+        const uint8_t* Tray = nullptr;
+        uint32_t BackColor = 0;
+        int32_t Width = -1;
+        int32_t Height = -1;
+        bool Selected = false;
+        int32_t Mode = -1;
+        bool Hides = false;
+    };
+    static TAnswer last;
+    if (last.Gui == GuiObj.get() && last.Tray == GuiObj->Tray.Data() &&
+        last.BackColor == JigConfig.BackColor && last.Width == Width && last.Height == Height &&
+        last.Selected == Selected && last.Mode == mode)
+        return last.Hides;
+    TMyBitmap frame;
+    frame.SetPixelFormat(pf32bit);
+    frame.SetSize(Width, Height);
+    frame.Clear();
+    GuiObj->DrawTrayCached(frame, 0, 0, Width, Height, uint8_t(mode), Selected);
+    const TRect client = OffsetRect(ClientRect(), -Left, -Top);
+    bool hides = !client.isEmpty() && IntersectRect(client, frame.GetClientRect()) == client;
+    for (int32_t y = client.Top; y < client.Bottom && hides; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(frame.ScanLine(y)) + client.Left;
+        hides = std::all_of(row, row + client.width(), [](uint32_t p) { return (p >> 24) == 0xFFu; });
+    }
+    last = {GuiObj.get(), GuiObj->Tray.Data(), JigConfig.BackColor, Width, Height, Selected, mode, hides};
+    return hides;
+}
+
 TRect TJigNode::OpaqueRect() const
 {
     if (!Thumbnail || !ThumbOpaque || Kind != bkJigsaw)
@@ -428,7 +465,8 @@ void TJigFolder::DrawInSight(std::span<TJigNode* const> list, TMyBitmap& target,
             continue;
         }
         node->EnsureThumbnail();
-        const TRect opaque = IntersectRect(node->OpaqueRect(), area);
+        const TRect opaque =
+            IntersectRect(node->FrameHidesClient(mode) ? node->ClientRect() : node->OpaqueRect(), area);
         for (int32_t y = opaque.Top; y < opaque.Bottom; ++y)
             covered.Cover(y, opaque.Left, opaque.Right);
     }
