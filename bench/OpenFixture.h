@@ -125,15 +125,39 @@ public:
     QSize controlSize(const QString&) const override { return {paintDeskWidthPx, paintDeskHeightPx}; }
 };
 
+// What the pieces' drawing keeps (shaded pictures, the shading outside
+// their masks, solid rows), in bytes per piece.
+inline double drawingBytesPerPiece(const TJigsaw& jigsaw)
+{
+    double bytes = 0;
+    for (const auto& piece : jigsaw.Pieces) {
+        bytes += double(piece->SolidRows.capacity() * sizeof(TRowSpan) + piece->OuterShade.capacity());
+        if (const TMyBitmap* image = piece->ShadedImage.get())
+            bytes += double(sizeof(TMyBitmap)) + double(image->DataSize());
+    }
+    return jigsaw.Pieces.empty() ? 0 : bytes / double(jigsaw.Pieces.size());
+}
+
 // A new game of the jigsaw opened on a desk of the fixture's size: the
 // pieces scattered over it and the board painted once, as the player first
-// sees it.
-inline bool openAndPaintJigsaw(const QString& jigsawPath)
+// sees it with the outlines a new player has. The drawing's bytes per piece
+// go to bytesPerPiece when given. Lazily, the first paint makes each piece's
+// drawing as it draws it, as the game did before opening made it ahead.
+inline bool openAndPaintJigsaw(const QString& jigsawPath, double* bytesPerPiece = nullptr,
+                               bool lazily = false)
 {
     static TDeskLink desk;
     setMainWindow(&desk);
-    const bool opened = openJigsaw(jigsawPath);
+    setUpNewUserConfig();
+    JigConfig.OutlineMode = TJigConfig::OutlinePaper;
+    auto jigsaw = std::make_unique<TJigsaw>();
+    jigsaw->DrawingAhead = !lazily;
+    jigsaw->FileDialogValues.ScaleOrig = true;
+    jigsaw->SetMode(jmPlay);
+    const bool opened = jigsaw->Load(jigsawPath, true, 0, 0, unscaledPercent, 0, -1).ok();
     setMainWindow(nullptr);
+    if (bytesPerPiece)
+        *bytesPerPiece = drawingBytesPerPiece(*jigsaw);
     return opened;
 }
 
