@@ -113,6 +113,10 @@ public:
     QString ThumbSource;
     qint64 ThumbStamp = 0;
     qint64 ThumbFileSize = -1;
+    // When the file was last looked at, and how often a kept thumbnail's
+    // file is looked at again while it is drawn (milliseconds).
+    int64_t ThumbCheckedMs = 0;
+    static inline int64_t ThumbRecheckMs = 500;
     // Every pixel of the thumbnail is opaque: it hides what lies under it.
     bool ThumbOpaque = false;
     // Set while the desk is drawn when boxes in front hide the whole client

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,17 @@ void copyPicture(const TMyBitmap* picture, TMyBitmap& into)
         into.SetSize(1, 1);
         into.Clear();
     }
+}
+
+// Milliseconds since the library first asked.
+const QElapsedTimer& libraryClock()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
 }
 
 // A file's change time (ms) and size; (0, -1) when it cannot be read.
@@ -173,11 +185,18 @@ void TJigNode::EnsureThumbnail()
 {
     const TRect client = ClientRect();
     if (Thumbnail && ThumbWidth == client.width() && ThumbHeight == client.height()) {
+        // Scrolling and dragging redraw a box many times a second: its file
+        // is looked at again only now and then.
+        const int64_t now = libraryClock().elapsed();
+        if (now - ThumbCheckedMs < ThumbRecheckMs)
+            return;
+        ThumbCheckedMs = now;
         const QString source = HasSavedGame() ? SavedGamePath() : GetPath();
         if (source == ThumbSource && fileStamp(source) == std::pair(ThumbStamp, ThumbFileSize))
             return;
     }
     MakeThumbnail(client);
+    ThumbCheckedMs = libraryClock().elapsed();
 }
 
 // Whether the frame drawn in this mode hides everything under the client
@@ -436,10 +455,16 @@ void TJigFolders::Paint(TMyBitmap& target, const TRect& clip)
 void TJigFolder::DrawInSight(std::span<TJigNode* const> list, TMyBitmap& target, const TRect* clip,
                              int32_t mode)
 {
-    const TRect area = clip ? IntersectRect(*clip, target.GetClientRect()) : target.GetClientRect();
+    TRect area = clip ? IntersectRect(*clip, target.GetClientRect()) : target.GetClientRect();
+    // The map need reach only as far as the boxes do.
+    TRect reach{};
+    for (const TJigNode* node : list)
+        if (!node->Hidden)
+            reach = UnionRect(reach, IntersectRect(node->BoundsRect(), area));
+    area = reach;
     if (area.isEmpty())
         return;
-    TOcclusionMap covered;
+    thread_local TOcclusionMap covered;
     covered.Reset(area);
     std::vector<TJigNode*> inSight;
     for (size_t i = list.size(); i-- > 0;) {

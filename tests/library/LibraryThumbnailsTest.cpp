@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,6 +214,8 @@ TEST_F(LibraryThumbnails, FolderWindowsReadOnlyTheRowsInView)
 
 TEST_F(LibraryThumbnails, AThumbnailIsMadeAgainWhenItsFileChanges)
 {
+    // Every drawing looks at the file again, not only now and then.
+    const int64_t recheck = std::exchange(TJigNode::ThumbRecheckMs, 0);
     writeColoured(QStringLiteral("j0.jsm"), QStringLiteral("Before"), 0xFFFF0000u);
     JigFolders = std::make_unique<TJigFolders>();
     TJigNode* node = loose(0);
@@ -251,6 +254,7 @@ TEST_F(LibraryThumbnails, AThumbnailIsMadeAgainWhenItsFileChanges)
         paint(desk.GetClientRect());
         EXPECT_EQ(TJigNode::ThumbnailsRead, reads);
     }
+    TJigNode::ThumbRecheckMs = recheck;
 }
 
 TEST_F(LibraryThumbnails, TheLibraryIsBuiltFromHeadersAlone)
