@@ -5,6 +5,7 @@
 // and as slow to decode as a photograph's), saved as a JPEG, read back as a
 // player's picture would be and made into a jigsaw through the engine.
 #include "core/Config.h"
+#include "core/MainWindowLink.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
@@ -111,6 +112,53 @@ inline bool openJigsaw(const QString& jigsawPath)
     jigsaw->FileDialogValues.ScaleOrig = true;
     jigsaw->SetMode(jmPlay);
     return jigsaw->Load(jigsawPath, true, 0, 0, unscaledPercent, 0, -1).ok();
+}
+
+// The screen the first paint is measured on.
+inline constexpr int32_t paintDeskWidthPx = 1920;
+inline constexpr int32_t paintDeskHeightPx = 1080;
+
+// The main window as far as opening needs it: a board of the screen's size,
+// so that a new game scatters its pieces over the whole desk as the game does.
+class TDeskLink : public NullMainWindowLink {
+public:
+    QSize controlSize(const QString&) const override { return {paintDeskWidthPx, paintDeskHeightPx}; }
+};
+
+// What the pieces' drawing keeps (shaded pictures, the shading outside
+// their masks, solid rows), in bytes per piece.
+inline double drawingBytesPerPiece(const TJigsaw& jigsaw)
+{
+    double bytes = 0;
+    for (const auto& piece : jigsaw.Pieces) {
+        bytes += double(piece->SolidRows.capacity() * sizeof(TRowSpan) + piece->OuterShade.capacity());
+        if (const TMyBitmap* image = piece->ShadedImage.get())
+            bytes += double(sizeof(TMyBitmap)) + double(image->DataSize());
+    }
+    return jigsaw.Pieces.empty() ? 0 : bytes / double(jigsaw.Pieces.size());
+}
+
+// A new game of the jigsaw opened on a desk of the fixture's size: the
+// pieces scattered over it and the board painted once, as the player first
+// sees it with the outlines a new player has. The drawing's bytes per piece
+// go to bytesPerPiece when given. Lazily, the first paint makes each piece's
+// drawing as it draws it, as the game did before opening made it ahead.
+inline bool openAndPaintJigsaw(const QString& jigsawPath, double* bytesPerPiece = nullptr,
+                               bool lazily = false)
+{
+    static TDeskLink desk;
+    setMainWindow(&desk);
+    setUpNewUserConfig();
+    JigConfig.OutlineMode = TJigConfig::OutlinePaper;
+    auto jigsaw = std::make_unique<TJigsaw>();
+    jigsaw->DrawingAhead = !lazily;
+    jigsaw->FileDialogValues.ScaleOrig = true;
+    jigsaw->SetMode(jmPlay);
+    const bool opened = jigsaw->Load(jigsawPath, true, 0, 0, unscaledPercent, 0, -1).ok();
+    setMainWindow(nullptr);
+    if (bytesPerPiece)
+        *bytesPerPiece = drawingBytesPerPiece(*jigsaw);
+    return opened;
 }
 
 // Only what opening cannot do without: the JPEG decoded with the toolkit.

@@ -80,6 +80,30 @@ BENCHMARK(BM_OpenJigsawCold)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// The same up to the first painted board of a 1920 x 1080 desk: the pieces
+// scattered over it and every one drawn once. Second arg 1: the pieces'
+// drawing made by the first paint as it draws them, not ahead on all cores.
+static void BM_OpenAndPaintCold(benchmark::State& state)
+{
+    const auto k = size_t(state.range(0));
+    const bool lazily = state.range(1) != 0;
+    const QString& path = files().jigsaw(k);
+    double bytes = 0;
+    for (auto _ : state)
+        if (!openfixture::openAndPaintJigsaw(path, &bytes, lazily))
+            state.SkipWithError("open failed");
+    state.counters["pieces"] = double(JigHeader.PieceCount);
+    state.counters["drawing_bytes_per_piece"] = bytes;
+}
+BENCHMARK(BM_OpenAndPaintCold)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 static void BM_DecodeJpegOnly(benchmark::State& state)
 {
     const auto k = size_t(state.range(0));

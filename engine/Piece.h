@@ -188,6 +188,9 @@ public:
     // Threads that render piece shapes and draw the sheet at once; 0 means
     // one per core. Any number gives the same result.
     int32_t ShapeThreads = 0;
+    // Opening makes every piece's drawing before the first paint; off, the
+    // first paint makes it piece by piece (the same bits either way).
+    bool DrawingAhead = true;
 
     // True while the pieces are shaped, drawn into the sheet or turned with
     // progress shown. Showing progress repaints the window, and a board
@@ -299,6 +302,12 @@ public:
     // DrawPieceList's pictures outside the Wood mode, drawing only what the
     // solid middles of the pieces above leave in sight.
     void DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip) const;
+    // What the first drawing of the piece on the board makes and keeps (its
+    // solid rows and shaded picture), made ahead; safe on several threads at
+    // once for different pieces.
+    void MakePieceDrawing(const TFormPiece& piece) const;
+    // The same for every piece, on all cores. O(pixels of the pieces).
+    void MakeAllPieceDrawings() const;
     // The piece's wood side, unless the piece is hidden.
     void DrawShadow(const TFormPiece& piece, TMyBitmap& target, const TRect* clip) const;
     // The pieces' shapes become target's alpha at their board rectangles.

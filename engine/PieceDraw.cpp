@@ -371,3 +371,17 @@ void TPieces::ApplyPieceTurns(TFormPiece& piece, int32_t extra, std::span<uint8_
     piece.RotateSideShapes(t);
     piece.AtHome = false;
 }
+
+// What DrawPiece and DrawUncovered make of the piece when they first draw it
+// on the board, made now with the same functions: the same bits either way.
+// Reads only the piece and the sheet, so pieces may be made on several threads.
+void TPieces::MakePieceDrawing(const TFormPiece& piece) const
+{
+    if (!PieceSprite || !PieceSheet)
+        return;
+    if (!JigConfig.IsWoodOutline())
+        solidRowsOf(piece, *PieceSheet);
+    const bool outline = JigConfig.OutlineMode != TJigConfig::OutlineNone;
+    if (outline && !(piece.Joined && JigConfig.AutoOutline))
+        shadedImageOf(piece, *PieceSheet, *PieceSprite);
+}

@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TJigFolder;
@@ -107,6 +108,22 @@ public:
     int32_t ThumbWidth = 0;
     int32_t ThumbHeight = 0;
     TRect ThumbRect{};
+    // The file the thumbnail was made from and its change time and size
+    // then: a thumbnail is made again once the file changed.
+    QString ThumbSource;
+    qint64 ThumbStamp = 0;
+    qint64 ThumbFileSize = -1;
+    // When the file was last looked at, and how often a kept thumbnail's
+    // file is looked at again while it is drawn (milliseconds).
+    int64_t ThumbCheckedMs = 0;
+    static inline int64_t ThumbRecheckMs = 500;
+    // Every pixel of the thumbnail is opaque: it hides what lies under it.
+    bool ThumbOpaque = false;
+    // Set while the desk is drawn when boxes in front hide the whole client
+    // area: the box is drawn without its thumbnail, which is not read.
+    bool ThumbHidden = false;
+    // Thumbnails made from jigsaw files so far, counted for the tests.
+    static inline int64_t ThumbnailsRead = 0;
     // Left and Top as fractions of the desk.
     double RelX = 0;
     double RelY = 0;
@@ -137,6 +154,16 @@ public:
     // Saves the game in play as this jigsaw's saved game; the caller shows a failure.
     TJigResult SaveGame();
     void FreeThumbnail() { Thumbnail.reset(); }
+    // The thumbnail for the box's client size, made (its picture read and
+    // scaled) only when it is missing, the size changed or the file changed.
+    void EnsureThumbnail();
+    // The title from the file's header alone.
+    void ReadHeaderTitle();
+    // Where the thumbnail hides what lies under the box, in desk pixels;
+    // empty when it does not hide it whole.
+    TRect OpaqueRect() const;
+    // Whether the box's frame, drawn in the mode, hides all under its client area.
+    bool FrameHidesClient(int32_t mode) const;
 
     // Layout: "FileName¦RelX¦RelY¦ZOrder".
     bool SetLayoutLine(const QString& line);
@@ -268,6 +295,8 @@ public:
 
     // The window's frame, close button, caption and scroll bar.
     void DrawFrame(TMyBitmap& target, int32_t mode);
+    // The desk's boxes, in order, leaving out those hidden under the thumbnails in front.
+    void DrawInSight(std::span<TJigNode* const> list, TMyBitmap& target, const TRect* clip, int32_t mode);
 
     // Layout: the 12 fields of a "Folders.ini" line.
     bool SetLayoutLine(const QString& line);

@@ -10,12 +10,18 @@
 #include "core/Util.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
+#include "engine/Occlusion.h"
 
 #include <QFileInfo>
 #include <QImage>
 
+#include <QDateTime>
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -51,6 +57,44 @@ void copyPicture(const TMyBitmap* picture, TMyBitmap& into)
         into.SetSize(1, 1);
         into.Clear();
     }
+}
+
+// Milliseconds since the library first asked.
+const QElapsedTimer& libraryClock()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
+}
+
+// A file's change time (ms) and size; (0, -1) when it cannot be read.
+std::pair<qint64, qint64> fileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {0, -1};
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
+}
+
+bool allOpaque(const TMyBitmap& picture)
+{
+    if (picture.PixelFormat != pf32bit || picture.Width <= 0 || picture.Height <= 0)
+        return false;
+    for (int32_t y = 0; y < picture.Height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(picture.ScanLine(y));
+        if (!std::all_of(row, row + picture.Width, [](uint32_t p) { return (p >> 24) == 0xFFu; }))
+            return false;
+    }
+    return true;
+}
+
+// Modes in which an opaque pixel drawn replaces what lay under it.
+bool opaqueReplaces(int32_t mode)
+{
+    return mode == bmCopy || mode == bmAlphaBlend || mode == bmMasked;
 }
 
 bool mysteryChecked()
@@ -93,8 +137,11 @@ void TJigNode::MakeThumbnail(const TRect& client)
     Thumbnail = std::make_unique<TMyBitmap>();
     ThumbWidth = client.width();
     ThumbHeight = client.height();
+    ThumbOpaque = false;
     const bool started = HasSavedGame();
     const QString source = started ? SavedGamePath() : GetPath();
+    ThumbSource = source;
+    std::tie(ThumbStamp, ThumbFileSize) = fileStamp(source);
     TJigHeader header{};
     bool readable =
         QFileInfo::exists(source) && TJigsaw::ReadHeader(source, header) && TJigsaw::IsKnownVersion(header);
@@ -104,6 +151,7 @@ void TJigNode::MakeThumbnail(const TRect& client)
             copyPicture(GuiObj ? &GuiObj->Mystery : nullptr, *Thumbnail);
         } else {
             QImage picture;
+            ++ThumbnailsRead;
             readable = TJigsaw::ReadPictureFromFile(source, header, picture, true) && !picture.isNull();
             if (readable)
                 Thumbnail->CopyFromBitmap(picture);
@@ -120,6 +168,81 @@ void TJigNode::MakeThumbnail(const TRect& client)
     Thumbnail->ResampleBilinear(std::max(ThumbRect.width(), 1), std::max(ThumbRect.height(), 1));
     if (readable)
         drawOverlay(*Thumbnail, header, started);
+    ThumbOpaque = allOpaque(*Thumbnail);
+}
+
+// The title the thumbnail's header gives, without reading its picture.
+void TJigNode::ReadHeaderTitle()
+{
+    const QString source = HasSavedGame() ? SavedGamePath() : GetPath();
+    TJigHeader header{};
+    const bool readable =
+        QFileInfo::exists(source) && TJigsaw::ReadHeader(source, header) && TJigsaw::IsKnownVersion(header);
+    Title = readable ? header.Title.toQString() : QFileInfo(FileName).fileName();
+}
+
+void TJigNode::EnsureThumbnail()
+{
+    const TRect client = ClientRect();
+    if (Thumbnail && ThumbWidth == client.width() && ThumbHeight == client.height()) {
+        // Scrolling and dragging redraw a box many times a second: its file
+        // is looked at again only now and then.
+        const int64_t now = libraryClock().elapsed();
+        if (now - ThumbCheckedMs < ThumbRecheckMs)
+            return;
+        ThumbCheckedMs = now;
+        const QString source = HasSavedGame() ? SavedGamePath() : GetPath();
+        if (source == ThumbSource && fileStamp(source) == std::pair(ThumbStamp, ThumbFileSize))
+            return;
+    }
+    MakeThumbnail(client);
+    ThumbCheckedMs = libraryClock().elapsed();
+}
+
+// Whether the frame drawn in this mode hides everything under the client
+// area: drawn on a clear bitmap, every pixel there came out opaque. Kept for
+// the last box size, selection and skin asked about.
+bool TJigNode::FrameHidesClient(int32_t mode) const
+{
+    if (!GuiObj || GuiObj->Tray.Width <= 0 || !opaqueReplaces(mode))
+        return false;
+    struct TAnswer {
+        const TGui* Gui = nullptr;
+        const uint8_t* Tray = nullptr;
+        uint32_t BackColor = 0;
+        int32_t Width = -1;
+        int32_t Height = -1;
+        bool Selected = false;
+        int32_t Mode = -1;
+        bool Hides = false;
+    };
+    static TAnswer last;
+    if (last.Gui == GuiObj.get() && last.Tray == GuiObj->Tray.Data() &&
+        last.BackColor == JigConfig.BackColor && last.Width == Width && last.Height == Height &&
+        last.Selected == Selected && last.Mode == mode)
+        return last.Hides;
+    TMyBitmap frame;
+    frame.SetPixelFormat(pf32bit);
+    frame.SetSize(Width, Height);
+    frame.Clear();
+    GuiObj->DrawTrayCached(frame, 0, 0, Width, Height, uint8_t(mode), Selected);
+    const TRect client = OffsetRect(ClientRect(), -Left, -Top);
+    bool hides = !client.isEmpty() && IntersectRect(client, frame.GetClientRect()) == client;
+    for (int32_t y = client.Top; y < client.Bottom && hides; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(frame.ScanLine(y)) + client.Left;
+        hides = std::all_of(row, row + client.width(), [](uint32_t p) { return (p >> 24) == 0xFFu; });
+    }
+    last = {GuiObj.get(), GuiObj->Tray.Data(), JigConfig.BackColor, Width, Height, Selected, mode, hides};
+    return hides;
+}
+
+TRect TJigNode::OpaqueRect() const
+{
+    if (!Thumbnail || !ThumbOpaque || Kind != bkJigsaw)
+        return {};
+    const TRect client = ClientRect();
+    return Bounds(client.Left + ThumbRect.Left, client.Top + ThumbRect.Top, Thumbnail->Width,
+                  Thumbnail->Height);
 }
 
 void TJigNode::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
@@ -158,8 +281,14 @@ void TJigNode::DrawWhole(TMyBitmap& target, int32_t mode)
     if (GuiObj && GuiObj->Tray.Width > 0)
         GuiObj->DrawTrayCached(target, Left, Top, Width, Height, uint8_t(mode), Selected);
     const TRect client = ClientRect();
-    if (!Thumbnail || ThumbWidth != client.width() || ThumbHeight != client.height())
-        MakeThumbnail(client);
+    if (ThumbHidden) {
+        if (!Thumbnail)
+            ReadHeaderTitle();
+        if (GuiObj)
+            GuiObj->DrawText(target, CaptionRect(), Title, uint8_t(mode));
+        return;
+    }
+    EnsureThumbnail();
     if (GuiObj)
         GuiObj->DrawText(target, CaptionRect(), Title, uint8_t(mode));
     const TRect at =
@@ -263,8 +392,7 @@ void TJigFolder::Draw(TMyBitmap& target, const TRect* clip, int32_t mode)
             list.push_back(node.get());
         std::stable_sort(list.begin(), list.end(),
                          [](const TJigNode* a, const TJigNode* b) { return a->ZOrder < b->ZOrder; });
-        for (TJigNode* node : list)
-            node->Draw(target, clip, mode);
+        DrawInSight(list, target, clip, mode);
         return;
     }
     const TRect bounds = BoundsRect();
@@ -318,4 +446,57 @@ void TJigFolders::Paint(TMyBitmap& target, const TRect& clip)
                      [](const TJigNode* a, const TJigNode* b) { return a->ZOrder < b->ZOrder; });
     for (TJigNode* item : list)
         item->Draw(target, &clip, bmAlphaBlend);
+}
+
+// The desk's boxes from the top one down: a box whose part in the area lies
+// wholly under the opaque thumbnails of boxes in front of it is not drawn,
+// and its thumbnail is not read; what it would have drawn is drawn over
+// anyway. O(boxes x rows of their part in the area).
+void TJigFolder::DrawInSight(std::span<TJigNode* const> list, TMyBitmap& target, const TRect* clip,
+                             int32_t mode)
+{
+    TRect area = clip ? IntersectRect(*clip, target.GetClientRect()) : target.GetClientRect();
+    // The map need reach only as far as the boxes do.
+    TRect reach{};
+    for (const TJigNode* node : list)
+        if (!node->Hidden)
+            reach = UnionRect(reach, IntersectRect(node->BoundsRect(), area));
+    area = reach;
+    if (area.isEmpty())
+        return;
+    thread_local TOcclusionMap covered;
+    covered.Reset(area);
+    std::vector<TJigNode*> inSight;
+    for (size_t i = list.size(); i-- > 0;) {
+        TJigNode* node = list[i];
+        const TRect r = IntersectRect(node->BoundsRect(), area);
+        if (node->Hidden || r.isEmpty())
+            continue;
+        bool seen = false;
+        for (int32_t y = r.Top; y < r.Bottom && !seen; ++y)
+            seen = !covered.Uncovered(y, r.Left, r.Right).empty();
+        if (!seen)
+            continue;
+        inSight.push_back(node);
+        if (node->Kind != bkJigsaw || !opaqueReplaces(mode))
+            continue;
+        // A thumbnail already hidden whatever it shows is not read.
+        const TRect client = IntersectRect(node->ClientRect(), area);
+        bool clientSeen = false;
+        for (int32_t y = client.Top; y < client.Bottom && !clientSeen; ++y)
+            clientSeen = !covered.Uncovered(y, client.Left, client.Right).empty();
+        if (!clientSeen) {
+            node->ThumbHidden = true;
+            continue;
+        }
+        node->EnsureThumbnail();
+        const TRect opaque =
+            IntersectRect(node->FrameHidesClient(mode) ? node->ClientRect() : node->OpaqueRect(), area);
+        for (int32_t y = opaque.Top; y < opaque.Bottom; ++y)
+            covered.Cover(y, opaque.Left, opaque.Right);
+    }
+    for (size_t k = inSight.size(); k-- > 0;) {
+        inSight[k]->Draw(target, clip, mode);
+        inSight[k]->ThumbHidden = false;
+    }
 }

@@ -3,6 +3,9 @@
 //   make WIDTH HEIGHT PIECES JIGSAW JPEG  writes a jigsaw of a photo-like picture
 //                                         and the JPEG that opening it decodes
 //   open JIGSAW                           opens the jigsaw as a new game
+//   paint JIGSAW [lazily]                 opens it on a 1920 x 1080 desk, up to the
+//                                         first painted board; lazily: the pieces'
+//                                         drawing made by that paint, not ahead
 //   decode JPEG                           only decodes the JPEG
 //   digest JIGSAW [OUTLINE]               opens the jigsaw and prints a digest of
 //                                         what opening made (picture, sheet, pieces'
@@ -24,7 +27,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: JigsawOpenProbe make W H PIECES JIGSAW JPEG | open JIGSAW | decode JPEG | "
+    std::fprintf(stderr, "usage: JigsawOpenProbe make W H PIECES JIGSAW JPEG | open JIGSAW | paint JIGSAW "
+                         "[lazily] | decode JPEG | "
                          "digest JIGSAW [OUTLINE]\n");
     return 2;
 }
@@ -110,6 +114,14 @@ int main(int argc, char** argv)
                     int(h.PieceCount), int(h.BoardWidth), int(h.BoardHeight), int(h.CellWidth),
                     int(h.CellHeight), int(h.SheetWidth), int(h.SheetHeight),
                     double(h.SheetWidth) * h.SheetHeight / (double(h.BoardWidth) * h.BoardHeight));
+        return 0;
+    }
+    if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("paint")) {
+        double bytes = 0;
+        if (!openfixture::openAndPaintJigsaw(args[2], &bytes,
+                                             args.size() == 4 && args[3] == QLatin1String("lazily")))
+            return 1;
+        std::printf("%d pieces, %.0f bytes of drawing per piece\n", int(JigHeader.PieceCount), bytes);
         return 0;
     }
     if (args.size() == 3 && args[1] == QLatin1String("decode")) {

@@ -1,0 +1,208 @@
+// Opening a jigsaw makes every piece's drawing (solid rows, shaded picture)
+// on all cores before the first paint. What it makes must be, bit for bit,
+// what drawing each piece lazily makes, and the board must look the same.
+#include "ShapedJigsaw.h"
+#include "engine/JigLimits.h"
+#include "engine/Occlusion.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using shapetest::JigsawCase;
+
+constexpr int32_t deskW = 640;
+constexpr int32_t deskH = 480;
+constexpr int32_t wantedPieces = 30;
+
+struct AheadCase {
+    JigsawCase jigsaw;
+    int32_t outline;
+    bool autoOutline;
+    bool rotation;
+    // Resumed from a saved game with some pieces joined, else a new game.
+    bool resumed;
+};
+
+const AheadCase aheadCases[] = {
+    {{"classic", 1, 6, 0}, TJigConfig::OutlineFoil, false, true, false},
+    {{"blip", 2, 9, 0}, TJigConfig::OutlinePaper, false, true, false},
+    {{"square", 3, 0, 0}, TJigConfig::OutlineCard, false, false, false},
+    {{"star", 4, 5, 0}, TJigConfig::OutlineFoil, true, true, true},
+    {{"round", 5, 9, 0}, TJigConfig::OutlineNone, false, true, false},
+    {{"mixture", 6, 7, 0}, TJigConfig::OutlineWood, false, true, true},
+    {{"fun classic", 1, 8, 4}, TJigConfig::OutlineFoil, false, true, false},
+    {{"fun classic joined", 1, 8, 4}, TJigConfig::OutlinePaper, true, false, true},
+};
+
+// Colour ramps of 240 x 180, so that every piece's picture differs.
+QImage rampPicture()
+{
+    QImage image(240, 180, QImage::Format_ARGB32);
+    for (int32_t y = 0; y < image.height(); ++y)
+        for (int32_t x = 0; x < image.width(); ++x)
+            image.setPixel(x, y,
+                           0xFF000000u | uint32_t(x * 7 % 256) << 16 | uint32_t(y * 5 % 256) << 8 | 99u);
+    return image;
+}
+
+// Everything the drawing of one piece keeps, as bytes.
+QByteArray drawingOf(const TFormPiece& piece)
+{
+    QByteArray bytes;
+    const auto add = [&bytes](const void* data, size_t size) {
+        bytes.append(static_cast<const char*>(data), qsizetype(size));
+    };
+    const auto rows = uint64_t(piece.SolidRows.size());
+    add(&rows, sizeof rows);
+    add(piece.SolidRows.data(), piece.SolidRows.size() * sizeof(TRowSpan));
+    const TMyBitmap* image = piece.ShadedImage.get();
+    const int32_t size[] = {image ? image->Width : -1, image ? image->Height : -1};
+    add(size, sizeof size);
+    if (image)
+        for (int32_t y = 0; y < image->Height; ++y)
+            add(image->ScanLine(y), size_t(image->Width) * 4);
+    const auto shade = uint64_t(piece.OuterShade.size());
+    add(&shade, sizeof shade);
+    add(piece.OuterShade.data(), piece.OuterShade.size());
+    return bytes;
+}
+
+QByteArray boardHash()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(BoardBitmap->Data()),
+                                qsizetype(BoardBitmap->DataSize())));
+    return hash.result();
+}
+
+class DrawingAhead : public shapetest::ShapedJigsaw {
+protected:
+    DrawingAhead()
+    {
+        window.controls[QStringLiteral("PaintBox1")].size = QSize(deskW, deskH);
+        JigConfig.DeskWidth = deskW;
+        JigConfig.DeskHeight = deskH;
+        JigConfig.AntiAlias = true;
+        JigConfig.Shadows = false;
+        JigConfig.GhostPicture = true;
+        JigConfig.GhostLevel = 5;
+        JigConfig.BackColor = 0xAA9877;
+    }
+
+    QString path(const char* name) const { return templateFolder.filePath(QString::fromLatin1(name)); }
+
+    // The case's jigsaw written to a file, and for a resumed case a saved
+    // game of it with some pieces joined; returns the file to open.
+    QString makeFiles(const AheadCase& c)
+    {
+        const JigsawCase& j = c.jigsaw;
+        if (j.funAmount != 0 && Templates.Count() == 0)
+            loadTemplate();
+        jigsaw.SetMode(jmCreate);
+        jigsaw.Picture = rampPicture();
+        RandSeed = 4711;
+        jigsaw.NewHeader(wantedPieces, j.irregularity, j.funAmount, int32_t(j.style));
+        JigHeader.PieceCount =
+            TJigsaw::GridForCount(JigHeader, wantedPieces, jigsaw.Picture.width(), jigsaw.Picture.height());
+        const QString jsm = path("ahead.jsm");
+        EXPECT_TRUE(jigsaw.SaveNewJigsaw(jsm, QStringLiteral("Ahead"), QString(), QString()));
+        if (!c.resumed)
+            return jsm;
+        EXPECT_TRUE(open(jsm, false, true));
+        for (size_t k = 0; k + 1 < jigsaw.Pieces.size(); k += 3) {
+            TRect dirty{};
+            jigsaw.JoinPieces(*jigsaw.Pieces[k], *jigsaw.Pieces[k + 1], dirty);
+        }
+        const QString jss = path("ahead.jss");
+        EXPECT_TRUE(jigsaw.SaveGame(jss, jsm));
+        return jss;
+    }
+
+    // Opens the file (a new game for a .jsm) with the drawing made ahead or not.
+    bool open(const QString& file, bool resumed, bool ahead)
+    {
+        jigsaw.DrawingAhead = ahead;
+        jigsaw.SetMode(jmPlay);
+        RandSeed = 99;
+        if (resumed)
+            return jigsaw.Load(file, false, 0, 0, 0, 0, -1).ok();
+        jigsaw.FileDialogValues.ScaleOrig = true;
+        return jigsaw.Load(file, true, 0, 0, unscaledPercent, 0, -1).ok();
+    }
+
+    // Every piece drawn once on its own, as the board draws a piece that
+    // comes into sight: what was not made yet is made now.
+    void drawEveryPiece()
+    {
+        TMyBitmap scratch;
+        scratch.SetPixelFormat(pf32bit);
+        for (const auto& piece : jigsaw.Pieces) {
+            scratch.SetSize(std::max(piece->BoardRect().Right, 1), std::max(piece->BoardRect().Bottom, 1));
+            TFormPiece* const one[] = {piece.get()};
+            jigsaw.DrawPieceList(one, scratch, nullptr);
+        }
+    }
+
+    std::vector<QByteArray> drawings() const
+    {
+        std::vector<QByteArray> all;
+        for (const auto& piece : jigsaw.Pieces)
+            all.push_back(drawingOf(*piece));
+        return all;
+    }
+
+    // The pieces where the given places put them, and the whole board drawn again.
+    QByteArray boardWithPiecesAt(const std::vector<TPoint>& places)
+    {
+        for (size_t k = 0; k < jigsaw.Pieces.size(); ++k) {
+            jigsaw.Pieces[k]->X = places[k].X;
+            jigsaw.Pieces[k]->Y = places[k].Y;
+        }
+        jigsaw.RedrawRect(BoardBitmap->GetClientRect());
+        return boardHash();
+    }
+};
+
+TEST_F(DrawingAhead, OpeningMakesWhatTheFirstDrawingsWouldMake)
+{
+    for (const AheadCase& c : aheadCases) {
+        SCOPED_TRACE(c.jigsaw.name);
+        JigConfig.OutlineMode = c.outline;
+        JigConfig.AutoOutline = c.autoOutline;
+        JigConfig.Rotation = c.rotation;
+        const QString file = makeFiles(c);
+
+        ASSERT_TRUE(open(file, c.resumed, true)) << window.messages.join(QLatin1Char('\n')).toStdString();
+        const std::vector<QByteArray> ahead = drawings();
+        std::vector<TPoint> places;
+        for (const auto& piece : jigsaw.Pieces)
+            places.push_back({piece->X, piece->Y});
+        const QByteArray aheadBoard = boardWithPiecesAt(places);
+        // Made ahead, nothing is left for the drawing to make.
+        drawEveryPiece();
+        EXPECT_EQ(drawings(), ahead);
+
+        ASSERT_TRUE(open(file, c.resumed, false));
+        drawEveryPiece();
+        const std::vector<QByteArray> lazy = drawings();
+        ASSERT_EQ(lazy.size(), ahead.size());
+        for (size_t k = 0; k < lazy.size(); ++k)
+            EXPECT_EQ(lazy[k], ahead[k]) << "piece " << k;
+        EXPECT_EQ(boardWithPiecesAt(places), aheadBoard);
+
+        // The outline modes that draw shading keep a shaded picture per piece.
+        if (c.outline != TJigConfig::OutlineNone && !c.autoOutline) {
+            for (const auto& piece : jigsaw.Pieces) {
+                EXPECT_NE(piece->ShadedImage, nullptr);
+            }
+        }
+    }
+}
+
+} // namespace
