@@ -1,4 +1,7 @@
 #include "core/MyBitmaps.h"
+#include "engine/Mural.h"
+
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -125,5 +128,34 @@ static void BM_ResampleBilinearFullHd(benchmark::State& state)
     countFullHd(state);
 }
 BENCHMARK(BM_ResampleBilinearFullHd)->Unit(benchmark::kMillisecond);
+
+// The board's background at full HD: colour, shading or texture, and a
+// ghost picture covering most of it, as painted when a jigsaw opens.
+void BM_MuralRenderFullHd(benchmark::State& state)
+{
+    const bool textured = state.range(0) != 0;
+    TMyBitmap texture;
+    fillPattern(texture, 256, 256);
+    QImage picture(1600, 1000, QImage::Format_ARGB32);
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+        for (int32_t x = 0; x < picture.width(); ++x)
+            row[x] = 0xFF000000u | uint32_t(x * 2654435761u + uint32_t(y) * 40503u) >> 8;
+    }
+    TMural mural;
+    mural.Color = 0x80A0C0;
+    mural.Gradient = true;
+    mural.UseTexture = textured;
+    mural.Texture = &texture;
+    mural.Resize(fullHdWidth, fullHdHeight);
+    mural.SetPicture(&picture, false);
+    mural.SetPicturePos(160, 40);
+    for (auto _ : state) {
+        mural.Render(true);
+        benchmark::DoNotOptimize(mural.Image.Data());
+    }
+    countFullHd(state);
+}
+BENCHMARK(BM_MuralRenderFullHd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
