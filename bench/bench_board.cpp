@@ -197,6 +197,9 @@ static void BM_RedrawRect200(benchmark::State& state)
             touching += IntersectRect(p->BoardRect(), r).isEmpty() ? 0 : 1;
     }
     state.counters["touching"] = touching / samples;
+    // What the board's piece index holds, per piece.
+    state.counters["index_bytes_per_piece"] =
+        double(jigsaw.Board()->PieceIndex.MemoryBytes()) / double(std::max<size_t>(jigsaw.Pieces.size(), 1));
 }
 // 1000 and 10000 asked for give 988 and 10375 pieces.
 BENCHMARK(BM_RedrawRect200)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
