@@ -73,18 +73,23 @@ for g in "${games[@]}"; do
         sleep 2
         [ "$(ls "$data/Jigsaws" 2>/dev/null | wc -l)" -ge 22 ] && break
     done
-    sleep 3
-    xdotool key Return
+    # The "installation complete" message.
+    sleep 5
+    xdotool key Escape
     cp "$work/p10000.jsm" "$data/Jigsaws/Violet_dusk.jsm"
     xdotool mousemove 468 620 click --repeat 2 --delay 80 1
-    sleep 8
-    xdotool key Escape
+    sleep 10
+    # The tip shown at the first game.
+    for tip in $(xdotool search --onlyvisible --name "Tip of" 2>/dev/null); do
+        xdotool windowfocus "$tip" key Escape
+    done
     sleep 1
     window="$(xdotool search --onlyvisible --name "Tessellora" | head -1)"
     echo "== $g" >&2
-    for at in "700 400" "500 600" "1100 500"; do
+    for at in "700 400" "500 600" "1100 500" "900 300" "300 700"; do
         # shellcheck disable=SC2086
         point="$(piece_point $at)"
+        [ -n "$point" ] || continue
         # shellcheck disable=SC2086
         "$probe" "$window" $point "$steps" | tail -1
     done
