@@ -482,10 +482,10 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
     // places do not bring the board between them along.
     if (JigsawObj->IsCreating()) {
         JigsawObj->Paint(canvas, TRect::fromQRect(PaintBox1->PaintRect));
-        return;
+    } else {
+        for (const QRect& r : PaintBox1->PaintRegion)
+            JigsawObj->Paint(canvas, TRect::fromQRect(r));
     }
-    for (const QRect& r : PaintBox1->PaintRegion)
-        JigsawObj->Paint(canvas, TRect::fromQRect(r));
 }
 
 void TMainForm::FormWindowStateChange()
