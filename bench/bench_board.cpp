@@ -1,6 +1,8 @@
 // Drawing the board: a full redraw of a 1920 x 1080 board with the loose
 // pieces of a 3000 x 2000 jigsaw (Foil outline), the redraw of a 200 x 200
-// rectangle, and one drag frame of a 20-piece chunk. One core.
+// rectangle, and one drag frame of a 20- or 100-piece chunk. One core. Each
+// reports a memcpy of the same bytes measured in the same run ("memcpy_us")
+// and its own time as a multiple of it ("x_memcpy").
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
@@ -12,8 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,6 +89,42 @@ TBenchBoard& board(int32_t wanted)
     return instance;
 }
 
+using benchClock = std::chrono::steady_clock;
+
+double microsSince(benchClock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(benchClock::now() - start).count();
+}
+
+// The median time of a memcpy of `bytes` between two buffers, in microseconds.
+double memcpyMicros(size_t bytes)
+{
+    std::vector<uint8_t> from(bytes, 1);
+    std::vector<uint8_t> to(bytes, 0);
+    constexpr int32_t rounds = 41;
+    const int32_t copiesPerRound =
+        int32_t(std::clamp<size_t>((size_t(64) << 20) / std::max<size_t>(bytes, 1), 1, 200));
+    std::vector<double> times;
+    for (int32_t r = 0; r < rounds; ++r) {
+        const auto start = benchClock::now();
+        for (int32_t k = 0; k < copiesPerRound; ++k) {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::ClobberMemory();
+        }
+        times.push_back(microsSince(start) / copiesPerRound);
+    }
+    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
+    return times[size_t(rounds / 2)];
+}
+
+// Puts the memcpy of `bytes` beside the loop's mean time per iteration.
+void reportBesideMemcpy(benchmark::State& state, double loopMicros, size_t bytes)
+{
+    const double copy = memcpyMicros(bytes);
+    state.counters["memcpy_us"] = copy;
+    state.counters["x_memcpy"] = loopMicros / double(std::max<int64_t>(state.iterations(), 1)) / copy;
+}
+
 } // namespace
 
 // Everything on the board drawn again: background, ghost picture and every piece.
@@ -90,10 +132,12 @@ static void BM_FullRedraw(benchmark::State& state)
 {
     TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
     const TRect whole = BoardBitmap->GetClientRect();
+    const auto start = benchClock::now();
     for (auto _ : state) {
         jigsaw.RedrawRect(whole);
         benchmark::DoNotOptimize(BoardBitmap->Data());
     }
+    reportBesideMemcpy(state, microsSince(start), size_t(whole.width()) * size_t(whole.height()) * 4);
     state.counters["pieces"] = double(jigsaw.Pieces.size());
     double area = 0;
     double shade = 0;
@@ -133,6 +177,7 @@ static void BM_RedrawRect200(benchmark::State& state)
 {
     TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
     int32_t k = 0;
+    const auto start = benchClock::now();
     for (auto _ : state) {
         const int32_t x = (k * 397) % (boardWidthPx - redrawSidePx);
         const int32_t y = (k * 211) % (boardHeightPx - redrawSidePx);
@@ -140,6 +185,7 @@ static void BM_RedrawRect200(benchmark::State& state)
         jigsaw.RedrawRect(Bounds(x, y, redrawSidePx, redrawSidePx));
         benchmark::DoNotOptimize(BoardBitmap->Data());
     }
+    reportBesideMemcpy(state, microsSince(start), size_t(redrawSidePx) * redrawSidePx * 4);
     state.counters["pieces"] = double(jigsaw.Pieces.size());
     // How many pieces a rectangle meets on average: what the cost follows.
     double touching = 0;
@@ -151,24 +197,31 @@ static void BM_RedrawRect200(benchmark::State& state)
             touching += IntersectRect(p->BoardRect(), r).isEmpty() ? 0 : 1;
     }
     state.counters["touching"] = touching / samples;
+    // What the board's piece index holds, per piece.
+    state.counters["index_bytes_per_piece"] =
+        double(jigsaw.Board()->PieceIndex.MemoryBytes()) / double(std::max<size_t>(jigsaw.Pieces.size(), 1));
 }
+// 1000 and 10000 asked for give 988 and 10375 pieces.
 BENCHMARK(BM_RedrawRect200)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// One frame of dragging a 20-piece chunk: the last frame restored, the image
-// drawn lifted at its new place, the rectangles merged and invalidated.
+// One frame of dragging a chunk of columns x rows pieces: the last frame
+// restored, the image drawn lifted at its new place, the rectangles merged
+// and invalidated. Arguments: pieces asked for, chunk columns, chunk rows.
 static void BM_DragFrame(benchmark::State& state)
 {
-    TJigsaw& jigsaw = *board(1000).Jigsaw;
+    TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
+    const auto chunkColumns = int32_t(state.range(1));
+    const auto chunkRowCount = int32_t(state.range(2));
     const int32_t cols = JigHeader.Cols;
-    // A 5 x 4 block of the grid, assembled as a chunk at (600, 300).
+    // A block of the grid, assembled as a chunk at (600, 300).
     jigsaw.DragList.clear();
     const TFormPiece& origin = *jigsaw.Pieces[0];
     TRect chunk{};
-    for (int32_t j = 0; j < chunkRows; ++j)
-        for (int32_t i = 0; i < chunkCols; ++i) {
+    for (int32_t j = 0; j < chunkRowCount; ++j)
+        for (int32_t i = 0; i < chunkColumns; ++i) {
             TFormPiece& p = *jigsaw.Pieces[size_t(j * cols + i)];
-            p.X = 600 + p.SourceX - origin.SourceX;
-            p.Y = 300 + p.SourceY - origin.SourceY;
+            p.SetPosition(600 + p.SourceX - origin.SourceX, 300 + p.SourceY - origin.SourceY,
+                          BoardBitmap->GetClientRect());
             jigsaw.DragList.push_back(&p);
             chunk = UnionRect(chunk, p.BoardRect());
         }
@@ -179,6 +232,7 @@ static void BM_DragFrame(benchmark::State& state)
     jigsaw.BuildDragImage(0);
     const int32_t lift = jigsaw.DragStep(0);
     int32_t k = 0;
+    const auto start = benchClock::now();
     for (auto _ : state) {
         const int32_t dx = (k * 7) % 400;
         const int32_t dy = (k * 5) % 300;
@@ -187,11 +241,16 @@ static void BM_DragFrame(benchmark::State& state)
         jigsaw.DrawDragImageLifted(OffsetRect(jigsaw.DragRect, dx, dy), lift);
         jigsaw.Dirty->Update();
     }
+    const double loop = microsSince(start);
     jigsaw.Dirty->Erase();
     TPieces::HidePieces(jigsaw.DragList, false);
-    state.counters["image_px"] = double(jigsaw.DragImage->Width) * jigsaw.DragImage->Height;
+    jigsaw.DragList.clear();
+    const size_t imagePixels = size_t(jigsaw.DragImage->Width) * size_t(jigsaw.DragImage->Height);
+    state.counters["image_px"] = double(imagePixels);
+    state.counters["pieces"] = double(jigsaw.Pieces.size());
+    reportBesideMemcpy(state, loop, imagePixels * 4);
 }
-BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragFrame)->Args({1000, 5, 4})->Args({10000, 10, 10})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

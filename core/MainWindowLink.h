@@ -47,6 +47,13 @@ public:
     }
     // Paints the board at once when the player asked for no motion trails.
     virtual void updateBoardNow() = 0;
+    // Marks the part of the magnifier lens's view that shows rectangle r of
+    // the board for repainting.
+    virtual void invalidateLensView(const QRect& r)
+    {
+        (void)r;
+        invalidateRect(QStringLiteral("PaintBox3"), QRect());
+    }
     // Lets the toolkit handle pending events during long work and animations.
     virtual void processMessages() = 0;
     // Enables the ghost-strength buttons as the window's ghost level and the

@@ -472,6 +472,7 @@ TFormPiece* TBox::GetPiece(int32_t i) const
 void TBox::AddPieces(std::span<TFormPiece* const> list)
 {
     Pieces.reserve(Pieces.size() + list.size());
+    PieceLayoutChanged();
     for (TFormPiece* piece : list) {
         Pieces.push_back(piece);
         piece->Box = TrayNo;
@@ -479,11 +480,24 @@ void TBox::AddPieces(std::span<TFormPiece* const> list)
     }
 }
 
+TPieceList TBox::PiecesUnder(int32_t x, int32_t y) const
+{
+    thread_local std::vector<uint32_t> at;
+    if (!PieceIndex.QueryPoint(Pieces, x, y, at))
+        return Pieces;
+    TPieceList under;
+    under.reserve(at.size());
+    for (const uint32_t z : at)
+        under.push_back(Pieces[z]);
+    return under;
+}
+
 TFormPiece* TBox::PieceAt(int32_t x, int32_t y, bool alphaTest) const
 {
     if (!ClientRect().contains(x, y))
         return nullptr;
-    for (auto it = Pieces.rbegin(); it != Pieces.rend(); ++it) {
+    const TPieceList under = PiecesUnder(x, y);
+    for (auto it = under.rbegin(); it != under.rend(); ++it) {
         TFormPiece* piece = *it;
         if (piece->BoardRect().contains(x, y) && (!alphaTest || piece->ContainsPoint(x, y)))
             return piece;
@@ -497,7 +511,8 @@ void TBox::PiecesAt(int32_t x, int32_t y, TFormPiece*& opaque, TFormPiece*& any)
     any = nullptr;
     if (!ClientRect().contains(x, y))
         return;
-    for (auto it = Pieces.rbegin(); it != Pieces.rend() && !(opaque && any); ++it) {
+    const TPieceList under = PiecesUnder(x, y);
+    for (auto it = under.rbegin(); it != under.rend() && !(opaque && any); ++it) {
         TFormPiece* piece = *it;
         if (piece->Hidden || !piece->BoardRect().contains(x, y))
             continue;

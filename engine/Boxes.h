@@ -110,6 +110,8 @@ public:
     bool HasButton = false;
     QString Name;
     TPieceList Pieces;
+    // Where Pieces lie, for drawing and hit tests of small areas.
+    mutable TPieceIndex PieceIndex;
     uint8_t Kind = bkTray;
     uint32_t Colour = 0; // toolkit colour of a tray's background
     bool Open = true;
@@ -156,6 +158,9 @@ public:
     // Topmost visible pieces under the point: with an opaque pixel, and with
     // the rectangle alone.
     void PiecesAt(int32_t x, int32_t y, TFormPiece*& opaque, TFormPiece*& any) const;
+    // The pieces whose rectangles may hold the point, in list order: those
+    // the index finds, or every piece where it finds none quicker.
+    TPieceList PiecesUnder(int32_t x, int32_t y) const;
     void SortPieces(int32_t mode) { SortPieceList(Pieces, mode); }
     QString GetName() const { return Name; }
     // Keeps the first 128 characters; the button's hint follows.

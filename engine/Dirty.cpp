@@ -9,7 +9,6 @@ namespace {
 
 // The board's paint box on the main window.
 const QString lensPanelName = QStringLiteral("LensPanel");
-const QString lensViewName = QStringLiteral("PaintBox3");
 const QString boardControlName = QStringLiteral("PaintBox1");
 // Invalidated rectangles grow by this much on every side, for the edge
 // pixels that anti-aliasing touches.
@@ -132,5 +131,5 @@ void TDirty::InvalidateRect(const TRect& r)
     // The lens shows this part of the board enlarged: its view is drawn again whole.
     if (window.isVisible(lensPanelName) &&
         window.controlRectOnBoard(lensPanelName).intersects(grown.toQRect()))
-        window.invalidateRect(lensViewName, QRect());
+        window.invalidateLensView(grown.toQRect());
 }

@@ -302,6 +302,7 @@ TPieceList TMove::ResortAfterDrop(TBox* box)
     }
     std::sort(moved.begin(), moved.end(), chunkOrder);
     std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), box->Pieces.begin(), chunkOrder);
+    PieceLayoutChanged();
     return moved;
 }
 

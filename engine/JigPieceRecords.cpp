@@ -39,6 +39,7 @@ void ApplyPieceShapeRecord(TFormPiece& piece, const TPieceShapeRec& r)
     piece.Width = r.Width;
     piece.Height = r.Height;
     piece.ColourOrder = r.ColourOrder;
+    PieceLayoutChanged();
 }
 
 void ApplyPiecePosRecord(TFormPiece& piece, const TPiecePosRec& r)
@@ -54,6 +55,7 @@ void ApplyPiecePosRecord(TFormPiece& piece, const TPiecePosRec& r)
     piece.Dropped = r.Dropped != 0;
     if (piece.Angle == East || piece.Angle == West)
         std::swap(piece.Width, piece.Height);
+    PieceLayoutChanged();
 }
 
 namespace {

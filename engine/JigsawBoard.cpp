@@ -40,6 +40,8 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
     }
     BoardBitmap->SetPixelFormat(pf32bit);
     BoardBitmap->SetSize(w, h);
+    // A new desk is a new start for whatever finds pieces by place.
+    PieceLayoutChanged();
     const bool ghostPicture = IsPlaying() && !Picture.isNull();
     Mural->SetColor(JigConfig.BackColor);
     Mural->SetPicture(ghostPicture ? &Picture : nullptr, false);

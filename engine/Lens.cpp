@@ -55,6 +55,41 @@ TRect PlaceLens(TRect r, const TRect& board)
     return r;
 }
 
+TRect LensRectShowing(TRect r, int32_t boardWidth, int32_t boardHeight, int32_t ox, int32_t oy, int32_t width,
+                      int32_t height, int32_t ratio)
+{
+    const TRect lens = Bounds(0, 0, width, height);
+    r = IntersectRect(r, Bounds(0, 0, boardWidth, boardHeight));
+    if (r.isEmpty() || lens.isEmpty())
+        return {};
+    constexpr int32_t far = INT32_MAX / 4;
+    if (r.Left == 0)
+        r.Left = -far;
+    if (r.Top == 0)
+        r.Top = -far;
+    if (r.Right == boardWidth)
+        r.Right = far;
+    if (r.Bottom == boardHeight)
+        r.Bottom = far;
+    const int32_t q = EffectiveRatio(ratio);
+    // DrawLens reads board x = (q / 2 + 100 x') / q + ox + offset for lens x';
+    // the inverse, rounded outwards with a pixel to spare.
+    const auto back = [q](int32_t board, int32_t origin, int32_t offset, bool upper) {
+        const double x = (double(int64_t(board) - origin - offset) * q - q / 2) / 100.0;
+        const double rounded = upper ? std::ceil(x) + 1 : std::floor(x) - 1;
+        return static_cast<int32_t>(std::clamp(rounded, double(INT32_MIN / 2), double(INT32_MAX / 2)));
+    };
+    const int32_t offsetX = ViewOffset(width, q);
+    const int32_t offsetY = ViewOffset(height, q);
+    const TRect magnified = Rect(back(r.Left, ox, offsetX, false), back(r.Top, oy, offsetY, false),
+                                 back(r.Right, ox, offsetX, true), back(r.Bottom, oy, offsetY, true));
+    const TRect plain = Rect(int32_t(std::clamp<int64_t>(int64_t(r.Left) - ox, -far, far)),
+                             int32_t(std::clamp<int64_t>(int64_t(r.Top) - oy, -far, far)),
+                             int32_t(std::clamp<int64_t>(int64_t(r.Right) - ox, -far, far)),
+                             int32_t(std::clamp<int64_t>(int64_t(r.Bottom) - oy, -far, far)));
+    return IntersectRect(UnionRect(IntersectRect(magnified, lens), IntersectRect(plain, lens)), lens);
+}
+
 void DrawLens(TMyBitmap& out, const TMyBitmap& lensImage, const TMyBitmap& board, int32_t ox, int32_t oy,
               int32_t ratio, const TRect& area)
 {

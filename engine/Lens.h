@@ -28,6 +28,13 @@ uint8_t CodeAt(const TMyBitmap& lensImage, int32_t x, int32_t y);
 TPoint GlassToView(TPoint p, int32_t width, int32_t height, int32_t ratio);
 // The lens rectangle r moved so that its centre stays on the board.
 TRect PlaceLens(TRect r, const TRect& board);
+// The part of a width x height lens at board position (ox, oy) that shows
+// anything of rectangle r of a boardWidth x boardHeight board, magnified or
+// not, in lens coordinates and a pixel larger on every side than the
+// rounding needs; empty when none does. Reads beyond the board show its edge
+// pixels, so an r at an edge reaches as far as the lens does that way.
+TRect LensRectShowing(TRect r, int32_t boardWidth, int32_t boardHeight, int32_t ox, int32_t oy, int32_t width,
+                      int32_t height, int32_t ratio);
 // Draws the lens into out (the lens's size) for rectangle area (lens
 // coordinates): the board's pixels at the lens's board position (ox, oy),
 // magnified through the glass and under the frame. Every read of the board is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MyBitmaps.h"
+#include "engine/PieceIndex.h"
 #include "engine/Sprites.h"
 
 #include <QImage>
@@ -290,6 +291,10 @@ public:
     // outline mode each chunk's wood sides go under its pieces.
     // O(list) clip tests + the pixels drawn.
     void DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip) const;
+    // The same, visiting only the pieces the list's index finds near the
+    // clip: O(pieces near the clip) + the pixels drawn.
+    void DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip,
+                       TPieceIndex& index) const;
     void DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect* clip) const;
     // The part of each board row from Top on to draw of a piece; none given
     // draws every row whole.
@@ -324,4 +329,9 @@ public:
 
 private:
     int32_t MakingDepth = 0;
+    // The Wood mode's drawing of DrawPieceList: each run of one chunk's
+    // pieces, wood sides first. `at` lists the positions in list to draw; a
+    // null span, every position.
+    void DrawWoodRuns(std::span<TFormPiece* const> list, std::span<const uint32_t> at, TMyBitmap& target,
+                      const TRect* clip, const TRect* select) const;
 };

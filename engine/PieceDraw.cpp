@@ -146,19 +146,69 @@ void TPieces::DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target
                 DrawPiece(*piece, target, clip);
         return;
     }
-    const size_t n = list.size();
+    DrawWoodRuns(list, {}, target, clip, select);
+}
+
+// Runs are found in the whole list: two pieces of one chunk that the
+// positions take are one run only when no other chunk lies between them.
+void TPieces::DrawWoodRuns(std::span<TFormPiece* const> list, std::span<const uint32_t> at, TMyBitmap& target,
+                           const TRect* clip, const TRect* select) const
+{
+    const bool all = at.data() == nullptr;
+    const size_t n = all ? list.size() : at.size();
+    const auto piece = [&](size_t k) -> TFormPiece& { return *list[all ? k : at[k]]; };
+    const auto sameRun = [&](size_t first, size_t k) {
+        if (piece(k).ChunkId != piece(first).ChunkId)
+            return false;
+        if (all)
+            return true;
+        for (size_t i = at[k - 1] + 1; i < at[k]; ++i)
+            if (list[i]->ChunkId != piece(first).ChunkId)
+                return false;
+        return true;
+    };
     for (size_t first = 0; first < n;) {
         size_t end = first + 1;
-        while (end < n && list[end]->ChunkId == list[first]->ChunkId)
+        while (end < n && sameRun(first, end))
             ++end;
         for (size_t k = first; k < end; ++k)
-            if (meetsClip(*list[k], select))
-                DrawShadow(*list[k], target, clip);
+            if (meetsClip(piece(k), select))
+                DrawShadow(piece(k), target, clip);
         for (size_t k = first; k < end; ++k)
-            if (meetsClip(*list[k], select))
-                DrawPiece(*list[k], target, clip);
+            if (meetsClip(piece(k), select))
+                DrawPiece(piece(k), target, clip);
         first = end;
     }
+}
+
+void TPieces::DrawPieceList(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip,
+                            TPieceIndex& index) const
+{
+    if (!clip) {
+        DrawPieceList(list, target, clip);
+        return;
+    }
+    const bool wood = JigConfig.IsWoodOutline();
+    TRect reach = *clip;
+    if (wood)
+        reach.Top -= ShadowDepth;
+    thread_local std::vector<uint32_t> at;
+    if (!index.Query(list, reach, at)) {
+        DrawPieceList(list, target, clip);
+        return;
+    }
+    if (wood && target.IDMapState != 1) {
+        // A null span stands for the whole list: an empty one must not.
+        static constexpr uint32_t none = 0;
+        DrawWoodRuns(list, at.empty() ? std::span<const uint32_t>(&none, 0) : std::span<const uint32_t>(at),
+                     target, clip, &reach);
+        return;
+    }
+    thread_local TPieceList near;
+    near.clear();
+    for (const uint32_t z : at)
+        near.push_back(list[z]);
+    DrawPieceList(near, target, clip);
 }
 
 // Walks the list from its top piece down, noting what of each piece is
@@ -359,8 +409,10 @@ void TPieces::ApplyPieceTurns(TFormPiece& piece, int32_t extra, std::span<uint8_
                         into, quarter);
         PieceSheet->Blit(OffsetRect(square, piece.SheetX, piece.SheetY), turn, square, bmCopy);
     }
-    if (odd)
+    if (odd) {
         std::swap(piece.Width, piece.Height);
+        PieceLayoutChanged();
+    }
     if (JigConfig.IsWoodOutline() && !woodBuffer.empty()) {
         piece.BuildShadow(ShadowDepth, woodBuffer);
         std::fill(woodBuffer.begin(), woodBuffer.end(), uint8_t{0});

@@ -5,6 +5,7 @@
 #include "core/Util.h"
 #include "engine/JigHeader.h"
 #include "engine/Piece.h"
+#include "engine/PieceIndex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,6 +62,7 @@ void TFormPiece::SetShape(int32_t x, int32_t y, int32_t w, int32_t h)
     SourceY = y;
     Width = w;
     Height = h;
+    PieceLayoutChanged();
 }
 
 TPoint TFormPiece::PositionNextTo(const TFormPiece& other) const
@@ -84,6 +86,7 @@ void TFormPiece::MoveNextTo(const TFormPiece& other)
     const TPoint p = PositionNextTo(other);
     X = p.X;
     Y = p.Y;
+    PieceLayoutChanged();
 }
 
 void TFormPiece::SetSideJoined(int32_t side, bool on)
@@ -112,6 +115,7 @@ void TFormPiece::SetPosition(int32_t x, int32_t y, const TRect& area)
 {
     X = x;
     Y = y;
+    PieceLayoutChanged();
     StorePosition(area);
 }
 
@@ -119,6 +123,7 @@ void TFormPiece::OffsetBy(int32_t dx, int32_t dy)
 {
     X += dx;
     Y += dy;
+    PieceLayoutChanged();
 }
 
 void TFormPiece::CheckHome(int32_t gx, int32_t gy)

@@ -76,6 +76,7 @@ void TFormPiece::PlaceFromStored(const TRect& area)
     const double picHeight = JigHeader.PicHeight;
     X = boardCoordinate(area.Left, (StoredX - area.Left) * (double(area.Right) - area.Left) / picWidth);
     Y = boardCoordinate(area.Top, (StoredY - area.Top) * (double(area.Bottom) - area.Top) / picHeight);
+    PieceLayoutChanged();
 }
 
 void TPieces::StorePositions(std::span<TFormPiece* const> list, const TRect& area)

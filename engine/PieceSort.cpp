@@ -33,6 +33,7 @@ void SortPieceList(std::span<TFormPiece*> list, int32_t mode)
 {
     if (list.empty())
         return;
+    PieceLayoutChanged();
     const int64_t deskWidth = JigConfig.DeskWidth;
     switch (mode) {
     case psChunk:

@@ -64,6 +64,7 @@ void TBoxes::InitBoard()
     for (TFormPiece* piece : AllPieces())
         piece->Box = 0;
     Board()->Pieces = AllPieces();
+    PieceLayoutChanged();
     if (hadBoxes)
         AfterBoxFreed();
 }
@@ -272,6 +273,7 @@ void TBoxes::MovePiecesToBox(std::span<TFormPiece* const> list, TBox* box)
     if (moving.empty())
         return;
     for (TBox* source : sources) {
+        PieceLayoutChanged();
         std::erase_if(source->Pieces, [&marked](const TFormPiece* piece) {
             return piece->Index >= 0 && size_t(piece->Index) < marked.size() && marked[size_t(piece->Index)];
         });
@@ -513,6 +515,7 @@ void TBoxes::LoadTrays(std::span<const TTrayRecord> records)
         }
     }
     board->Pieces = std::move(kept);
+    PieceLayoutChanged();
     for (size_t i = 1; i < Trays.size(); ++i) {
         TBox* tray = Trays[i].get();
         const TRect client = tray->ClientRect();
@@ -592,7 +595,7 @@ void TBoxes::DrawBox(TBox* box, TMyBitmap& target, const TRect* clip, int32_t mo
     if (!box || !box->Open)
         return;
     if (box->IsBoard()) {
-        DrawPieceList(box->Pieces, target, clip);
+        DrawPieceList(box->Pieces, target, clip, box->PieceIndex);
         return;
     }
     if (box->Hidden)
@@ -602,7 +605,7 @@ void TBoxes::DrawBox(TBox* box, TMyBitmap& target, const TRect* clip, int32_t mo
     if (clip)
         inside = IntersectRect(inside, *clip);
     if (!inside.isEmpty())
-        DrawPieceList(box->Pieces, target, &inside);
+        DrawPieceList(box->Pieces, target, &inside, box->PieceIndex);
 }
 
 void TBoxes::DrawAllBoxes(TMyBitmap& target, const TRect* clip)

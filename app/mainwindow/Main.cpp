@@ -478,7 +478,14 @@ void TMainForm::PaintBox1Paint(QPainter& canvas)
     // The bars that come and go with the mode change the board's size without resizing the window.
     if (BoardBitmap->Width != PaintBox1->width() || BoardBitmap->Height != PaintBox1->height())
         JigsawObj->SetBoardSize(PaintBox1->width(), PaintBox1->height());
-    JigsawObj->Paint(canvas, TRect::fromQRect(PaintBox1->PaintRect));
+    // In play each rectangle of the region alone: a drag frame's old and new
+    // places do not bring the board between them along.
+    if (JigsawObj->IsCreating()) {
+        JigsawObj->Paint(canvas, TRect::fromQRect(PaintBox1->PaintRect));
+    } else {
+        for (const QRect& r : PaintBox1->PaintRegion)
+            JigsawObj->Paint(canvas, TRect::fromQRect(r));
+    }
     deskPainted = true;
 }
 

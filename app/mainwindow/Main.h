@@ -364,6 +364,7 @@ public:
     void setProgressPosition(int percent) override;
     void invalidateRect(const QString& name, const QRect& rect) override;
     void updateBoardNow() override;
+    void invalidateLensView(const QRect& r) override;
     void processMessages() override;
     void updateGhostButtons() override { UpdateGhostButtons(GhostLevel); }
     int ghostLevel() const override { return GhostLevel; }

@@ -3,6 +3,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
+#include "engine/Lens.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -167,6 +168,17 @@ void TMainForm::updateBoardNow()
     // Only what is waiting to be painted: repaint() would paint the whole board.
     if (SuppressTrails)
         QCoreApplication::sendPostedEvents(PaintBox1->window(), QEvent::UpdateRequest);
+}
+
+void TMainForm::invalidateLensView(const QRect& r)
+{
+    if (!BoardBitmap)
+        return;
+    const QRect lens = controlRectOnBoard(QStringLiteral("LensPanel"));
+    const TRect part = Lens::LensRectShowing(TRect::fromQRect(r), BoardBitmap->Width, BoardBitmap->Height,
+                                             lens.x(), lens.y(), lens.width(), lens.height(), LoupeRatio);
+    if (!part.isEmpty())
+        PaintBox3->update(part.toQRect());
 }
 
 void TMainForm::processMessages()

@@ -253,6 +253,7 @@ void TPaintBox::paintEvent(QPaintEvent* event)
         canvas.fillRect(event->rect(), Color);
     }
     PaintRect = event->rect();
+    PaintRegion = event->region();
     PaintByOwner(this, OnPaint);
 }
 

@@ -127,6 +127,8 @@ public:
     QColor Color;
     // The rectangle being painted, while OnPaint runs.
     QRect PaintRect;
+    // The region being painted (PaintRect bounds it), while OnPaint runs.
+    QRegion PaintRegion;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -138,4 +138,41 @@ TEST(Lens, NeverReadsOutsideTheBoard)
     }
 }
 
+// A change of a board rectangle changes the lens only inside the part that
+// LensRectShowing names: lenses over it, beside it, past the board's edges,
+// with the rectangle in the middle and on the edges.
+TEST(Lens, ABoardChangeShowsOnlyInsideTheNamedPart)
+{
+    TMyBitmap lens;
+    makeLensImage(lens, 120);
+    const int32_t w = 300;
+    const int32_t h = 200;
+    const TRect changes[] = {Bounds(130, 80, 30, 20), Bounds(0, 50, 12, 40), Bounds(280, 190, 20, 10),
+                             Bounds(100, 0, 5, 5)};
+    const TPoint origins[] = {{90, 40}, {-60, 20}, {220, 120}, {140, -70}, {0, 0}};
+    for (const int32_t ratio : {150, 200, 400})
+        for (const TRect& change : changes)
+            for (const TPoint o : origins) {
+                SCOPED_TRACE(testing::Message() << "ratio " << ratio << " change at " << change.Left << ","
+                                                << change.Top << " lens at " << o.X << "," << o.Y);
+                TMyBitmap board;
+                makeBoard(board, w, h);
+                TMyBitmap before;
+                before.SetSize(120, 120);
+                Lens::DrawLens(before, lens, board, o.X, o.Y, ratio, before.GetClientRect());
+                for (int32_t y = change.Top; y < change.Bottom; ++y)
+                    for (int32_t x = change.Left; x < change.Right; ++x)
+                        board.SetPixel(x, y, 0x00ABCDEFu);
+                TMyBitmap after;
+                after.SetSize(120, 120);
+                Lens::DrawLens(after, lens, board, o.X, o.Y, ratio, after.GetClientRect());
+                const TRect named = Lens::LensRectShowing(change, w, h, o.X, o.Y, 120, 120, ratio);
+                for (int32_t y = 0; y < 120; ++y)
+                    for (int32_t x = 0; x < 120; ++x)
+                        if (!named.contains(x, y))
+                            ASSERT_EQ(after.GetPixel(x, y) & 0xFFFFFF, before.GetPixel(x, y) & 0xFFFFFF)
+                                << x << "," << y;
+            }
+}
+
 } // namespace

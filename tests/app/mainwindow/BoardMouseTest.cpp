@@ -7,13 +7,27 @@
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
+#include "engine/JigLimits.h"
 #include "engine/Jigsaw.h"
 #include "engine/Lens.h"
 
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+// Collects the regions a widget is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class BoardMouse : public MainFormTest {
 protected:
@@ -152,6 +166,51 @@ TEST_F(BoardMouse, TheLensShowsTheBoardUnderTheGlassAndIsDraggedByItsFrame)
                         form->PaintBox3->mapFromGlobal(global + QPoint(31, 20)));
     EXPECT_EQ(jigsaw.DragState, dsIdle);
     TMainForm::BoardInputTrace = {};
+}
+
+// A drag frame asks the board to paint only where the dragged image was and
+// is, with motion trails suppressed or not.
+TEST_F(BoardMouse, AFrameAsksToPaintOnlyTheOldAndNewPlacesOfTheImage)
+{
+    form->PlaceWindow({40, 30, 900, 700, 0});
+    showForm();
+    openStripes();
+    ASSERT_FALSE(HasFatalFailure());
+    TJigsaw& jigsaw = *JigsawObj;
+    for (const bool suppress : {true, false}) {
+        SCOPED_TRACE(suppress ? "trails suppressed" : "trails allowed");
+        form->SuppressTrails = suppress;
+        TFormPiece& piece = *jigsaw.Pieces[5];
+        const QPoint from = grabPoint(piece);
+        ASSERT_GE(from.x(), 0);
+        QTest::mousePress(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, from);
+        ASSERT_EQ(jigsaw.DragState, dsDragPieces);
+        moveMouse(from + QPoint(3, 2));
+        QCoreApplication::processEvents();
+        PaintRecorder recorder;
+        form->PaintBox1->installEventFilter(&recorder);
+        const QRect before = jigsaw.DragRect.toQRect();
+        moveMouse(from + QPoint(40, 25));
+        QCoreApplication::processEvents();
+        // Only what lies on the board is painted.
+        const QRect after = jigsaw.DragRect.toQRect() & form->PaintBox1->rect();
+        form->PaintBox1->removeEventFilter(&recorder);
+        // The image's old and new places, a pixel wider for the smoothed edges.
+        const QRegion allowed = QRegion(before.adjusted(-1, -1, 1, 1)) + after.adjusted(-1, -1, 1, 1);
+        EXPECT_FALSE(recorder.painted.isEmpty());
+        EXPECT_TRUE(allowed.contains(recorder.painted.boundingRect()) ||
+                    (recorder.painted - allowed).isEmpty())
+            << "painted " << recorder.painted.boundingRect().x() << "," << recorder.painted.boundingRect().y()
+            << " " << recorder.painted.boundingRect().width() << "x"
+            << recorder.painted.boundingRect().height();
+        EXPECT_TRUE((QRegion(after) - recorder.painted).isEmpty())
+            << "the new place is painted " << after.x() << "," << after.y() << " " << after.width() << "x"
+            << after.height() << " before " << before.x() << "," << before.y() << " painted "
+            << recorder.painted.boundingRect().x() << "," << recorder.painted.boundingRect().y() << " "
+            << recorder.painted.boundingRect().width() << "x" << recorder.painted.boundingRect().height();
+        QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 25));
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

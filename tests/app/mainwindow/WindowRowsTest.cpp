@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/Dirty.h"
+#include "engine/Lens.h"
 
 #include <QAction>
 #include <QMenu>
@@ -81,7 +82,7 @@ TEST_F(PlayingFormTest, APaintNeverAppliesTheGhostSwitch)
     EXPECT_EQ(JigConfig.GhostPicture, !ghost);
 }
 
-TEST_F(PlayingFormTest, TheLensShowsAChangeUnderItWhole)
+TEST_F(PlayingFormTest, TheLensShowsAChangeUnderItWhereItShowsIt)
 {
     openJigsaw();
     form->Action(QStringLiteral("Loupe"))->trigger();
@@ -90,12 +91,19 @@ TEST_F(PlayingFormTest, TheLensShowsAChangeUnderItWhole)
     PaintLog log(form->PaintBox3);
     // A small change of the board under the lens's top-left corner.
     const QRect lens = form->controlRectOnBoard(QStringLiteral("LensPanel"));
-    TDirty::InvalidateRect(Bounds(lens.left() + 2, lens.top() + 2, 6, 6));
+    const TRect change = Bounds(lens.left() + 2, lens.top() + 2, 6, 6);
+    TDirty::InvalidateRect(change);
     QCoreApplication::processEvents();
     QRect painted;
     for (const QRect& r : log.rects)
         painted |= r;
-    EXPECT_EQ(painted, form->PaintBox3->rect()) << "the enlarged view moves with the change";
+    // The change as invalidated (a pixel wider), plain and enlarged.
+    const TRect grown{change.Left - 1, change.Top - 1, change.Right + 1, change.Bottom + 1};
+    const QRect shows = Lens::LensRectShowing(grown, BoardBitmap->Width, BoardBitmap->Height, lens.x(),
+                                              lens.y(), lens.width(), lens.height(), form->LoupeRatio)
+                            .toQRect();
+    EXPECT_EQ(painted, shows) << "the enlarged view moves with the change";
+    EXPECT_NE(painted, form->PaintBox3->rect()) << "the rest of the lens stays";
 }
 
 TEST_F(PlayingFormTest, AResizeKeepsAVisibleLensOnTheBoard)
