@@ -32,17 +32,6 @@ public:
                 desk.SetPixel(x, y, deskColour);
     }
 
-    // A jigsaw whose stored thumbnail is one solid colour.
-    static void writeSolidJigsaw(const QString& relativePath, const QString& title, uint32_t colour)
-    {
-        JigFileSample::Sample s = JigFileSample::makeSample(false);
-        s.header.Title.assign(title);
-        s.thumbnail =
-            QImage(JigFileSample::sampleThumbWidth, JigFileSample::sampleThumbHeight, QImage::Format_RGB32);
-        s.thumbnail.fill(QColor::fromRgba(colour));
-        writeBytes(relativePath, JigFileSample::writeSample(s));
-    }
-
     // The middle of where a node's thumbnail lies on the desk.
     static TPoint thumbCentre(const TJigNode& node)
     {

@@ -9,8 +9,10 @@
 #include "engine/JigFileSample.h"
 #include "library/Library.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,17 @@ public:
     {
         JigFileSample::Sample s = JigFileSample::makeSample(false);
         s.header.Title.assign(title);
+        writeBytes(relativePath, JigFileSample::writeSample(s));
+    }
+
+    // A jigsaw whose stored thumbnail is one solid colour.
+    static void writeSolidJigsaw(const QString& relativePath, const QString& title, uint32_t colour)
+    {
+        JigFileSample::Sample s = JigFileSample::makeSample(false);
+        s.header.Title.assign(title);
+        s.thumbnail =
+            QImage(JigFileSample::sampleThumbWidth, JigFileSample::sampleThumbHeight, QImage::Format_RGB32);
+        s.thumbnail.fill(QColor::fromRgba(colour));
         writeBytes(relativePath, JigFileSample::writeSample(s));
     }
 

@@ -48,17 +48,6 @@ public:
             std::fill_n(reinterpret_cast<uint32_t*>(bitmap.ScanLine(y)), bitmap.Width, deskColour);
     }
 
-    // A jigsaw whose stored thumbnail is one colour.
-    static void writeColoured(const QString& relativePath, const QString& title, uint32_t colour)
-    {
-        JigFileSample::Sample s = JigFileSample::makeSample(false);
-        s.header.Title.assign(title);
-        s.thumbnail =
-            QImage(JigFileSample::sampleThumbWidth, JigFileSample::sampleThumbHeight, QImage::Format_RGB32);
-        s.thumbnail.fill(QColor::fromRgba(colour));
-        writeBytes(relativePath, JigFileSample::writeSample(s));
-    }
-
     TJigNode* loose(int32_t k) const
     {
         return library().Root()->FindNodeByFileName(QStringLiteral("j%1.jsm").arg(k));
@@ -121,8 +110,8 @@ TEST_F(LibraryThumbnails, OnlyThumbnailsInSightAreReadAndTheDeskLooksTheSame)
         QDir(JigsawsFolder()).removeRecursively();
         QDir().mkpath(JigsawsFolder());
         for (size_t k = 0; k < a.places.size(); ++k)
-            writeColoured(QStringLiteral("j%1.jsm").arg(k), QStringLiteral("J%1").arg(k),
-                          0xFF000000u | uint32_t(40 * k + 30) << 16 | 0x8000u);
+            writeSolidJigsaw(QStringLiteral("j%1.jsm").arg(k), QStringLiteral("J%1").arg(k),
+                             0xFF000000u | uint32_t(40 * k + 30) << 16 | 0x8000u);
         JigFolders = std::make_unique<TJigFolders>();
         for (size_t k = 0; k < a.places.size(); ++k) {
             TJigNode* node = loose(int32_t(k));
@@ -144,7 +133,7 @@ TEST_F(LibraryThumbnails, OnlyThumbnailsInSightAreReadAndTheDeskLooksTheSame)
 TEST_F(LibraryThumbnails, AJigsawComingIntoSightIsReadOnce)
 {
     for (int32_t k = 0; k < 2; ++k)
-        writeColoured(QStringLiteral("j%1.jsm").arg(k), QStringLiteral("J%1").arg(k), 0xFF00FF00u >> k);
+        writeSolidJigsaw(QStringLiteral("j%1.jsm").arg(k), QStringLiteral("J%1").arg(k), 0xFF00FF00u >> k);
     JigFolders = std::make_unique<TJigFolders>();
     loose(0)->SetPosition(100, 100);
     loose(1)->SetPosition(100, 100);
@@ -170,9 +159,9 @@ TEST_F(LibraryThumbnails, FolderWindowsReadOnlyTheRowsInView)
     QDir().mkpath(root() + QStringLiteral("Many"));
     QDir().mkpath(root() + QStringLiteral("Closed"));
     for (int32_t i = 0; i < jigsaws; ++i) {
-        writeColoured(QStringLiteral("Many/m%1.jsm").arg(i, 2, 10, QLatin1Char('0')),
-                      QStringLiteral("M%1").arg(i), 0xFF804020u);
-        writeColoured(QStringLiteral("Closed/c%1.jsm").arg(i), QStringLiteral("C%1").arg(i), 0xFF208040u);
+        writeSolidJigsaw(QStringLiteral("Many/m%1.jsm").arg(i, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("M%1").arg(i), 0xFF804020u);
+        writeSolidJigsaw(QStringLiteral("Closed/c%1.jsm").arg(i), QStringLiteral("C%1").arg(i), 0xFF208040u);
     }
     JigFolders = std::make_unique<TJigFolders>();
     // Closed folders read nothing.
@@ -216,7 +205,7 @@ TEST_F(LibraryThumbnails, AThumbnailIsMadeAgainWhenItsFileChanges)
 {
     // Every drawing looks at the file again, not only now and then.
     const int64_t recheck = std::exchange(TJigNode::ThumbRecheckMs, 0);
-    writeColoured(QStringLiteral("j0.jsm"), QStringLiteral("Before"), 0xFFFF0000u);
+    writeSolidJigsaw(QStringLiteral("j0.jsm"), QStringLiteral("Before"), 0xFFFF0000u);
     JigFolders = std::make_unique<TJigFolders>();
     TJigNode* node = loose(0);
     node->SetPosition(100, 100);
@@ -239,7 +228,7 @@ TEST_F(LibraryThumbnails, AThumbnailIsMadeAgainWhenItsFileChanges)
     int64_t reads = 1;
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        writeColoured(QStringLiteral("j0.jsm"), c.title, c.colour);
+        writeSolidJigsaw(QStringLiteral("j0.jsm"), c.title, c.colour);
         // Another time than the one the thumbnail was made at, however fast the test runs.
         QFile file(root() + QStringLiteral("j0.jsm"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -262,9 +251,9 @@ TEST_F(LibraryThumbnails, TheLibraryIsBuiltFromHeadersAlone)
     QDir().mkpath(root() + QStringLiteral("Trips"));
     const QStringList titles = {QStringLiteral("Zebra"), QStringLiteral("Apple"), QStringLiteral("Mango")};
     for (qsizetype i = 0; i < titles.size(); ++i) {
-        writeColoured(QStringLiteral("j%1.jsm").arg(i), titles[i], 0xFF112233u);
-        writeColoured(QStringLiteral("Trips/t%1.jsm").arg(i), titles[i] + QStringLiteral(" trip"),
-                      0xFF332211u);
+        writeSolidJigsaw(QStringLiteral("j%1.jsm").arg(i), titles[i], 0xFF112233u);
+        writeSolidJigsaw(QStringLiteral("Trips/t%1.jsm").arg(i), titles[i] + QStringLiteral(" trip"),
+                         0xFF332211u);
     }
     JigFolders = std::make_unique<TJigFolders>();
     EXPECT_EQ(TJigNode::ThumbnailsRead, 0);
