@@ -11,7 +11,9 @@
 # older build's and the current one, to compare them in one run. Each game
 # starts on a fresh data folder, installs the supplied jigsaws, and opens the
 # 10,375-piece jigsaw in place of "Violet dusk" (its thumbnail's place on a
-# 1920x1080 opening screen). Needs Xvfb, xdotool and ImageMagick.
+# 1920x1080 opening screen). Needs Xvfb, xdotool, ImageMagick and the X
+# development libraries: TESSELLORA_WITH_XVFB=1 TESSELLORA_WITH_BENCH_TOOLS=1
+# scripts/install-deps installs them.
 set -euo pipefail
 
 steps=300
@@ -28,8 +30,8 @@ games=("$@")
 work="${TMPDIR:-/tmp}/tessellora-drag-bench"
 mkdir -p "$work"
 probe="$work/DragLatencyProbe"
-g++ -O2 -std=c++20 -o "$probe" "$here/bench/tools/DragLatencyProbe.cpp" -lXfixes -lX11 \
-    -l:libXdamage.so.1 -l:libXtst.so.6
+g++ -O2 -std=c++20 -o "$probe" "$here/bench/tools/DragLatencyProbe.cpp" -lXdamage -lXtst \
+    -lXfixes -lX11
 if [ ! -s "$work/p10000.jsm" ]; then
     QT_QPA_PLATFORM=offscreen "$here/build/bench/JigsawOpenProbe" make 3000 2000 10000 "$work/p10000.jsm" \
         "$work/p10000.jpg" >&2

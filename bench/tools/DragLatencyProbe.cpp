@@ -9,11 +9,11 @@
 //
 // With "hold" the button stays down at the end, for a screenshot.
 // WINDOW is the X window id (xdotool search); X Y the press point in it.
-// Built by bench/measure_drag.sh against the system's X libraries; the
-// damage and test extensions are declared here, as only their shared
-// libraries may be installed.
+// Built by bench/measure_drag.sh against the system's X libraries.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
@@ -23,36 +23,11 @@
 #include <string_view>
 #include <vector>
 
-extern "C" {
-using Damage = XID;
-Bool XDamageQueryExtension(Display* dpy, int* eventBase, int* errorBase);
-Damage XDamageCreate(Display* dpy, Drawable drawable, int level);
-void XDamageSubtract(Display* dpy, Damage damage, XserverRegion repair, XserverRegion parts);
-Bool XTestFakeMotionEvent(Display* dpy, int screen, int x, int y, unsigned long delay);
-Bool XTestFakeButtonEvent(Display* dpy, unsigned int button, Bool isPress, unsigned long delay);
-}
-
 namespace {
 
-constexpr int damageReportRawRectangles = 0;
 // Damage this near the pointer counts as the step's repaint, in pixels.
 constexpr int nearPx = 200;
 
-// The damage event's layout (X11/extensions/Xdamage.h).
-struct DamageNotifyEvent {
-    int type;
-    unsigned long serial;
-    Bool sendEvent;
-    Display* display;
-    Drawable drawable;
-    Damage damage;
-    int level;
-    Bool more;
-    Time timestamp;
-    XRectangle area;
-    XRectangle geometry;
-};
-constexpr int damageNotify = 0;
 // A step is over once the window has been quiet this long.
 constexpr double quietMs = 30;
 constexpr double giveUpMs = 500;
@@ -74,9 +49,9 @@ bool waitDamage(Display* dpy, Damage damage, int damageBase, double limit, int n
         while (XPending(dpy) > 0) {
             XEvent event;
             XNextEvent(dpy, &event);
-            if (event.type != damageBase + damageNotify)
+            if (event.type != damageBase + XDamageNotify)
                 continue;
-            const XRectangle& a = reinterpret_cast<const DamageNotifyEvent&>(event).area;
+            const XRectangle& a = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
             const bool near = nearX < 0 || (a.x < nearX + nearPx && nearX - nearPx < a.x + a.width &&
                                             a.y < nearY + nearPx && nearY - nearPx < a.y + a.height);
             if (near)
@@ -124,7 +99,7 @@ int main(int argc, char** argv)
     int rootY = 0;
     Window child = 0;
     XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), x, y, &rootX, &rootY, &child);
-    const Damage damage = XDamageCreate(dpy, window, damageReportRawRectangles);
+    const Damage damage = XDamageCreate(dpy, window, XDamageReportRawRectangles);
     XFlush(dpy);
     XTestFakeMotionEvent(dpy, -1, rootX, rootY, 0);
     XFlush(dpy);
