@@ -204,6 +204,22 @@ static void BM_RedrawRect200(benchmark::State& state)
 // 1000 and 10000 asked for give 988 and 10375 pieces.
 BENCHMARK(BM_RedrawRect200)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The same 200 x 200 rectangle again and again: the drawing's cost with its
+// data in the caches, beside the spread rectangles above whose data mostly is not.
+static void BM_RedrawRect200Same(benchmark::State& state)
+{
+    TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
+    const TRect r = Bounds(boardWidthPx / 2, boardHeightPx / 2, redrawSidePx, redrawSidePx);
+    const auto start = benchClock::now();
+    for (auto _ : state) {
+        jigsaw.RedrawRect(r);
+        benchmark::DoNotOptimize(BoardBitmap->Data());
+    }
+    reportBesideMemcpy(state, microsSince(start), size_t(redrawSidePx) * redrawSidePx * 4);
+    state.counters["pieces"] = double(jigsaw.Pieces.size());
+}
+BENCHMARK(BM_RedrawRect200Same)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // One frame of dragging a chunk of columns x rows pieces: the last frame
 // restored, the image drawn lifted at its new place, the rectangles merged
 // and invalidated. Arguments: pieces asked for, chunk columns, chunk rows.

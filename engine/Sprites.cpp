@@ -558,16 +558,6 @@ struct TCoverRun {
     const uint8_t* Values = nullptr;
 };
 
-// Asks for the cache lines of n pixels from p, some rows before they are drawn.
-inline void prefetchPixels(const uint8_t* p, int32_t n)
-{
-    constexpr int32_t lineBytes = 64;
-    const uint8_t* end = p + size_t(n) * kPixelBytes;
-    for (; p < end; p += lineBytes)
-        __builtin_prefetch(p, 1);
-    __builtin_prefetch(end - 1, 1);
-}
-
 // A coded map walked one record a row, in step with the rows drawn; it stops
 // for good at a malformed record, as walkRuns does.
 struct TRecordCursor {
@@ -660,25 +650,7 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w,
         }
         return part;
     };
-    // A picture of the piece's own size is read row after row, which the
-    // processor follows by itself; rows of a larger sheet lie apart.
-    const bool pictureRowsApart = sheet.Width > w;
-    const auto prefetchRow = [&](int64_t r) {
-        const TRowSpan part = rowPart(r);
-        if (part.empty())
-            return;
-        const int32_t n = part.Right - part.Left;
-        prefetchPixels(out.at(v.x + part.Left, v.y + r), n);
-        if (pictureRowsApart)
-            prefetchPixels(reinterpret_cast<const uint8_t*>(sheetRow(r) + part.Left), n);
-    };
-    // Rows are asked for this many rows ahead of drawing; the first ones at once.
-    constexpr int64_t prefetchRows = 10;
-    for (int64_t r = 0; r < std::min(prefetchRows, v.h); ++r)
-        prefetchRow(r);
     for (int64_t r = 0; r < v.h; ++r) {
-        if (r + prefetchRows < v.h)
-            prefetchRow(r + prefetchRows);
         // The records of every row are walked, drawn or not.
         size_t coverPos = 0;
         const size_t coverLength = r < coverH ? cover.Next(coverPos) : 0;
