@@ -36,24 +36,8 @@ QByteArray folderLine(const QString& name, int width, int height)
         .toUtf8();
 }
 
-class HostileLibrary : public LibraryTest {
+class HostileLibrary : public LibraryDeskTest {
 public:
-    TMyBitmap desk;
-
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        GuiObj = std::make_unique<TGui>();
-        GuiObj->LoadImages();
-        desk.SetPixelFormat(pf32bit);
-        desk.SetSize(deskWidth, deskHeight);
-    }
-    void TearDown() override
-    {
-        FreeLibrary();
-        GuiObj.reset();
-        LibraryTest::TearDown();
-    }
     TJigFolder* folder(const QString& name) const { return JigFolders->FindFolderByName(name + '/'); }
     // The library read again from the disk (the old one writes its layout first).
     static void ReloadLibraryForTest()

@@ -5,6 +5,8 @@
 
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
+#include "core/Gui.h"
+#include "core/MyBitmaps.h"
 #include "core/UtilFiles.h"
 #include "engine/JigFileSample.h"
 #include "library/Library.h"
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -112,5 +116,27 @@ public:
         for (const auto& node : folder.Nodes)
             names << node->FileName;
         return names;
+    }
+};
+
+// A desk-sized bitmap and the skin's frames, as the game draws the library.
+class LibraryDeskTest : public LibraryTest {
+public:
+    TMyBitmap desk;
+
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        GuiObj = std::make_unique<TGui>();
+        GuiObj->LoadImages();
+        desk.SetPixelFormat(pf32bit);
+        desk.SetSize(deskWidth, deskHeight);
+    }
+
+    void TearDown() override
+    {
+        FreeLibrary();
+        GuiObj.reset();
+        LibraryTest::TearDown();
     }
 };

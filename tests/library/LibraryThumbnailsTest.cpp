@@ -20,26 +20,12 @@ namespace {
 
 constexpr uint32_t deskColour = 0xFF203040;
 
-class LibraryThumbnails : public LibraryTest {
+class LibraryThumbnails : public LibraryDeskTest {
 public:
-    TMyBitmap desk;
-
     void SetUp() override
     {
-        LibraryTest::SetUp();
-        // The skin's frames, as the game draws them.
-        GuiObj = std::make_unique<TGui>();
-        GuiObj->LoadImages();
-        desk.SetPixelFormat(pf32bit);
-        desk.SetSize(deskWidth, deskHeight);
+        LibraryDeskTest::SetUp();
         TJigNode::ThumbnailsRead = 0;
-    }
-
-    void TearDown() override
-    {
-        FreeLibrary();
-        GuiObj.reset();
-        LibraryTest::TearDown();
     }
 
     static void fill(TMyBitmap& bitmap)
