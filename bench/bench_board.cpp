@@ -220,9 +220,10 @@ static void BM_RedrawRect200Same(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawRect200Same)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// One frame of dragging a chunk of columns x rows pieces: the last frame
-// restored, the image drawn lifted at its new place, the rectangles merged
-// and invalidated. Arguments: pieces asked for, chunk columns, chunk rows.
+// One frame of dragging a chunk of columns x rows pieces, as the pointer
+// moves: the last frame's rectangle put back, the image drawn at its new
+// place with its shadow and smoothed outer edge, the rectangles merged and
+// invalidated. Arguments: pieces asked for, chunk columns, chunk rows.
 static void BM_DragFrame(benchmark::State& state)
 {
     TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
@@ -245,17 +246,18 @@ static void BM_DragFrame(benchmark::State& state)
     jigsaw.RedrawRect(BoardBitmap->GetClientRect());
     jigsaw.SyncBackBuffer();
     jigsaw.DragRect = chunk;
-    jigsaw.BuildDragImage(0);
-    const int32_t lift = jigsaw.DragStep(0);
+    // The lift a piece drag uses.
+    constexpr int32_t pieceDragLift = 6;
+    jigsaw.BuildDragImage(pieceDragLift);
+    const TPoint base = jigsaw.DragOrigin();
     int32_t k = 0;
     const auto start = benchClock::now();
     for (auto _ : state) {
+        // Small steps, as a pointer moves, wrapping now and then.
         const int32_t dx = (k * 7) % 400;
         const int32_t dy = (k * 5) % 300;
         ++k;
-        jigsaw.Dirty->Erase();
-        jigsaw.DrawDragImageLifted(OffsetRect(jigsaw.DragRect, dx, dy), lift);
-        jigsaw.Dirty->Update();
+        jigsaw.RedrawDrag(base.X + dx, base.Y + dy);
     }
     const double loop = microsSince(start);
     jigsaw.Dirty->Erase();
