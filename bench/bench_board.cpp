@@ -260,6 +260,8 @@ static void BM_DragFrame(benchmark::State& state)
         jigsaw.RedrawDrag(base.X + dx, base.Y + dy);
     }
     const double loop = microsSince(start);
+    // What the image's one-pass frame keeps beside the image.
+    state.counters["frame_bytes"] = double(jigsaw.DragFrame.MemoryBytes());
     jigsaw.Dirty->Erase();
     TPieces::HidePieces(jigsaw.DragList, false);
     jigsaw.DragList.clear();

@@ -581,6 +581,65 @@ TMaskedRowCopy MaskedRowCopy()
 #endif
 }
 
+namespace {
+
+void selectRowPlain(uint32_t* d, const uint32_t* s, const uint32_t* b, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        d[i] = (s[i] & alphaMask) != 0 ? s[i] : b[i];
+}
+
+#if defined(__SSE2__)
+void selectRowSse2(uint32_t* d, const uint32_t* s, const uint32_t* b, int32_t n)
+{
+    const __m128i alpha = _mm_set1_epi32(int32_t(alphaMask));
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(source, alpha), zero);
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(clear, under), _mm_andnot_si128(clear, source)));
+    }
+    selectRowPlain(d + i, s + i, b + i, n - i);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// A group wholly visible or wholly clear is one load and one store.
+__attribute__((target("avx512f"))) void selectRowAvx512(uint32_t* d, const uint32_t* s, const uint32_t* b,
+                                                        int32_t n)
+{
+    const __m512i alpha = _mm512_set1_epi32(int32_t(alphaMask));
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i source = _mm512_loadu_si512(s + i);
+        const __mmask16 visible = _mm512_test_epi32_mask(source, alpha);
+        if (visible == 0xFFFF)
+            _mm512_storeu_si512(d + i, source);
+        else
+            _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(_mm512_loadu_si512(b + i), visible, source));
+    }
+    selectRowSse2(d + i, s + i, b + i, n - i);
+}
+#endif
+#endif
+
+} // namespace
+
+TRowSelect RowSelect()
+{
+#if defined(__SSE2__)
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasAvx512())
+        return selectRowAvx512;
+#endif
+    return selectRowSse2;
+#else
+    return selectRowPlain;
+#endif
+}
+
 void SwapPaletteRB(TLogPalette& palette, int32_t count)
 {
     const int32_t n = std::clamp<int32_t>(count, 0, int32_t(std::size(palette.palPalEntry)));

@@ -88,6 +88,12 @@ using TMaskedRowCopy = void (*)(uint32_t* d, const uint32_t* s, int32_t n);
 // The fastest such row copy for this processor.
 TMaskedRowCopy MaskedRowCopy();
 
+// One row of the masked transfer put over a third row: each pixel of d is
+// s's where s's alpha is non-zero, else b's. d may be neither s nor b.
+using TRowSelect = void (*)(uint32_t* d, const uint32_t* s, const uint32_t* b, int32_t n);
+// The fastest such row for this processor.
+TRowSelect RowSelect();
+
 // The one toolkit image that display passes through (TMyBitmap::DrawTo); main thread only.
 extern QImage SharedBitmap;
 

@@ -21,6 +21,15 @@ bool meets(const TRect& a, const TRect& b)
 
 } // namespace
 
+std::array<TRect, 4> RectMinus(const TRect& a, const TRect& b)
+{
+    const TRect cut = IntersectRect(a, b);
+    if (cut.isEmpty())
+        return {a, TRect{}, TRect{}, TRect{}};
+    return {Rect(a.Left, a.Top, a.Right, cut.Top), Rect(a.Left, cut.Bottom, a.Right, a.Bottom),
+            Rect(a.Left, cut.Top, cut.Left, cut.Bottom), Rect(cut.Right, cut.Top, a.Right, cut.Bottom)};
+}
+
 int32_t MergeRects(std::span<const TRect> source, TMergedRects& list, int32_t n)
 {
     for (const TRect& s : source) {
@@ -80,6 +89,20 @@ void TDirty::Erase()
         const TRect& r = Cur[size_t(i)];
         if (Target)
             Target->Blit(r, *DirtyBackBuffer, r, bmCopy);
+        Prev[size_t(i)] = r;
+    }
+    PrevCount = CurCount;
+    CurCount = 0;
+}
+
+void TDirty::Erase(const TRect& rewritten)
+{
+    for (int32_t i = 0; i < CurCount; ++i) {
+        const TRect& r = Cur[size_t(i)];
+        if (Target)
+            for (const TRect& part : RectMinus(r, rewritten))
+                if (!part.isEmpty())
+                    Target->Blit(part, *DirtyBackBuffer, part, bmCopy);
         Prev[size_t(i)] = r;
     }
     PrevCount = CurCount;

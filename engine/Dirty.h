@@ -20,6 +20,11 @@ inline constexpr int32_t absorbedRectLeft = 32767;
 
 using TMergedRects = std::array<TRect, maxMergedRects>;
 
+// The parts of a outside b: above, below, left and right of their
+// intersection (empty rectangles where nothing is left), or a alone when they
+// do not meet.
+std::array<TRect, 4> RectMinus(const TRect& a, const TRect& b);
+
 // Adds each source rectangle to the first n entries of list: a rectangle
 // that meets no entry is appended; otherwise the first entry it meets takes
 // the union with it and with every other entry it meets, and those others
@@ -52,6 +57,9 @@ public:
     void RestoreRect(const TRect& r);
     // Puts back what this frame's rectangles covered; they become the previous frame's.
     void Erase();
+    // The same, leaving out what lies inside rewritten, which the caller
+    // draws again whole from the back buffer.
+    void Erase(const TRect& rewritten);
     // Blends the source rectangle of raster onto Target at r (alpha blend)
     // and records r; with no raster only records r. Nothing once 16
     // rectangles are recorded in this frame.

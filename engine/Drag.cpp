@@ -121,6 +121,7 @@ void TMove::PickUpBox(TBox* box, int32_t x, int32_t y)
     if (shadow)
         DragRect = Rect(DragRect.Left, DragRect.Top, DragRect.Right + step, DragRect.Bottom + step);
     DragStart = DragOrigin();
+    DragFrame.Clear();
     DragImage->SetSize(DragRect.width(), DragRect.height());
     DragImage->Clear();
     MoveBoxBy(box, -DragStart.X, -DragStart.Y);
@@ -217,8 +218,11 @@ void TMove::PlaceLens()
 
 void TMove::RedrawDrag(int32_t x, int32_t y)
 {
-    Dirty->Erase();
     DragRect = OffsetRect(DragRect, x - DragRect.Left, y - DragRect.Top);
+    if (DrawsDragFrameWhole())
+        Dirty->Erase(DragRect);
+    else
+        Dirty->Erase();
     DrawDragImage(DragRect);
     Dirty->Update();
 }

@@ -82,6 +82,7 @@ void TMove::BeginGhostDrag()
     ReplaceDragSet(std::move(home));
     DragRect = Mural->PictureRect();
     DragStart = DragOrigin();
+    DragFrame.Clear();
     DragImage->SetSize(DragRect.width(), DragRect.height());
     RenderGhostImage(*DragImage);
     // The image is opaque.

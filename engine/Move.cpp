@@ -123,6 +123,7 @@ void TMove::BuildDragImage(int32_t defaultLift)
     else
         TSpriteData().swap(ShadowSpriteData);
     OffsetPieces(DragList, DragStart.X, DragStart.Y);
+    DragFrame.Build(*DragImage, ShadowSpriteData, OutlineSpriteData);
 
     HidePieces(DragList, true);
     TRect left = DragRect;
@@ -135,10 +136,22 @@ void TMove::BuildDragImage(int32_t defaultLift)
     ImageBuilt = true;
 }
 
+bool TMove::DrawsDragFrameWhole() const
+{
+    return BoardBitmap && PieceSprite && DirtyBackBuffer && Dirty && Dirty->Target == BoardBitmap.get() &&
+           DirtyBackBuffer->Width == BoardBitmap->Width && DirtyBackBuffer->Height == BoardBitmap->Height &&
+           DragFrame.ReadyFor(*DragImage);
+}
+
 void TMove::DrawDragImage(const TRect& r)
 {
     if (!BoardBitmap || !PieceSprite)
         return;
+    if (DrawsDragFrameWhole()) {
+        DragFrame.Draw(*BoardBitmap, *DirtyBackBuffer, *DragImage, r.Left, r.Top, *PieceSprite);
+        Dirty->AddSprite(r, nullptr, {});
+        return;
+    }
     const int32_t w = DragImage->Width;
     const int32_t h = DragImage->Height;
     if (JigConfig.Shadows)

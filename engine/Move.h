@@ -2,6 +2,7 @@
 
 #include "engine/Boxes.h"
 #include "engine/Dirty.h"
+#include "engine/DragFrame.h"
 #include "engine/Mural.h"
 
 #include <cstdint>
@@ -128,6 +129,9 @@ public:
     // The soft shadow and the outer outline of the dragged set, coded.
     TSpriteData ShadowSpriteData;
     TSpriteData OutlineSpriteData;
+    // DragImage with its shadow and outline, prepared with them for frames
+    // drawn in one pass; cleared when the image is made for anything else.
+    TDragFrame DragFrame;
     bool ImageBuilt = false;
     std::unique_ptr<TMural> Mural;
 
@@ -145,6 +149,9 @@ public:
     void BuildDragImage(int32_t defaultLift);
     // The image at rest at r's top-left, with its shadow and blended outer edge.
     void DrawDragImage(const TRect& r);
+    // Whether DrawDragImage draws its whole rectangle from the back buffer,
+    // so that the last frame need not be put back under it first.
+    bool DrawsDragFrameWhole() const;
     // The image lifted by lift while it moves.
     void DrawDragImageLifted(const TRect& r, int32_t lift);
     // The outer outline of the dragged set into OutlineSpriteData; draws the set into DragImage.

@@ -708,3 +708,83 @@ void TSprite::Decode(std::span<const uint8_t> data, int32_t w, int32_t h, std::s
         std::copy_n(values, n, map.data() + size_t(r) * size_t(w) + size_t(offset));
     });
 }
+
+namespace {
+
+// One span of a lifted image over what lies under it, two pixels at a time:
+// each pixel read once and stored once. O(n).
+[[gnu::always_inline]] inline void composeLifted(uint32_t* target, const uint32_t* back,
+                                                 const uint32_t* image, const uint8_t* shade,
+                                                 const uint8_t* cover, int32_t n,
+                                                 const TCoverageTable& weights)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(int32_t(kOpaque));
+    const auto two = [&](int32_t at, int32_t count) {
+        __m128i under;
+        __m128i own;
+        __m128i levels;
+        __m128i w;
+        if (count == 2) {
+            under = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(back + at));
+            own = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(image + at));
+            levels = _mm_set_epi32(0, 0, shade[at + 1], shade[at]);
+            w = _mm_set_epi64x(int64_t(weights[cover[at + 1]]), int64_t(weights[cover[at]]));
+        } else {
+            under = _mm_cvtsi32_si128(int32_t(back[at]));
+            own = _mm_cvtsi32_si128(int32_t(image[at]));
+            levels = _mm_cvtsi32_si128(shade[at]);
+            w = _mm_set_epi64x(0, int64_t(weights[cover[at]]));
+        }
+        const __m128i q = shadeVector(under, levels);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(own, alpha), zero);
+        const __m128i p = _mm_or_si128(_mm_and_si128(clear, q), _mm_andnot_si128(clear, own));
+        const __m128i out =
+            _mm_packus_epi16(coverageVector(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero), w), zero);
+        if (count == 2)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(target + at), out);
+        else
+            target[at] = uint32_t(_mm_cvtsi128_si32(out));
+    };
+    for (; k + 2 <= n; k += 2)
+        two(k, 2);
+    if (k < n)
+        two(k++, 1);
+#endif
+    for (; k < n; ++k) {
+        uint32_t under = back[k];
+        auto* q = reinterpret_cast<uint8_t*>(&under);
+        shadePixel(q, shade[k]);
+        uint32_t pixel = (image[k] & kOpaque) != 0 ? image[k] : under;
+        auto* p = reinterpret_cast<uint8_t*>(&pixel);
+        const uint64_t w = weights[cover[k]];
+        for (int b = 0; b < kPixelBytes; ++b) {
+            const auto weight = int32_t((w >> (16 * b)) & 0xFFFF);
+            p[b] = uint8_t(q[b] + (p[b] - q[b]) * weight / kFullCoverage);
+        }
+        target[k] = pixel;
+    }
+}
+
+} // namespace
+
+// O(span pixels).
+void TSprite::DrawLiftedSpans(uint32_t* target, const uint32_t* back, const uint32_t* image,
+                              std::span<const TLiftedSpan> spans, const uint8_t* shade, const uint8_t* cover,
+                              int32_t left, int32_t right) const
+{
+    const TCoverageTable& weights = kCoverageTables[Blend ? uint32_t(~SkipSides) & 15u : 0u];
+    for (const TLiftedSpan& span : spans) {
+        const int32_t a = std::max(span.Left, left);
+        const int32_t b = std::min(span.Left + span.Count, right);
+        if (a >= b)
+            continue;
+        const size_t values = span.Values + size_t(a - span.Left);
+        if (span.ShadeOnly)
+            shadeRun(reinterpret_cast<uint8_t*>(target + a), shade + values, b - a);
+        else
+            composeLifted(target + a, back + a, image + a, shade + values, cover + values, b - a, weights);
+    }
+}

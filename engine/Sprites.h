@@ -71,6 +71,16 @@ struct TPieceImage {
     int32_t RowsTop = 0;
 };
 
+// A run of a row of a drag image that a frame shades or blends.
+struct TLiftedSpan {
+    int32_t Left = 0;
+    int32_t Count = 0;
+    // Where its first pixel's shading and coverage levels are.
+    uint32_t Values = 0;
+    // Only shading, of pixels where the image leaves what lies under it in sight.
+    bool ShadeOnly = false;
+};
+
 // Codes 8-bit maps as transparent and opaque runs and draws coded maps onto a
 // 32-bit TMyBitmap, clipped. It holds only the drawing state; the coded data
 // belongs to whoever asked for it.
@@ -124,6 +134,17 @@ public:
     // a target of one row): the caller then takes the steps one by one.
     bool DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w, int32_t h, const TRect& clip,
                         const TPieceImage& image) const;
+
+    // The spans of one row of a lifted image, in the order a drag frame
+    // takes its steps: what lies under the image (back) shaded by the
+    // shading level (mode 1), the image's pixels with a non-zero alpha put
+    // over it, and each pixel blended by its coverage level (mode 2) with the
+    // shaded back. A shading-only span shades target where it is. Rows
+    // target, back and image start at the image's left; only [left, right)
+    // is drawn; shade and cover are indexed by each span's Values.
+    void DrawLiftedSpans(uint32_t* target, const uint32_t* back, const uint32_t* image,
+                         std::span<const TLiftedSpan> spans, const uint8_t* shade, const uint8_t* cover,
+                         int32_t left, int32_t right) const;
 
     // Writes the values of the opaque runs of the coded w x h map into map
     // (rows w bytes apart), leaving its other bytes; stops at a malformed record.

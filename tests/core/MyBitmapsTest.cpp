@@ -277,9 +277,11 @@ TEST(MyBitmapBlit, AlphaBlendRunsOfEveryKindMatchThePlainFormula)
     }
 }
 
-// The masked transfer and the row copy given out for pieces, over rows of
-// every width from 1 to 40 whose groups of pixels are wholly visible, wholly
-// hidden or mixed: a pixel with any alpha replaces the receiver's.
+// The masked transfer, the row copy given out for pieces and the row select
+// of drag frames, over rows of every width from 1 to 40 whose groups of
+// pixels are wholly visible, wholly hidden or mixed: a pixel with any alpha
+// replaces the receiver's (the select's third row), and the select writes
+// nothing past its row.
 TEST(MyBitmapBlit, MaskedRowsOfEveryWidthTakeEachVisiblePixel)
 {
     uint32_t grain = 777;
@@ -288,6 +290,8 @@ TEST(MyBitmapBlit, MaskedRowsOfEveryWidthTakeEachVisiblePixel)
         return grain >> 8;
     };
     const TMaskedRowCopy rowCopy = MaskedRowCopy();
+    const TRowSelect select = RowSelect();
+    constexpr uint32_t past = 0xDEADBEEFu;
     for (int32_t width = 1; width <= 40; ++width) {
         for (int32_t pattern = 0; pattern < 4; ++pattern) {
             TMyBitmap src, dst, byRow;
@@ -295,6 +299,7 @@ TEST(MyBitmapBlit, MaskedRowsOfEveryWidthTakeEachVisiblePixel)
             dst.SetSize(width, 1);
             byRow.SetSize(width, 1);
             std::vector<uint32_t> expected;
+            std::vector<uint32_t> under;
             for (int32_t i = 0; i < width; ++i) {
                 const uint32_t alphas[] = {0u, 0xFFu, (next() & 1) ? next() & 0xFFu : 0u,
                                            i % 16 < 8 ? 0u : 1u + (next() & 0x7Fu)};
@@ -303,8 +308,14 @@ TEST(MyBitmapBlit, MaskedRowsOfEveryWidthTakeEachVisiblePixel)
                 src.SetPixel(i, 0, s);
                 dst.SetPixel(i, 0, d);
                 byRow.SetPixel(i, 0, d);
+                under.push_back(d);
                 expected.push_back((s >> 24) != 0 ? s : d);
             }
+            std::vector<uint32_t> selected(size_t(width) + 1, past);
+            select(selected.data(), reinterpret_cast<const uint32_t*>(src.Data()), under.data(), width);
+            EXPECT_EQ(selected.back(), past) << "width " << width;
+            selected.pop_back();
+            EXPECT_EQ(selected, expected) << "width " << width << " pattern " << pattern;
             dst.Blit(Rect(0, 0, width, 1), src, Rect(0, 0, width, 1), bmMasked);
             rowCopy(reinterpret_cast<uint32_t*>(byRow.Data()), reinterpret_cast<const uint32_t*>(src.Data()),
                     width);

@@ -1,5 +1,6 @@
 // Redrawing rectangles of the off-screen board, the dirty rectangles of drag
-// frames and the drag image, on a small jigsaw cut and shaped for real.
+// frames, frames drawn in one pass against the same frames drawn step by
+// step, and the drag image, on a small jigsaw cut and shaped for real.
 #include "ShapedJigsaw.h"
 
 #include "engine/Dirty.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -46,6 +48,23 @@ std::optional<TPoint> firstDifference(const TMyBitmap& a, const TMyBitmap& b, co
     return std::nullopt;
 }
 
+// The first pixel where two boards of the desk differ, for messages; none when equal.
+std::optional<TPoint> firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return TPoint{int32_t(i % deskW), int32_t(i / deskW)};
+    if (a.size() != b.size())
+        return TPoint{-1, -1};
+    return std::nullopt;
+}
+
+// What one drag frame left: the board and the rectangles it asked to paint.
+struct TFrameResult {
+    std::vector<uint32_t> Board;
+    QList<QRect> Invalidated;
+};
+
 class RepaintTest : public shapetest::ShapedJigsaw {
 protected:
     void SetUp() override
@@ -67,6 +86,46 @@ protected:
     }
 
     TMyBitmap& board() { return *BoardBitmap; }
+
+    // Pieces 0, 1 and 4 side by side as in the picture, at (70, 50).
+    void placeThreeTogether()
+    {
+        const TFormPiece& origin = piece(0);
+        for (const int32_t k : {0, 1, 4})
+            piece(k).SetPosition(70 + piece(k).SourceX - origin.SourceX,
+                                 50 + piece(k).SourceY - origin.SourceY, Rect(0, 0, deskW, deskH));
+    }
+
+    // Picks the pieces up, then moves the image by each step in turn: the
+    // board after every frame. With whole false the one-pass frame is
+    // dropped, so that the frames are drawn step by step.
+    std::vector<TFrameResult> dragFrames(const std::vector<int32_t>& set, const std::vector<TPoint>& steps,
+                                         bool whole)
+    {
+        jigsaw.SetBoardSize(deskW, deskH);
+        jigsaw.DragList.clear();
+        TRect rect{};
+        for (const int32_t k : set) {
+            jigsaw.DragList.push_back(&piece(k));
+            rect = rect.isEmpty() ? piece(k).BoardRect() : UnionRect(rect, piece(k).BoardRect());
+        }
+        jigsaw.DragRect = rect;
+        jigsaw.BuildDragImage(6);
+        if (!whole)
+            jigsaw.DragFrame.Clear();
+        EXPECT_EQ(jigsaw.DrawsDragFrameWhole(), whole);
+        const TPoint start = jigsaw.DragOrigin();
+        std::vector<TFrameResult> frames;
+        for (const TPoint& step : steps) {
+            window.invalidated.clear();
+            jigsaw.RedrawDrag(start.X + step.X, start.Y + step.Y);
+            frames.push_back({pixelsOf(board(), board().GetClientRect()), window.invalidated});
+        }
+        jigsaw.Dirty->Erase();
+        TPieces::HidePieces(jigsaw.DragList, false);
+        jigsaw.DragList.clear();
+        return frames;
+    }
 };
 
 // A redraw touches only its rectangle, and inside it gives what a full redraw gives.
@@ -307,3 +366,75 @@ TEST(DirtyRects, SeventeenthSpriteOfAFrameIsIgnored)
 }
 
 } // namespace
+
+// Every frame gives the pixels and the painted rectangles of the steps one
+// by one: with and without shadows, smooth edges on and off, in each outline
+// look, for one piece and for three together, on the board, far away, and
+// hanging over each edge of the board.
+TEST_F(RepaintTest, FramesInOnePassGiveTheStepByStepPixels)
+{
+    struct Case {
+        const char* name;
+        int32_t outline;
+        bool shadows;
+        bool smooth;
+        std::vector<int32_t> set;
+    };
+    const Case cases[] = {
+        {"foil, shadow, smooth, three pieces", TJigConfig::OutlineFoil, true, true, {0, 1, 4}},
+        {"foil, shadow, one piece", TJigConfig::OutlineFoil, true, true, {5}},
+        {"foil, no shadow", TJigConfig::OutlineFoil, false, true, {0, 1, 4}},
+        {"foil, shadow, rough edges", TJigConfig::OutlineFoil, true, false, {0, 1, 4}},
+        {"no outline, shadow", TJigConfig::OutlineNone, true, true, {0, 1, 4}},
+        {"card, shadow", TJigConfig::OutlineCard, true, true, {0, 1, 4}},
+        {"wood, shadow", TJigConfig::OutlineWood, true, true, {0, 1, 4}},
+        {"wood, no shadow, one piece", TJigConfig::OutlineWood, false, true, {7}},
+    };
+    // Small steps that overlap the last frame, a jump, and places hanging
+    // over the left and top, the right and bottom, and wholly off the board.
+    const std::vector<TPoint> steps = {{0, 0},     {3, 2},     {9, 1},     {60, 40}, {-90, -70},
+                                       {-95, -68}, {150, 120}, {152, 118}, {400, 0}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeThreeTogether();
+        JigConfig.OutlineMode = c.outline;
+        JigConfig.Shadows = c.shadows;
+        PieceSprite->SetBlend(c.smooth);
+        const std::vector<TFrameResult> fast = dragFrames(c.set, steps, true);
+        const std::vector<TFrameResult> steady = dragFrames(c.set, steps, false);
+        ASSERT_EQ(fast.size(), steady.size());
+        for (size_t i = 0; i < fast.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::optional<TPoint> at = firstDifference(fast[i].Board, steady[i].Board);
+            EXPECT_FALSE(at.has_value()) << at->X << "," << at->Y;
+            EXPECT_EQ(fast[i].Invalidated, steady[i].Invalidated);
+        }
+        // The image was really drawn: the frames differ from the board at rest.
+        EXPECT_TRUE(firstDifference(fast[1].Board, pixelsOf(board(), board().GetClientRect())).has_value());
+    }
+    PieceSprite->SetBlend(true);
+}
+
+// A frame is drawn step by step again when the image was made for anything
+// else (a tray lifted, the ghost picture dragged), or when the back buffer
+// no longer has the board's size.
+TEST_F(RepaintTest, TheOnePassFrameServesOnlyTheImageItWasMadeFor)
+{
+    jigsaw.SetBoardSize(deskW, deskH);
+    jigsaw.DragList = {&piece(5)};
+    jigsaw.DragRect = piece(5).BoardRect();
+    jigsaw.BuildDragImage(6);
+    EXPECT_TRUE(jigsaw.DrawsDragFrameWhole());
+    // Another image of the same size.
+    jigsaw.DragImage->SetSize(jigsaw.DragImage->Width, jigsaw.DragImage->Height + 1);
+    EXPECT_FALSE(jigsaw.DrawsDragFrameWhole());
+    jigsaw.DragImage->SetSize(jigsaw.DragImage->Width, jigsaw.DragImage->Height - 1);
+    EXPECT_TRUE(jigsaw.DrawsDragFrameWhole());
+    DirtyBackBuffer->SetSize(deskW - 1, deskH);
+    EXPECT_FALSE(jigsaw.DrawsDragFrameWhole());
+    jigsaw.SyncBackBuffer();
+    EXPECT_TRUE(jigsaw.DrawsDragFrameWhole());
+    jigsaw.Dirty->Erase();
+    TPieces::HidePieces(jigsaw.DragList, false);
+    jigsaw.DragList.clear();
+}
