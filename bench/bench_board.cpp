@@ -117,6 +117,24 @@ double memcpyMicros(size_t bytes)
     return times[size_t(rounds / 2)];
 }
 
+// The mean time of copying the image's rows into a board-sized raster at the
+// places of the first `frames` drag frames from base, in microseconds.
+double rowsCopyMicros(const TMyBitmap& image, TPoint base, int32_t frames)
+{
+    std::vector<uint32_t> raster(size_t(boardWidthPx) * boardHeightPx, 0);
+    const int32_t w = std::min(image.Width, boardWidthPx);
+    const auto start = benchClock::now();
+    for (int32_t k = 0; k < frames; ++k) {
+        const int32_t x = std::clamp(base.X + (k * 7) % 400, 0, boardWidthPx - w);
+        const int32_t y = base.Y + (k * 5) % 300;
+        for (int32_t r = 0; r < image.Height && y + r < boardHeightPx; ++r)
+            std::memcpy(raster.data() + size_t(y + r) * boardWidthPx + size_t(x), image.ScanLine(r),
+                        size_t(w) * 4);
+        benchmark::ClobberMemory();
+    }
+    return microsSince(start) / std::max(frames, 1);
+}
+
 // Puts the memcpy of `bytes` beside the loop's mean time per iteration.
 void reportBesideMemcpy(benchmark::State& state, double loopMicros, size_t bytes)
 {
@@ -224,6 +242,9 @@ BENCHMARK(BM_RedrawRect200Same)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrose
 // moves: the last frame's rectangle put back, the image drawn at its new
 // place with its shadow and smoothed outer edge, the rectangles merged and
 // invalidated. Arguments: pieces asked for, chunk columns, chunk rows.
+// Beside the memcpy of the image's bytes it reports the plain copy of the
+// image's rows into a board at the frames' places ("rows_copy_us"), which
+// any frame has to do at least.
 static void BM_DragFrame(benchmark::State& state)
 {
     TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
@@ -262,6 +283,11 @@ static void BM_DragFrame(benchmark::State& state)
     const double loop = microsSince(start);
     // What the image's one-pass frame keeps beside the image.
     state.counters["frame_bytes"] = double(jigsaw.DragFrame.MemoryBytes());
+    // The least a frame can do: the image's rows copied into a board-sized
+    // raster at the same places, a row at a time.
+    state.counters["rows_copy_us"] = rowsCopyMicros(*jigsaw.DragImage, base, k);
+    state.counters["x_rows_copy"] = loop / double(std::max<int64_t>(state.iterations(), 1)) /
+                                    state.counters["rows_copy_us"];
     jigsaw.Dirty->Erase();
     TPieces::HidePieces(jigsaw.DragList, false);
     jigsaw.DragList.clear();
