@@ -133,17 +133,23 @@ void TDragFrame::Draw(TMyBitmap& target, const TMyBitmap& back, const TMyBitmap&
     const int32_t right = visible.Right - x;
     const TRowSelect select = RowSelect();
     for (int32_t row = visible.Top - y; row < visible.Bottom - y; ++row) {
-        auto* out = reinterpret_cast<uint32_t*>(target.ScanLine(y + row)) + x;
-        const auto* under = reinterpret_cast<const uint32_t*>(back.ScanLine(y + row)) + x;
-        const auto* own = reinterpret_cast<const uint32_t*>(image.ScanLine(row));
+        // Each row from the image's column left, the visible part's first.
+        auto* out = reinterpret_cast<uint32_t*>(target.ScanLine(y + row)) + visible.Left;
+        const auto* under = reinterpret_cast<const uint32_t*>(back.ScanLine(y + row)) + visible.Left;
+        const auto* own = reinterpret_cast<const uint32_t*>(image.ScanLine(row)) + left;
         // What lies under the image where the image has no pixel, the image's
         // own pixels between its first and last in the row.
         const TRowExtent& extent = Rows[size_t(row)];
-        const int32_t from = std::clamp(extent.First, left, right);
-        const int32_t to = std::clamp(extent.Last, from, right);
-        std::memcpy(out + left, under + left, size_t(from - left) * 4);
-        select(out + from, own + from, under + from, to - from);
-        std::memcpy(out + to, under + to, size_t(right - to) * 4);
+        const int32_t from = std::clamp(extent.First, left, right) - left;
+        const int32_t to = std::clamp(extent.Last, left, right) - left;
+        const int32_t width = right - left;
+        if (from < to) {
+            std::memcpy(out, under, size_t(from) * 4);
+            select(out + from, own + from, under + from, to - from);
+            std::memcpy(out + to, under + to, size_t(width - to) * 4);
+        } else {
+            std::memcpy(out, under, size_t(width) * 4);
+        }
         coder.DrawLiftedSpans(out, under, own, std::span(Spans).subspan(extent.FirstSpan, extent.SpanCount),
                               ShadeLevels.data(), CoverLevels.data(), left, right);
     }

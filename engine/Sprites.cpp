@@ -782,9 +782,10 @@ void TSprite::DrawLiftedSpans(uint32_t* target, const uint32_t* back, const uint
         if (a >= b)
             continue;
         const size_t values = span.Values + size_t(a - span.Left);
+        const size_t at = size_t(a - left);
         if (span.ShadeOnly)
-            shadeRun(reinterpret_cast<uint8_t*>(target + a), shade + values, b - a);
+            shadeRun(reinterpret_cast<uint8_t*>(target + at), shade + values, b - a);
         else
-            composeLifted(target + a, back + a, image + a, shade + values, cover + values, b - a, weights);
+            composeLifted(target + at, back + at, image + at, shade + values, cover + values, b - a, weights);
     }
 }

@@ -139,9 +139,10 @@ public:
     // takes its steps: what lies under the image (back) shaded by the
     // shading level (mode 1), the image's pixels with a non-zero alpha put
     // over it, and each pixel blended by its coverage level (mode 2) with the
-    // shaded back. A shading-only span shades target where it is. Rows
-    // target, back and image start at the image's left; only [left, right)
-    // is drawn; shade and cover are indexed by each span's Values.
+    // shaded back. A shading-only span shades target where it is. Only the
+    // image's columns [left, right) are drawn, and the rows target, back and
+    // image start at its column left; shade and cover are indexed by each
+    // span's Values.
     void DrawLiftedSpans(uint32_t* target, const uint32_t* back, const uint32_t* image,
                          std::span<const TLiftedSpan> spans, const uint8_t* shade, const uint8_t* cover,
                          int32_t left, int32_t right) const;
