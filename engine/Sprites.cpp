@@ -652,11 +652,13 @@ struct TPieceRowDraw {
         return part;
     }
 
-    // Part `part` of visible row r from the picture row (at the visible
-    // left) and the row's records, each at pos with its length (0: none).
-    void Row(int64_t r, const TRowSpan& part, const uint32_t* picture, std::span<const uint8_t> cover,
-             size_t coverPos, size_t coverLength, std::span<const uint8_t> shade, size_t shadePos,
-             size_t shadeLength)
+    // Part `part` of visible row r from the picture row and the row's
+    // records, each at pos with its length (0: none). The picture holds the
+    // piece's columns `held`, from its first pixel on; the others are
+    // transparent, which the masked transfer leaves as they are.
+    void Row(int64_t r, const TRowSpan& part, const uint32_t* picture, TRowSpan held,
+             std::span<const uint8_t> cover, size_t coverPos, size_t coverLength,
+             std::span<const uint8_t> shade, size_t shadePos, size_t shadeLength)
     {
         uint8_t* row = Out.at(V.x + part.Left, V.y + r);
         const int32_t from = int32_t(V.skipX) + part.Left;
@@ -678,7 +680,11 @@ struct TPieceRowDraw {
                            else
                                allKept = false;
                        });
-        CopyMasked(reinterpret_cast<uint32_t*>(row), picture + part.Left, width);
+        const int32_t copyFrom = std::max(from, held.Left);
+        const int32_t copyTo = std::min(from + width, held.Right);
+        if (copyFrom < copyTo)
+            CopyMasked(reinterpret_cast<uint32_t*>(row) + (copyFrom - from), picture + (copyFrom - held.Left),
+                       copyTo - copyFrom);
         if (shadeLength != 0)
             recordRuns(shade, shadePos, shadeLength, from, width,
                        [&](int32_t offset, const uint8_t* values, int32_t n) {
@@ -732,7 +738,8 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w,
         if (part.empty())
             continue;
         draw.Row(r, part, sheetPixels + size_t(sheetTop + r) * size_t(sheet.Width) + size_t(sheetLeft),
-                 image.Cover, coverPos, coverLength, image.Shade, shadePos, shadeLength);
+                 {int32_t(v.skipX), int32_t(v.skipX + v.w)}, image.Cover, coverPos, coverLength, image.Shade,
+                 shadePos, shadeLength);
     }
     return true;
 }
@@ -755,7 +762,7 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, const TRec
         const TPieceDrawing::TRow row = drawing.Row(int32_t(v.skipY + r));
         const std::span<const uint8_t> cover = drawing.Cover(row);
         const std::span<const uint8_t> shade = drawing.Shade(row);
-        draw.Row(r, part, drawing.Pixels(row) + v.skipX, cover, 0,
+        draw.Row(r, part, drawing.Pixels(row), {row.PixelLeft, row.PixelRight}, cover, 0,
                  covering && r < draw.CoverH ? cover.size() : 0, shade, 0, shade.size());
     }
     return true;
@@ -824,6 +831,18 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
     std::vector<TRow> rows(static_cast<size_t>(h), TRow{});
     records(cover, rows, true);
     records(shade, rows, false);
+    // Only the part of each row from its first to its last pixel in sight is kept.
+    for (int32_t y = 0; y < h; ++y) {
+        const auto* pixels = reinterpret_cast<const uint32_t*>(picture.ScanLine(y));
+        int32_t left = 0;
+        int32_t right = w;
+        while (left < right && (pixels[left] & kOpaque) == 0)
+            ++left;
+        while (right > left && (pixels[right - 1] & kOpaque) == 0)
+            --right;
+        rows[size_t(y)].PixelLeft = uint16_t(left);
+        rows[size_t(y)].PixelRight = uint16_t(right);
+    }
     for (int32_t y = 0; y < h; ++y) {
         const TRowSpan& span = solid[size_t(y)];
         if (!span.empty()) {
@@ -834,7 +853,8 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
     size_t words = alignedWords(size_t(h) * rowWords);
     for (TRow& row : rows) {
         row.Offset = uint32_t(words);
-        words = alignedWords(words + (size_t(row.CoverBytes) + row.ShadeBytes + 3) / 4) + size_t(w);
+        words = alignedWords(words + (size_t(row.CoverBytes) + row.ShadeBytes + 3) / 4) +
+                size_t(row.PixelRight - row.PixelLeft);
         words = alignedWords(words);
     }
     if (words > UINT32_MAX)
@@ -856,8 +876,9 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
             std::memcpy(at, cover.data() + coverPos, row.CoverBytes);
         if (row.ShadeBytes != 0)
             std::memcpy(at + row.CoverBytes, shade.data() + shadePos, row.ShadeBytes);
-        std::memcpy(const_cast<uint32_t*>(drawing->Pixels(row)), picture.ScanLine(y),
-                    size_t(w) * kPixelBytes);
+        std::memcpy(out + (drawing->Pixels(row) - drawing->words()),
+                    picture.ScanLine(y) + row.PixelLeft * kPixelBytes,
+                    size_t(row.PixelRight - row.PixelLeft) * kPixelBytes);
         coverPos += row.CoverBytes;
         shadePos += row.ShadeBytes;
     }

@@ -81,7 +81,7 @@ struct TPieceImage {
 class TPieceDrawing {
 public:
     // Where a row lies in the block: its coverage record at Offset words, its
-    // shading record after it, then its pixels at the next 16 bytes.
+    // shading record after it, then its pixels in sight at the next 16 bytes.
     struct TRow {
         uint32_t Offset;
         uint16_t CoverBytes; // 0: no record (none given, or a malformed one above)
@@ -89,6 +89,9 @@ public:
         // The row's solid span, which its drawing sets whatever lay under it.
         uint16_t SolidLeft;
         uint16_t SolidRight;
+        // The pixels kept: from the row's first to its last pixel in sight.
+        uint16_t PixelLeft;
+        uint16_t PixelRight;
     };
     struct TFree {
         void operator()(TPieceDrawing* drawing) const;
