@@ -125,15 +125,15 @@ public:
     QSize controlSize(const QString&) const override { return {paintDeskWidthPx, paintDeskHeightPx}; }
 };
 
-// What the pieces' drawing keeps (shaded pictures, the shading outside
-// their masks, solid rows), in bytes per piece.
+// What the pieces' drawing keeps (shaded pictures with their coverage and
+// the shading outside their masks, solid rows), in bytes per piece.
 inline double drawingBytesPerPiece(const TJigsaw& jigsaw)
 {
     double bytes = 0;
     for (const auto& piece : jigsaw.Pieces) {
-        bytes += double(piece->SolidRows.capacity() * sizeof(TRowSpan) + piece->OuterShade.capacity());
-        if (const TMyBitmap* image = piece->ShadedImage.get())
-            bytes += double(sizeof(TMyBitmap)) + double(image->DataSize());
+        bytes += double(piece->SolidRows.capacity() * sizeof(TRowSpan));
+        if (const TPieceDrawing* drawing = piece->Drawing.get())
+            bytes += double(drawing->MemoryBytes());
     }
     return jigsaw.Pieces.empty() ? 0 : bytes / double(jigsaw.Pieces.size());
 }

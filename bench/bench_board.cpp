@@ -168,6 +168,18 @@ static void BM_FullRedraw(benchmark::State& state)
     state.counters["rect_px"] = area;
     state.counters["shade_bytes"] = shade;
     state.counters["cover_bytes"] = cover;
+    // What the pieces' drawing keeps, made by the redraws: the drawing
+    // blocks (shaded picture, edge coverage and outer shading row by row)
+    // and the solid rows.
+    double drawing = 0;
+    double solid = 0;
+    for (const auto& p : jigsaw.Pieces) {
+        drawing += p->Drawing ? double(p->Drawing->MemoryBytes()) : 0.0;
+        solid += double(p->SolidRows.capacity() * sizeof(TRowSpan));
+    }
+    const double count = double(std::max<size_t>(jigsaw.Pieces.size(), 1));
+    state.counters["drawing_bytes_per_piece"] = drawing / count;
+    state.counters["solid_bytes_per_piece"] = solid / count;
 }
 BENCHMARK(BM_FullRedraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

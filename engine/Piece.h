@@ -81,16 +81,14 @@ public:
     // Per row, the longest run of pixels its drawing sets whatever lay under
     // them: inside its mask and off its blended edge.
     mutable std::vector<TRowSpan> SolidRows;
-    // Its picture with the shading inside its mask already applied, and the
-    // shading left for the pixels outside the mask, which shade what lies
-    // under the piece.
-    mutable std::unique_ptr<TMyBitmap> ShadedImage;
-    mutable TSpriteData OuterShade;
+    // Its picture with the shading inside its mask already applied, with
+    // its edge coverage and the shading left for the pixels outside the
+    // mask (which shade what lies under the piece), row by row.
+    mutable TPieceDrawing::TPointer Drawing;
     void ForgetDrawing()
     {
         SolidRows.clear();
-        ShadedImage.reset();
-        TSpriteData().swap(OuterShade);
+        Drawing.reset();
     }
 
     TRect BoardRect() const { return Bounds(X, Y, Width, Height); }

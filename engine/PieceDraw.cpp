@@ -73,43 +73,56 @@ const std::vector<TRowSpan>& solidRowsOf(const TFormPiece& piece, const TMyBitma
     return piece.SolidRows;
 }
 
-// The piece's picture with its shading applied inside its mask, made with
-// the shading left for outside the mask into OuterShade when missing; none
-// where it cannot be made, and the caller then shades as it draws.
-const TMyBitmap* shadedImageOf(const TFormPiece& piece, const TMyBitmap& sheet, const TSprite& coder)
+// The coverage the board's edge blend takes: with its gaps filled where the
+// piece has it (it never collects outlines).
+const TSpriteData& edgeCoverOf(const TFormPiece& piece)
+{
+    return piece.EdgeSprite.empty() ? piece.CoverSprite : piece.EdgeSprite;
+}
+
+// The piece's picture with its shading applied inside its mask, with its
+// edge coverage and the shading left for outside the mask, made when missing;
+// none where it cannot be made, and the caller then shades as it draws.
+const TPieceDrawing* drawingOf(const TFormPiece& piece, const TMyBitmap& sheet, const TSprite& coder)
 {
     const int32_t w = piece.Width;
     const int32_t h = piece.Height;
-    const TMyBitmap* made = piece.ShadedImage.get();
-    if (made && made->Width == w && made->Height == h)
+    const TPieceDrawing* made = piece.Drawing.get();
+    if (made && made->Width() == w && made->Height() == h)
         return made;
-    piece.ShadedImage.reset();
+    piece.Drawing.reset();
     // Shading draws on images of two rows or more.
     if (h < 2 || !imageInSheet(piece, sheet))
         return nullptr;
-    auto image = std::make_unique<TMyBitmap>();
-    image->SetPixelFormat(pf32bit);
-    image->SetSize(w, h);
-    if (!image->Data())
+    TMyBitmap image;
+    image.SetPixelFormat(pf32bit);
+    image.SetSize(w, h);
+    if (!image.Data())
         return nullptr;
-    image->Blit(image->GetClientRect(), sheet, Bounds(piece.SheetX, piece.SheetY, w, h), bmCopy);
-    coder.Draw(smShading, piece.ShadeSprite, *image, 0, 0, w, h);
+    image.Blit(image.GetClientRect(), sheet, Bounds(piece.SheetX, piece.SheetY, w, h), bmCopy);
+    coder.Draw(smShading, piece.ShadeSprite, image, 0, 0, w, h);
     thread_local std::vector<uint8_t> outer;
     outer.assign(size_t(w) * size_t(h), coder.Key);
     TSprite::Decode(piece.ShadeSprite, w, h, outer);
     // Shading keeps alpha: the picture's own alphas are read, still in the cache.
     for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* alpha = image->ScanLine(y) + 3;
+        const uint8_t* alpha = image.ScanLine(y) + 3;
         uint8_t* levels = outer.data() + size_t(y) * size_t(w);
         for (int32_t x = 0; x < w; ++x)
             if (levels[x] == neutralShadeLevel || alpha[size_t(x) * 4] != 0)
                 levels[x] = coder.Key;
     }
-    if (coder.Compress(0, w, h, w, outer, piece.OuterShade) == 0)
+    thread_local TSpriteData outerShade;
+    if (coder.Compress(0, w, h, w, outer, outerShade) == 0)
         return nullptr;
-    piece.OuterShade.shrink_to_fit();
-    piece.ShadedImage = std::move(image);
-    return piece.ShadedImage.get();
+    piece.Drawing = TPieceDrawing::Make(image, edgeCoverOf(piece), outerShade, solidRowsOf(piece, sheet));
+    return piece.Drawing.get();
+}
+
+// Whether the piece is drawn with its outline's shading.
+bool shadedPiece(const TFormPiece& piece)
+{
+    return JigConfig.OutlineMode != TJigConfig::OutlineNone && !(piece.Joined && JigConfig.AutoOutline);
 }
 
 // A piece of a list with the part of each row of its clipped rectangle that
@@ -240,30 +253,60 @@ void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target
         const TRect d = IntersectRect(piece.BoardRect(), area);
         if (piece.Hidden || d.isEmpty())
             continue;
-        const TRowSpan* solid = solidRowsOf(piece, *PieceSheet).data() + (d.Top - piece.Y);
-        TRowSpan* open = rows.data() + used;
-        uint64_t* bits = covered.RowBits(d.Top);
+        // The next piece's row table is asked for while this one is walked.
+        if (i > 0)
+            if (const TPieceDrawing* next = list[i - 1]->Drawing.get())
+                next->PrefetchTable();
         // Columns from the area's left.
         const int32_t from = d.Left - left;
         const int32_t to = d.Right - left;
         const int32_t x = piece.X - left;
         bool seen = false;
-        for (int32_t y = d.Top; y < d.Bottom; ++y, ++solid, ++open, bits += stride) {
-            const TRowSpan part = TOcclusionMap::UncoveredBits(bits, from, to);
-            *open = {part.Left + left, part.Right + left};
-            seen = seen || !part.empty();
-            const int32_t solidFrom = std::max(x + solid->Left, from);
-            const int32_t solidTo = std::min(x + solid->Right, to);
-            if (solidFrom < solidTo)
-                TOcclusionMap::CoverBits(bits, solidFrom, solidTo);
-        }
+        const auto walk = [&](auto solidOf) {
+            TRowSpan* open = rows.data() + used;
+            uint64_t* bits = covered.RowBits(d.Top);
+            for (int32_t y = d.Top; y < d.Bottom; ++y, ++open, bits += stride) {
+                const TRowSpan part = TOcclusionMap::UncoveredBits(bits, from, to);
+                *open = {part.Left + left, part.Right + left};
+                seen = seen || !part.empty();
+                const TRowSpan solid = solidOf(y - piece.Y);
+                const int32_t solidFrom = std::max(x + solid.Left, from);
+                const int32_t solidTo = std::min(x + solid.Right, to);
+                if (solidFrom < solidTo)
+                    TOcclusionMap::CoverBits(bits, solidFrom, solidTo);
+            }
+        };
+        if (const TPieceDrawing* drawing =
+                shadedPiece(piece) ? drawingOf(piece, *PieceSheet, *PieceSprite) : nullptr)
+            walk([drawing](int32_t r) {
+                const TPieceDrawing::TRow row = drawing->Row(r);
+                return TRowSpan{row.SolidLeft, row.SolidRight};
+            });
+        else
+            walk([solid = solidRowsOf(piece, *PieceSheet).data()](int32_t r) { return solid[r]; });
         if (seen) {
             pieces.push_back({&piece, used, d.Top, d.height()});
             used += size_t(d.height());
         }
     }
+    // The memory is asked for the next piece's rows while one piece is
+    // drawn, and for the row table of the one after.
+    const auto prefetch = [](const TUncoveredPiece& p, bool rows) {
+        if (const TPieceDrawing* drawing = p.Piece->Drawing.get()) {
+            if (rows)
+                drawing->PrefetchRows(p.Top - p.Piece->Y, p.Height);
+            else
+                drawing->PrefetchTable();
+        }
+    };
+    if (!pieces.empty())
+        prefetch(pieces.back(), false);
     for (size_t k = pieces.size(); k-- > 0;) {
         const TUncoveredPiece& p = pieces[k];
+        if (k >= 1)
+            prefetch(pieces[k - 1], true);
+        if (k >= 2)
+            prefetch(pieces[k - 2], false);
         DrawPiece(*p.Piece, target, &area,
                   {std::span<const TRowSpan>(rows).subspan(p.FirstRow, size_t(p.Height)), p.Top});
     }
@@ -299,26 +342,22 @@ void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect*
         return;
     }
     const bool outline = JigConfig.OutlineMode != TJigConfig::OutlineNone;
-    const bool shaded = outline && !(piece.Joined && JigConfig.AutoOutline);
+    const bool shaded = shadedPiece(piece);
     // What lies under the edge pixels, in the piece's own coordinates, for the edge blend.
     TMyBitmap& work = *CellBuffer[0];
     // The one-pass draw takes the coverage with its gaps filled where the
-    // piece has it (it never collects outlines); the steps one by one take
-    // it as it is.
-    const TSpriteData& edge = piece.EdgeSprite.empty() ? piece.CoverSprite : piece.EdgeSprite;
-    TPieceImage image{PieceSheet.get(), piece.SheetX, piece.SheetY, {}, edge, &work, rows.Rows, rows.Top};
-    if (shaded) {
-        image.Shade = piece.ShadeSprite;
-        if (const TMyBitmap* picture = shadedImageOf(piece, *PieceSheet, *PieceSprite)) {
-            image.Sheet = picture;
-            image.SheetX = 0;
-            image.SheetY = 0;
-            image.Shade = piece.OuterShade;
-        }
-    }
+    // piece has it; the steps one by one take it as it is.
+    TPieceImage image{PieceSheet.get(),   piece.SheetX, piece.SheetY, {},
+                      edgeCoverOf(piece), &work,        rows.Rows,    rows.Top};
     if (!outline || JigConfig.AutoOutline)
         PieceSprite->SkipSides = piece.JoinedSides;
-    if (!PieceSprite->DrawPieceImage(target, piece.X, piece.Y, piece.Width, piece.Height, d, image)) {
+    if (shaded)
+        image.Shade = piece.ShadeSprite;
+    const TPieceDrawing* drawing = shaded ? drawingOf(piece, *PieceSheet, *PieceSprite) : nullptr;
+    const bool drawn =
+        drawing ? PieceSprite->DrawPieceImage(target, piece.X, piece.Y, d, *drawing, image)
+                : PieceSprite->DrawPieceImage(target, piece.X, piece.Y, piece.Width, piece.Height, d, image);
+    if (!drawn) {
         PieceSprite->Draw(smSave, piece.CoverSprite, target, piece.X, piece.Y, piece.Width, piece.Height, &d,
                           &work);
         target.Blit(d, *PieceSheet, s, bmMasked);
@@ -433,7 +472,6 @@ void TPieces::MakePieceDrawing(const TFormPiece& piece) const
         return;
     if (!JigConfig.IsWoodOutline())
         solidRowsOf(piece, *PieceSheet);
-    const bool outline = JigConfig.OutlineMode != TJigConfig::OutlineNone;
-    if (outline && !(piece.Joined && JigConfig.AutoOutline))
-        shadedImageOf(piece, *PieceSheet, *PieceSprite);
+    if (shadedPiece(piece))
+        drawingOf(piece, *PieceSheet, *PieceSprite);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -551,13 +552,6 @@ void TSprite::Draw(int32_t mode, std::span<const uint8_t> data, TMyBitmap& targe
 
 namespace {
 
-// A visible opaque run of a coverage record, kept for the blend of its row.
-struct TCoverRun {
-    int32_t Offset = 0;
-    int32_t Count = 0;
-    const uint8_t* Values = nullptr;
-};
-
 // A coded map walked one record a row, in step with the rows drawn; it stops
 // for good at a malformed record, as walkRuns does.
 struct TRecordCursor {
@@ -590,19 +584,136 @@ struct TRecordCursor {
 
 } // namespace
 
+namespace {
+
+// A visible opaque run of a coverage record, kept for the blend of its row.
+struct TCoverRun {
+    int32_t Offset = 0;
+    int32_t Count = 0;
+    const uint8_t* Values = nullptr;
+};
+
+// What DrawPieceImage draws on each visible row, set up once for the piece.
+struct TPieceRowDraw {
+    TPixelRows Out;
+    TVisible V;
+    // The coverage steps reach only as far as the under raster does.
+    int64_t CoverW = 0;
+    int64_t CoverH = 0;
+    const TCoverageTable* Weights = nullptr;
+    TMaskedRowCopy CopyMasked = nullptr;
+    std::span<const TRowSpan> Rows;
+    int32_t RowsTop = 0;
+    uint32_t* Saved = nullptr;
+    static constexpr int32_t keptRunsPerRow = 32;
+    std::array<TCoverRun, keptRunsPerRow> runs;
+
+    // False where the steps would not all draw a whole row.
+    bool Start(const TSprite& sprite, TMyBitmap& target, int32_t x, int32_t y, int32_t w, int32_t h,
+               const TRect& clip, const TPieceImage& image)
+    {
+        if (target.Height <= 1 || sprite.Outline || !pixelRowsOf(target, Out))
+            return false;
+        TRect bounds = clip;
+        bounds.Left = std::max(bounds.Left, 0);
+        bounds.Top = std::max(bounds.Top, 0);
+        bounds.Right = std::min(bounds.Right, target.Width);
+        bounds.Bottom = std::min(bounds.Bottom, target.Height);
+        V = clipSprite(x, y, w, h, bounds);
+        TPixelRows under;
+        if (image.Under && pixelRowsOf(*image.Under, under)) {
+            CoverW = std::min(V.w, int64_t(under.width) - V.skipX);
+            CoverH = std::min(V.h, int64_t(under.height) - V.skipY);
+        }
+        Weights = &kCoverageTables[sprite.Blend ? uint32_t(~sprite.SkipSides) & 15u : 0u];
+        CopyMasked = MaskedRowCopy();
+        Rows = image.Rows;
+        RowsTop = image.RowsTop;
+        thread_local std::vector<uint32_t> saved;
+        if (CoverW > 0 && saved.size() < size_t(CoverW))
+            saved.resize(size_t(CoverW));
+        Saved = saved.data();
+        return true;
+    }
+
+    bool Covering() const { return CoverW > 0 && CoverH > 0; }
+
+    // The part [from, to) of visible row r to draw, as offsets from the visible left.
+    TRowSpan Part(int64_t r) const
+    {
+        const auto visibleW = int32_t(V.w);
+        TRowSpan part{0, visibleW};
+        const int64_t at = V.y + r - RowsTop;
+        if (at >= 0 && at < int64_t(Rows.size())) {
+            const TRowSpan& span = Rows[size_t(at)];
+            part.Left = int32_t(std::clamp<int64_t>(span.Left - V.x, 0, visibleW));
+            part.Right = int32_t(std::clamp<int64_t>(span.Right - V.x, 0, visibleW));
+        }
+        return part;
+    }
+
+    // Part `part` of visible row r from the picture row and the row's
+    // records, each at pos with its length (0: none). The picture holds the
+    // piece's columns `held`, from its first pixel on; the others are
+    // transparent, which the masked transfer leaves as they are.
+    void Row(int64_t r, const TRowSpan& part, const uint32_t* picture, TRowSpan held,
+             std::span<const uint8_t> cover, size_t coverPos, size_t coverLength,
+             std::span<const uint8_t> shade, size_t shadePos, size_t shadeLength)
+    {
+        uint8_t* row = Out.at(V.x + part.Left, V.y + r);
+        const int32_t from = int32_t(V.skipX) + part.Left;
+        const int32_t width = part.Right - part.Left;
+        const int32_t coverWidth = int32_t(std::min<int64_t>(part.Right, CoverW)) - part.Left;
+        // What lies under the coverage runs is kept, and the runs with it
+        // for the blend after the picture and its shading; a row with more
+        // runs than are kept is walked again for the rest.
+        auto* keep = reinterpret_cast<uint8_t*>(Saved);
+        int32_t kept = 0;
+        bool allKept = true;
+        if (coverLength != 0 && coverWidth > 0)
+            recordRuns(cover, coverPos, coverLength, from, coverWidth,
+                       [&](int32_t offset, const uint8_t* values, int32_t n) {
+                           copyPixels(keep + size_t(offset) * kPixelBytes, row + size_t(offset) * kPixelBytes,
+                                      n);
+                           if (kept < keptRunsPerRow)
+                               runs[size_t(kept++)] = {offset, n, values};
+                           else
+                               allKept = false;
+                       });
+        const int32_t copyFrom = std::max(from, held.Left);
+        const int32_t copyTo = std::min(from + width, held.Right);
+        if (copyFrom < copyTo)
+            CopyMasked(reinterpret_cast<uint32_t*>(row) + (copyFrom - from), picture + (copyFrom - held.Left),
+                       copyTo - copyFrom);
+        if (shadeLength != 0)
+            recordRuns(shade, shadePos, shadeLength, from, width,
+                       [&](int32_t offset, const uint8_t* values, int32_t n) {
+                           shadeRun(row + size_t(offset) * kPixelBytes, values, n);
+                       });
+        const TCoverageTable& weights = *Weights;
+        const auto blend = [&](int32_t offset, const uint8_t* values, int32_t n) {
+            coverageRun(row + size_t(offset) * kPixelBytes, keep + size_t(offset) * kPixelBytes, values, n,
+                        weights);
+        };
+        if (allKept) {
+            for (int32_t k = 0; k < kept; ++k)
+                blend(runs[size_t(k)].Offset, runs[size_t(k)].Values, runs[size_t(k)].Count);
+        } else {
+            recordRuns(cover, coverPos, coverLength, from, coverWidth, blend);
+        }
+    }
+};
+
+} // namespace
+
 // O(visible pixels + runs), reading each target row once from memory.
 bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w, int32_t h, const TRect& clip,
                              const TPieceImage& image) const
 {
-    TPixelRows out;
-    if (target.Height <= 1 || Outline || !pixelRowsOf(target, out) || !image.Sheet)
+    TPieceRowDraw draw;
+    if (!image.Sheet || !draw.Start(*this, target, x, y, w, h, clip, image))
         return false;
-    TRect bounds = clip;
-    bounds.Left = std::max(bounds.Left, 0);
-    bounds.Top = std::max(bounds.Top, 0);
-    bounds.Right = std::min(bounds.Right, target.Width);
-    bounds.Bottom = std::min(bounds.Bottom, target.Height);
-    const TVisible v = clipSprite(x, y, w, h, bounds);
+    const TVisible& v = draw.V;
     if (v.empty())
         return true;
     // The picture's rows, which must hold the whole visible part.
@@ -614,89 +725,164 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w,
         sheet.DataSize() < size_t(sheet.Width) * size_t(sheet.Height) * kPixelBytes)
         return false;
     const auto* sheetPixels = reinterpret_cast<const uint32_t*>(sheet.Data());
-    const auto sheetRow = [&](int64_t r) {
-        return sheetPixels + size_t(sheetTop + r) * size_t(sheet.Width) + size_t(sheetLeft);
-    };
-
-    // The coverage steps reach only as far as the under raster does.
-    int64_t coverW = 0;
-    int64_t coverH = 0;
-    TPixelRows under;
-    if (image.Under && pixelRowsOf(*image.Under, under)) {
-        coverW = std::min(v.w, int64_t(under.width) - v.skipX);
-        coverH = std::min(v.h, int64_t(under.height) - v.skipY);
-    }
-    const bool covering = coverW > 0 && coverH > 0 && !image.Cover.empty();
+    const bool covering = draw.Covering() && !image.Cover.empty();
     TRecordCursor cover(covering ? image.Cover : std::span<const uint8_t>(), v.skipY);
     TRecordCursor shade(image.Shade, v.skipY);
-    const TCoverageTable& weights = kCoverageTables[Blend ? uint32_t(~SkipSides) & 15u : 0u];
-
-    thread_local std::vector<uint32_t> saved;
-    constexpr int32_t keptRunsPerRow = 32;
-    std::array<TCoverRun, keptRunsPerRow> runs;
-    const TMaskedRowCopy copyMasked = MaskedRowCopy();
-    if (covering && saved.size() < size_t(coverW))
-        saved.resize(size_t(coverW));
-    const auto skipX = int32_t(v.skipX);
-    const auto visibleW = int32_t(v.w);
-    // The part [from, to) of visible row r to draw, as offsets from the visible left.
-    const auto rowPart = [&](int64_t r) {
-        TRowSpan part{0, visibleW};
-        const int64_t at = v.y + r - image.RowsTop;
-        if (at >= 0 && at < int64_t(image.Rows.size())) {
-            const TRowSpan& span = image.Rows[size_t(at)];
-            part.Left = int32_t(std::clamp<int64_t>(span.Left - v.x, 0, visibleW));
-            part.Right = int32_t(std::clamp<int64_t>(span.Right - v.x, 0, visibleW));
-        }
-        return part;
-    };
     for (int64_t r = 0; r < v.h; ++r) {
         // The records of every row are walked, drawn or not.
         size_t coverPos = 0;
-        const size_t coverLength = r < coverH ? cover.Next(coverPos) : 0;
+        const size_t coverLength = r < draw.CoverH ? cover.Next(coverPos) : 0;
         size_t shadePos = 0;
         const size_t shadeLength = shade.Next(shadePos);
-        const TRowSpan part = rowPart(r);
+        const TRowSpan part = draw.Part(r);
         if (part.empty())
             continue;
-        uint8_t* row = out.at(v.x + part.Left, v.y + r);
-        const int32_t from = skipX + part.Left;
-        const int32_t width = part.Right - part.Left;
-        const int32_t coverWidth = int32_t(std::min<int64_t>(part.Right, coverW)) - part.Left;
-        // What lies under the coverage runs is kept, and the runs with it
-        // for the blend after the picture and its shading; a row with more
-        // runs than are kept is walked again for the rest.
-        auto* keep = reinterpret_cast<uint8_t*>(saved.data());
-        int32_t kept = 0;
-        bool allKept = true;
-        if (coverLength != 0 && coverWidth > 0)
-            recordRuns(image.Cover, coverPos, coverLength, from, coverWidth,
-                       [&](int32_t offset, const uint8_t* values, int32_t n) {
-                           copyPixels(keep + size_t(offset) * kPixelBytes, row + size_t(offset) * kPixelBytes,
-                                      n);
-                           if (kept < keptRunsPerRow)
-                               runs[size_t(kept++)] = {offset, n, values};
-                           else
-                               allKept = false;
-                       });
-        copyMasked(reinterpret_cast<uint32_t*>(row), sheetRow(r) + part.Left, width);
-        if (shadeLength != 0)
-            recordRuns(image.Shade, shadePos, shadeLength, from, width,
-                       [&](int32_t offset, const uint8_t* values, int32_t n) {
-                           shadeRun(row + size_t(offset) * kPixelBytes, values, n);
-                       });
-        const auto blend = [&](int32_t offset, const uint8_t* values, int32_t n) {
-            coverageRun(row + size_t(offset) * kPixelBytes, keep + size_t(offset) * kPixelBytes, values, n,
-                        weights);
-        };
-        if (allKept) {
-            for (int32_t k = 0; k < kept; ++k)
-                blend(runs[size_t(k)].Offset, runs[size_t(k)].Values, runs[size_t(k)].Count);
-        } else {
-            recordRuns(image.Cover, coverPos, coverLength, from, coverWidth, blend);
-        }
+        draw.Row(r, part, sheetPixels + size_t(sheetTop + r) * size_t(sheet.Width) + size_t(sheetLeft),
+                 {int32_t(v.skipX), int32_t(v.skipX + v.w)}, image.Cover, coverPos, coverLength, image.Shade,
+                 shadePos, shadeLength);
     }
     return true;
+}
+
+// O(visible pixels + runs of the visible rows).
+bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, const TRect& clip,
+                             const TPieceDrawing& drawing, const TPieceImage& image) const
+{
+    TPieceRowDraw draw;
+    if (!draw.Start(*this, target, x, y, drawing.Width(), drawing.Height(), clip, image))
+        return false;
+    const TVisible& v = draw.V;
+    if (v.empty())
+        return true;
+    const bool covering = draw.Covering();
+    for (int64_t r = 0; r < v.h; ++r) {
+        const TRowSpan part = draw.Part(r);
+        if (part.empty())
+            continue;
+        const TPieceDrawing::TRow row = drawing.Row(int32_t(v.skipY + r));
+        const std::span<const uint8_t> cover = drawing.Cover(row);
+        const std::span<const uint8_t> shade = drawing.Shade(row);
+        draw.Row(r, part, drawing.Pixels(row), {row.PixelLeft, row.PixelRight}, cover, 0,
+                 covering && r < draw.CoverH ? cover.size() : 0, shade, 0, shade.size());
+    }
+    return true;
+}
+
+namespace {
+
+constexpr std::align_val_t kDrawingAlignment{64};
+constexpr size_t kCacheLineBytes = 64;
+
+void prefetchBytes(const void* from, size_t bytes)
+{
+    const auto* p = static_cast<const uint8_t*>(from);
+    for (size_t k = 0; k < bytes; k += kCacheLineBytes)
+        __builtin_prefetch(p + k);
+    if (bytes != 0)
+        __builtin_prefetch(p + bytes - 1);
+}
+
+} // namespace
+
+void TPieceDrawing::TFree::operator()(TPieceDrawing* drawing) const
+{
+    drawing->~TPieceDrawing();
+    ::operator delete(drawing, kDrawingAlignment);
+}
+
+void TPieceDrawing::PrefetchTable() const
+{
+    // Enough for the tables of pieces up to a few dozen rows.
+    constexpr size_t tableLines = 4;
+    prefetchBytes(this, tableLines * kCacheLineBytes);
+}
+
+void TPieceDrawing::PrefetchRows(int32_t top, int32_t rows) const
+{
+    top = std::max(top, 0);
+    const int32_t end = std::min(top + rows, H);
+    if (top >= end)
+        return;
+    const uint32_t from = Row(top).Offset;
+    const size_t to = end < H ? Row(end).Offset : Words;
+    prefetchBytes(words() + from, (to - from) * sizeof(uint32_t));
+}
+
+// O(w x h).
+TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<const uint8_t> cover,
+                                            std::span<const uint8_t> shade, std::span<const TRowSpan> solid)
+{
+    const int32_t w = picture.Width;
+    const int32_t h = picture.Height;
+    if (picture.PixelFormat != pf32bit || w <= 0 || h <= 0 || w > kMaxRunPixels || !picture.Data() ||
+        picture.DataSize() < size_t(w) * size_t(h) * kPixelBytes || solid.size() != size_t(h))
+        return nullptr;
+    // Each coded map's records, one a row, up to its first malformed one.
+    const auto records = [h](std::span<const uint8_t> data, std::vector<TRow>& rows, bool coverage) {
+        size_t pos = 0;
+        for (int32_t y = 0; y < h && !data.empty(); ++y) {
+            const size_t length = recordLength(data, pos);
+            if (length == 0)
+                break;
+            (coverage ? rows[size_t(y)].CoverBytes : rows[size_t(y)].ShadeBytes) = uint16_t(length);
+            pos += length;
+        }
+    };
+    std::vector<TRow> rows(static_cast<size_t>(h), TRow{});
+    records(cover, rows, true);
+    records(shade, rows, false);
+    // Only the part of each row from its first to its last pixel in sight is kept.
+    for (int32_t y = 0; y < h; ++y) {
+        const auto* pixels = reinterpret_cast<const uint32_t*>(picture.ScanLine(y));
+        int32_t left = 0;
+        int32_t right = w;
+        while (left < right && (pixels[left] & kOpaque) == 0)
+            ++left;
+        while (right > left && (pixels[right - 1] & kOpaque) == 0)
+            --right;
+        rows[size_t(y)].PixelLeft = uint16_t(left);
+        rows[size_t(y)].PixelRight = uint16_t(right);
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const TRowSpan& span = solid[size_t(y)];
+        if (!span.empty()) {
+            rows[size_t(y)].SolidLeft = uint16_t(std::clamp(span.Left, 0, w));
+            rows[size_t(y)].SolidRight = uint16_t(std::clamp(span.Right, 0, w));
+        }
+    }
+    size_t words = alignedWords(size_t(h) * rowWords);
+    for (TRow& row : rows) {
+        row.Offset = uint32_t(words);
+        words = alignedWords(words + (size_t(row.CoverBytes) + row.ShadeBytes + 3) / 4) +
+                size_t(row.PixelRight - row.PixelLeft);
+        words = alignedWords(words);
+    }
+    if (words > UINT32_MAX)
+        return nullptr;
+    void* raw = ::operator new(sizeof(TPieceDrawing) + words * sizeof(uint32_t), kDrawingAlignment);
+    TPointer drawing(new (raw) TPieceDrawing);
+    drawing->W = w;
+    drawing->H = h;
+    drawing->Words = uint32_t(words);
+    uint32_t* out = drawing->words();
+    std::memset(out, 0, words * sizeof(uint32_t));
+    std::memcpy(out, rows.data(), rows.size() * sizeof(TRow));
+    size_t coverPos = 0;
+    size_t shadePos = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        const TRow& row = rows[size_t(y)];
+        auto* at = reinterpret_cast<uint8_t*>(out + row.Offset);
+        if (row.CoverBytes != 0)
+            std::memcpy(at, cover.data() + coverPos, row.CoverBytes);
+        if (row.ShadeBytes != 0)
+            std::memcpy(at + row.CoverBytes, shade.data() + shadePos, row.ShadeBytes);
+        std::memcpy(out + (drawing->Pixels(row) - drawing->words()),
+                    picture.ScanLine(y) + row.PixelLeft * kPixelBytes,
+                    size_t(row.PixelRight - row.PixelLeft) * kPixelBytes);
+        coverPos += row.CoverBytes;
+        shadePos += row.ShadeBytes;
+    }
+    return drawing;
 }
 
 // O(w x h).

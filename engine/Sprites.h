@@ -3,6 +3,8 @@
 #include "core/MyBitmaps.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -81,6 +83,83 @@ struct TLiftedSpan {
     bool ShadeOnly = false;
 };
 
+// A piece's picture with the coverage and shading records of each of its
+// rows, kept row by row in one block of memory: a row's draw reads one place,
+// a clipped draw starts at its first row without walking the records above
+// it, and the rows a draw will read can be asked for ahead. Made once from
+// the picture and the coded maps.
+class TPieceDrawing {
+public:
+    // Where a row lies in the block: its coverage record at Offset words, its
+    // shading record after it, then its pixels in sight at the next 16 bytes.
+    struct TRow {
+        uint32_t Offset;
+        uint16_t CoverBytes; // 0: no record (none given, or a malformed one above)
+        uint16_t ShadeBytes;
+        // The row's solid span, which its drawing sets whatever lay under it.
+        uint16_t SolidLeft;
+        uint16_t SolidRight;
+        // The pixels kept: from the row's first to its last pixel in sight.
+        uint16_t PixelLeft;
+        uint16_t PixelRight;
+    };
+    struct TFree {
+        void operator()(TPieceDrawing* drawing) const;
+    };
+    using TPointer = std::unique_ptr<TPieceDrawing, TFree>;
+
+    // From a w x h 32-bit picture, coded maps of its size (either may be
+    // empty) and the solid span of each row; none when the picture is not
+    // whole or the spans are not one a row within it.
+    static TPointer Make(const TMyBitmap& picture, std::span<const uint8_t> cover,
+                         std::span<const uint8_t> shade, std::span<const TRowSpan> solid);
+
+    int32_t Width() const { return W; }
+    int32_t Height() const { return H; }
+    TRow Row(int32_t y) const
+    {
+        TRow row{};
+        std::memcpy(&row, words() + size_t(y) * rowWords, sizeof row);
+        return row;
+    }
+    const uint32_t* Pixels(const TRow& row) const
+    {
+        return words() + alignedWords(row.Offset + (size_t(row.CoverBytes) + row.ShadeBytes + 3) / 4);
+    }
+    std::span<const uint8_t> Cover(const TRow& row) const
+    {
+        return {reinterpret_cast<const uint8_t*>(words() + row.Offset), row.CoverBytes};
+    }
+    std::span<const uint8_t> Shade(const TRow& row) const
+    {
+        return {reinterpret_cast<const uint8_t*>(words() + row.Offset) + row.CoverBytes, row.ShadeBytes};
+    }
+    // Asks the memory for the start of the row table without waiting for
+    // anything, and for rows [top, top + rows) (reading the table).
+    void PrefetchTable() const;
+    void PrefetchRows(int32_t top, int32_t rows) const;
+    // Everything it holds, as bytes.
+    std::span<const uint8_t> Bytes() const
+    {
+        return {reinterpret_cast<const uint8_t*>(words()), size_t(Words) * sizeof(uint32_t)};
+    }
+    size_t MemoryBytes() const { return sizeof(*this) + size_t(Words) * sizeof(uint32_t); }
+
+private:
+    static constexpr size_t rowWords = sizeof(TRow) / sizeof(uint32_t);
+    // Rows start 16 bytes aligned, as the block does.
+    static constexpr size_t alignWords = 4;
+    static size_t alignedWords(size_t words) { return (words + alignWords - 1) / alignWords * alignWords; }
+    // The row table, then the rows, right after these members.
+    const uint32_t* words() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+    uint32_t* words() { return reinterpret_cast<uint32_t*>(this + 1); }
+
+    int32_t W = 0;
+    int32_t H = 0;
+    uint32_t Words = 0;
+    uint32_t Unused = 0;
+};
+
 // Codes 8-bit maps as transparent and opaque runs and draws coded maps onto a
 // 32-bit TMyBitmap, clipped. It holds only the drawing state; the coded data
 // belongs to whoever asked for it.
@@ -146,6 +225,11 @@ public:
     void DrawLiftedSpans(uint32_t* target, const uint32_t* back, const uint32_t* image,
                          std::span<const TLiftedSpan> spans, const uint8_t* shade, const uint8_t* cover,
                          int32_t left, int32_t right) const;
+
+    // DrawPieceImage of a piece's drawing: the picture is the drawing's, the
+    // shading and coverage maps are its records, under and rows as in image.
+    bool DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, const TRect& clip,
+                        const TPieceDrawing& drawing, const TPieceImage& image) const;
 
     // Writes the values of the opaque runs of the coded w x h map into map
     // (rows w bytes apart), leaving its other bytes; stops at a malformed record.

@@ -61,15 +61,11 @@ QByteArray drawingOf(const TFormPiece& piece)
     const auto rows = uint64_t(piece.SolidRows.size());
     add(&rows, sizeof rows);
     add(piece.SolidRows.data(), piece.SolidRows.size() * sizeof(TRowSpan));
-    const TMyBitmap* image = piece.ShadedImage.get();
-    const int32_t size[] = {image ? image->Width : -1, image ? image->Height : -1};
-    add(size, sizeof size);
-    if (image)
-        for (int32_t y = 0; y < image->Height; ++y)
-            add(image->ScanLine(y), size_t(image->Width) * 4);
-    const auto shade = uint64_t(piece.OuterShade.size());
-    add(&shade, sizeof shade);
-    add(piece.OuterShade.data(), piece.OuterShade.size());
+    const std::span<const uint8_t> drawing =
+        piece.Drawing ? piece.Drawing->Bytes() : std::span<const uint8_t>();
+    const auto size = uint64_t(drawing.size());
+    add(&size, sizeof size);
+    add(drawing.data(), drawing.size());
     return bytes;
 }
 
@@ -199,7 +195,7 @@ TEST_F(DrawingAhead, OpeningMakesWhatTheFirstDrawingsWouldMake)
         // The outline modes that draw shading keep a shaded picture per piece.
         if (c.outline != TJigConfig::OutlineNone && !c.autoOutline) {
             for (const auto& piece : jigsaw.Pieces) {
-                EXPECT_NE(piece->ShadedImage, nullptr);
+                EXPECT_NE(piece->Drawing, nullptr);
             }
         }
     }

@@ -128,7 +128,7 @@ TEST_F(OverdrawTest, KeptPicturesFollowTurnsAndNewSheets)
         TPieceList turned{&piece(k)};
         jigsaw.ApplyTurns(turned, 1, false, false);
         jigsaw.RemakeShapes(turned);
-        ASSERT_TRUE(piece(k).ShadedImage == nullptr);
+        ASSERT_TRUE(piece(k).Drawing == nullptr);
         // Bring it to the top, where a stale solid middle would hide others wrongly.
         auto& list = jigsaw.Board()->Pieces;
         std::erase(list, &piece(k));

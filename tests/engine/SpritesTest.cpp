@@ -501,6 +501,12 @@ TEST(SpriteDraw, PieceImageEqualsItsStepsOneByOne)
         if (c.coverBytes != 0)
             cover.resize(c.coverBytes);
         const auto sheet = makeRaster(w + 9, h + 6, 31);
+        // Rows whose ends, or the whole of which, lie out of sight.
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (x < y % 5 || x >= w - y % 3 || y == 7)
+                    sheet->SetPixel(sheetX + x, sheetY + y,
+                                    sheet->GetPixel(sheetX + x, sheetY + y) & 0xFFFFFFu);
         auto target = makeRaster(targetW, targetH, 32);
         auto expected = makeRaster(targetW, targetH, 32);
         auto under = makeRaster(c.underW, c.underH, 33);
@@ -516,6 +522,19 @@ TEST(SpriteDraw, PieceImageEqualsItsStepsOneByOne)
         sprite.Draw(smShading, shade, *expected, c.x, c.y, w, h, &d);
         sprite.Draw(smCoverage, cover, *expected, c.x, c.y, w, h, &d, expectedUnder.get());
         EXPECT_EQ(pixelsOf(*target), pixelsOf(*expected));
+
+        // The same from the piece's drawing, which keeps its rows in one block.
+        TMyBitmap picture;
+        picture.SetPixelFormat(pf32bit);
+        picture.SetSize(w, h);
+        picture.Blit(picture.GetClientRect(), *sheet, Bounds(sheetX, sheetY, w, h), bmCopy);
+        const std::vector<TRowSpan> solid(size_t(h), TRowSpan{2, 9});
+        const TPieceDrawing::TPointer drawing = TPieceDrawing::Make(picture, cover, shade, solid);
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(drawing->Row(h - 1).SolidRight, 9);
+        auto fromDrawing = makeRaster(targetW, targetH, 32);
+        ASSERT_TRUE(sprite.DrawPieceImage(*fromDrawing, c.x, c.y, c.clip, *drawing, image));
+        EXPECT_EQ(pixelsOf(*fromDrawing), pixelsOf(*expected));
     }
 }
 
