@@ -85,14 +85,7 @@ void TDirty::RestoreRect(const TRect& r)
 
 void TDirty::Erase()
 {
-    for (int32_t i = 0; i < CurCount; ++i) {
-        const TRect& r = Cur[size_t(i)];
-        if (Target)
-            Target->Blit(r, *DirtyBackBuffer, r, bmCopy);
-        Prev[size_t(i)] = r;
-    }
-    PrevCount = CurCount;
-    CurCount = 0;
+    Erase(TRect{});
 }
 
 void TDirty::Erase(const TRect& rewritten)

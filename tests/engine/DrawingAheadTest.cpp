@@ -84,11 +84,7 @@ protected:
         window.controls[QStringLiteral("PaintBox1")].size = QSize(deskW, deskH);
         JigConfig.DeskWidth = deskW;
         JigConfig.DeskHeight = deskH;
-        JigConfig.AntiAlias = true;
-        JigConfig.Shadows = false;
-        JigConfig.GhostPicture = true;
-        JigConfig.GhostLevel = 5;
-        JigConfig.BackColor = 0xAA9877;
+        setBoardLook(JigConfig.OutlineMode);
     }
 
     QString path(const char* name) const { return templateFolder.filePath(QString::fromLatin1(name)); }
