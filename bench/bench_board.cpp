@@ -145,17 +145,25 @@ void reportBesideMemcpy(benchmark::State& state, double loopMicros, size_t bytes
 
 } // namespace
 
-// Everything on the board drawn again: background, ghost picture and every piece.
+// Everything on the board drawn again: background, ghost picture and every
+// piece; in bands of rows as the game draws it, or in one pass when the
+// second argument is 0.
 static void BM_FullRedraw(benchmark::State& state)
 {
     TJigsaw& jigsaw = *board(int32_t(state.range(0))).Jigsaw;
     const TRect whole = BoardBitmap->GetClientRect();
+    const size_t bandBytes = jigsaw.RedrawBandBytes;
+    if (state.range(1) == 0)
+        jigsaw.RedrawBandBytes = 0;
+    state.counters["band_rows"] = jigsaw.RedrawBandRows(whole);
     const auto start = benchClock::now();
     for (auto _ : state) {
         jigsaw.RedrawRect(whole);
         benchmark::DoNotOptimize(BoardBitmap->Data());
     }
-    reportBesideMemcpy(state, microsSince(start), size_t(whole.width()) * size_t(whole.height()) * 4);
+    const double loop = microsSince(start);
+    jigsaw.RedrawBandBytes = bandBytes;
+    reportBesideMemcpy(state, loop, size_t(whole.width()) * size_t(whole.height()) * 4);
     state.counters["pieces"] = double(jigsaw.Pieces.size());
     double area = 0;
     double shade = 0;
@@ -181,7 +189,12 @@ static void BM_FullRedraw(benchmark::State& state)
     state.counters["drawing_bytes_per_piece"] = drawing / count;
     state.counters["solid_bytes_per_piece"] = solid / count;
 }
-BENCHMARK(BM_FullRedraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // The first full redraw after the pieces' drawing was forgotten, as after
 // opening, a new cut or turning every piece: each piece's shaded picture and
@@ -298,8 +311,8 @@ static void BM_DragFrame(benchmark::State& state)
     // The least a frame can do: the image's rows copied into a board-sized
     // raster at the same places, a row at a time.
     state.counters["rows_copy_us"] = rowsCopyMicros(*jigsaw.DragImage, base, k);
-    state.counters["x_rows_copy"] = loop / double(std::max<int64_t>(state.iterations(), 1)) /
-                                    state.counters["rows_copy_us"];
+    state.counters["x_rows_copy"] =
+        loop / double(std::max<int64_t>(state.iterations(), 1)) / state.counters["rows_copy_us"];
     jigsaw.Dirty->Erase();
     TPieces::HidePieces(jigsaw.DragList, false);
     jigsaw.DragList.clear();

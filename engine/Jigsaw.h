@@ -632,6 +632,7 @@ public:
 
 protected:
     void DrawBoardContents(const TRect& clip) override;
+    bool DrawsBoxesOnBoard() const override { return IsPlaying(); }
     // --- end of board drawing ---
 
 private:

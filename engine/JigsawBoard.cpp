@@ -48,16 +48,13 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
     Mural->ShowWatermark = IsChoosing();
     Mural->Resize(w, h);
     Mural->Render(ghostPicture && JigConfig.GhostPicture);
-    Mural->CopyRect(BoardBitmap->GetClientRect(), *BoardBitmap);
     if (IsPlaying()) {
         const TBusyCursor busy(true, false);
         LayOutPlayDesk(w, h);
-        DrawBoardContents(BoardBitmap->GetClientRect());
-    } else if (IsChoosing()) {
-        if (LayOutLibrary)
-            LayOutLibrary(w, h);
-        DrawBoardContents(BoardBitmap->GetClientRect());
+    } else if (IsChoosing() && LayOutLibrary) {
+        LayOutLibrary(w, h);
     }
+    DrawBoardArea(BoardBitmap->GetClientRect(), false);
     SyncBackBuffer();
     mainWindow().invalidateRect(BoardControlName, BoardBitmap->GetClientRect().toQRect());
 }

@@ -71,8 +71,7 @@ void TMove::BeginGhostDrag()
         return;
     // The board without the ghost picture is what the image moves over.
     Mural->Render(false);
-    Mural->CopyRect(BoardBitmap->GetClientRect(), *BoardBitmap);
-    DrawAllBoxes(*BoardBitmap, nullptr);
+    DrawBoardArea(BoardBitmap->GetClientRect(), false);
     SyncBackBuffer();
 
     TPieceList home;

@@ -72,9 +72,51 @@ void TMove::RedrawRect(const TRect& r)
     const TRect area = IntersectRect(r, BoardBitmap->GetClientRect());
     if (area.isEmpty())
         return;
-    Mural->CopyRect(area, *BoardBitmap);
-    DrawBoardContents(area);
-    Dirty->RestoreRect(area);
+    DrawBoardArea(area, true);
+}
+
+int32_t TMove::RedrawBandRows(const TRect& area) const
+{
+    if (RedrawBandBytes == 0 || !DrawsBoxesOnBoard() || BoardBitmap->IDMapState != 0)
+        return area.height();
+    const size_t rowBytes = size_t(area.width()) * 4;
+    const auto rows = int32_t(
+        std::clamp<size_t>(RedrawBandBytes / std::max<size_t>(rowBytes, 1), 1, size_t(area.height())));
+    // A band of a few rows more than the rest is not worth its own pass.
+    return area.height() < 2 * rows ? area.height() : rows;
+}
+
+// A big area is drawn a band of rows at a time, each band's background,
+// board pieces and back-buffer copy while its rows are in the cache; trays
+// meeting the area are drawn over the whole area after the bands, as they
+// are over the board's pieces. Each board pixel gets what one pass gives it:
+// the board's pieces draw inside their clip only, exactly.
+void TMove::DrawBoardArea(const TRect& area, bool backFollows)
+{
+    const int32_t bandRows = RedrawBandRows(area);
+    if (bandRows >= area.height()) {
+        Mural->CopyRect(area, *BoardBitmap);
+        DrawBoardContents(area);
+        if (backFollows)
+            Dirty->RestoreRect(area);
+        return;
+    }
+    const bool traysMeet = std::any_of(Trays.begin() + 1, Trays.end(), [&](const auto& tray) {
+        return tray->Open && !tray->Hidden && !IntersectRect(tray->BoundsRect(), area).isEmpty();
+    });
+    for (int32_t top = area.Top; top < area.Bottom; top += bandRows) {
+        const TRect band(area.Left, top, area.Right, std::min(top + bandRows, area.Bottom));
+        Mural->CopyRect(band, *BoardBitmap);
+        DrawBox(Board(), *BoardBitmap, &band, 3);
+        if (backFollows && !traysMeet)
+            Dirty->RestoreRect(band);
+    }
+    if (!traysMeet)
+        return;
+    for (auto tray = Trays.begin() + 1; tray != Trays.end(); ++tray)
+        DrawBox(tray->get(), *BoardBitmap, &area, 3);
+    if (backFollows)
+        Dirty->RestoreRect(area);
 }
 
 void TMove::InvalidateRect(const TRect& r)

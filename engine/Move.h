@@ -138,6 +138,11 @@ public:
     // Redraws r of BoardBitmap: the background, then what lies on it; the
     // back buffer follows. O(pieces on the board) clip tests + the pixels in r.
     void RedrawRect(const TRect& r);
+    // Redraws of more bytes of the board than this are drawn in bands of
+    // about this many bytes (0: in one pass), for the cache's sake.
+    size_t RedrawBandBytes = 384 * 1024;
+    // The rows of each band a redraw of area (inside the board) is drawn in.
+    int32_t RedrawBandRows(const TRect& area) const;
     static void InvalidateRect(const TRect& r);
     void RepaintRect(const TRect& r);
     // Makes the back buffer equal to BoardBitmap after a full redraw.
@@ -288,5 +293,10 @@ public:
 protected:
     // What lies on the background inside clip: by the board's mode.
     virtual void DrawBoardContents(const TRect& clip);
+    // Whether DrawBoardContents draws the boxes, the board first.
+    virtual bool DrawsBoxesOnBoard() const { return false; }
+    // The background and what lies on it in area of BoardBitmap (inside
+    // it), in bands when it is big; the back buffer follows when asked.
+    void DrawBoardArea(const TRect& area, bool backFollows);
     // --- end of repaint and drag image ---
 };

@@ -15,15 +15,17 @@
 #include <cmath>
 #include <new>
 
-const QString TJigsaw::RandomTurnsQuestion = QStringLiteral("Would you like some pieces randomly rotated now?");
-const QString TJigsaw::ResumeRotationQuestion =
-    QStringLiteral("The puzzle has rotated pieces but the rotation option is currently disabled. Press 'Yes' to "
-                   "turn all pieces the right way up or 'No' to re-enable rotation.");
-const QString TJigsaw::RotationItemQuestion = QStringLiteral("Press 'Yes' to turn all pieces the right way up.");
-const QString TJigsaw::NothingToDisarrangeMessage =
-    QStringLiteral("There are no unsolved pieces left to disarrange!\n\nPerhaps you are trying to start the "
-                   "jigsaw over. To do that, go back to the opening screen and right-click a jigsaw's thumbnail "
-                   "to start it over. (Use ctrl-click if you only have one mouse button.)");
+const QString TJigsaw::RandomTurnsQuestion =
+    QStringLiteral("Would you like some pieces randomly rotated now?");
+const QString TJigsaw::ResumeRotationQuestion = QStringLiteral(
+    "The puzzle has rotated pieces but the rotation option is currently disabled. Press 'Yes' to "
+    "turn all pieces the right way up or 'No' to re-enable rotation.");
+const QString TJigsaw::RotationItemQuestion =
+    QStringLiteral("Press 'Yes' to turn all pieces the right way up.");
+const QString TJigsaw::NothingToDisarrangeMessage = QStringLiteral(
+    "There are no unsolved pieces left to disarrange!\n\nPerhaps you are trying to start the "
+    "jigsaw over. To do that, go back to the opening screen and right-click a jigsaw's thumbnail "
+    "to start it over. (Use ctrl-click if you only have one mouse button.)");
 
 namespace {
 
@@ -81,7 +83,8 @@ void TJigsaw::AfterNewGame()
     TBox* board = Board();
     if (board)
         board->SetBoundsRect(Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight));
-    ScatterPieces(AllPieces(), board ? board->ClientRect() : Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight));
+    ScatterPieces(AllPieces(),
+                  board ? board->ClientRect() : Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight));
     AllJoined = false;
     Mural->SetColor(JigConfig.BackColor);
     JigHeader.GhostX = ghostCentreShare;
@@ -170,7 +173,8 @@ QString TJigsaw::RescaleRefusal(const TJigHeader& header, int32_t scale)
     h.Scale = uint16_t(scale);
     h.BoardWidth = uint16_t(width);
     h.BoardHeight = uint16_t(height);
-    const bool cellsFit = h.Cols >= 1 && h.Rows >= 1 && (h.BoardWidth + h.Cols - 1) / h.Cols <= maxCellSidePixels &&
+    const bool cellsFit = h.Cols >= 1 && h.Rows >= 1 &&
+                          (h.BoardWidth + h.Cols - 1) / h.Cols <= maxCellSidePixels &&
                           (h.BoardHeight + h.Rows - 1) / h.Rows <= maxCellSidePixels;
     if (!cellsFit || !JigGridDamage(h).isEmpty())
         return intro + QStringLiteral("its pieces would be larger than the game can make.");
@@ -185,7 +189,8 @@ TJigResult TJigsaw::Rescale(int32_t scale, const QString& path)
         return TJigResult::failure(refusal);
     // The picture is read first: a file that cannot be read leaves the game as it was.
     QImage source;
-    if (!ReadPictureFromFile(path, JigHeader, source, false) || !JigPictureSizeMatches(source.size(), JigHeader))
+    if (!ReadPictureFromFile(path, JigHeader, source, false) ||
+        !JigPictureSizeMatches(source.size(), JigHeader))
         return TJigResult::failure(
             QStringLiteral("File %1 could not be loaded. Its picture could not be read.").arg(path));
     const TBusyCursor busy(true, false);
@@ -295,7 +300,8 @@ void TJigsaw::ArrangeInGrid(TCommandSender sender, bool byShape, bool byColour)
 void TJigsaw::ArrangeAtEdge(TCommandSender sender, bool byShape, bool byColour)
 {
     ArrangeBox(sender, byShape, byColour, [](const TRect& client, int32_t count) {
-        return ArrangeEdgePlaces(client, JigHeader.CellWidth, JigHeader.BoardWidth, JigHeader.BoardHeight, count);
+        return ArrangeEdgePlaces(client, JigHeader.CellWidth, JigHeader.BoardWidth, JigHeader.BoardHeight,
+                                 count);
     });
 }
 
@@ -410,8 +416,8 @@ void TJigsaw::Unlock()
     Modified = true;
     // The outlines where the piece met its old chunk are drawn again.
     const TRect r = HitPiece->BoardRect();
-    RepaintRect(Rect(r.Left - JigHeader.CellWidth, r.Top - JigHeader.CellHeight, r.Right + JigHeader.CellWidth,
-                     r.Bottom + JigHeader.CellHeight));
+    RepaintRect(Rect(r.Left - JigHeader.CellWidth, r.Top - JigHeader.CellHeight,
+                     r.Right + JigHeader.CellWidth, r.Bottom + JigHeader.CellHeight));
 }
 
 // ---------------------------------------------------------------------------
@@ -446,8 +452,7 @@ void TJigsaw::RedrawWholeBoard()
     if (!IsPlaying() || !BoardBitmap || !Mural)
         return;
     const TRect all = BoardBitmap->GetClientRect();
-    Mural->CopyRect(all, *BoardBitmap);
-    DrawAllBoxes(*BoardBitmap, nullptr);
+    DrawBoardArea(all, false);
     SyncBackBuffer();
     mainWindow().invalidateRect(BoardControlName, all.toQRect());
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -207,6 +209,67 @@ TEST_F(PieceIndexTest, SmallRedrawsGiveTheWholeRedrawsPixels)
             SCOPED_TRACE(change.name);
             change.apply(*this);
             expectSmallRedrawsMatchWhole();
+        }
+    }
+}
+
+// Big redraws drawn a band of rows at a time: the board and its back buffer
+// get every pixel one pass gives them, with seams every row or every few
+// rows, in the Foil and Wood outlines, with and without a tray over the bands.
+TEST_F(PieceIndexTest, RedrawsInBandsGiveTheOnePassPixels)
+{
+    const TRect areas[] = {Bounds(0, 0, deskW, deskH), Bounds(13, -5, 211, 300), Bounds(-20, 101, 600, 97)};
+    const auto copyOf = [](const TMyBitmap& from) {
+        auto copy = std::make_unique<TMyBitmap>();
+        copy->SetPixelFormat(pf32bit);
+        copy->SetSize(from.Width, from.Height);
+        copy->Blit(copy->GetClientRect(), from, from.GetClientRect(), bmCopy);
+        return copy;
+    };
+    const auto expectSame = [](const TMyBitmap& got, const TMyBitmap& want, const char* what) {
+        for (int32_t y = 0; y < want.Height; ++y)
+            for (int32_t x = 0; x < want.Width; ++x)
+                ASSERT_EQ(got.GetPixel(x, y), want.GetPixel(x, y)) << what << " at " << x << "," << y;
+    };
+    // Marked before each pass, so that a pixel a pass leaves out shows.
+    const auto markBoardAndBack = [] {
+        for (TMyBitmap* raster : {BoardBitmap.get(), DirtyBackBuffer.get()})
+            for (int32_t y = 0; y < deskH; ++y)
+                for (int32_t x = 0; x < deskW; ++x)
+                    raster->SetPixel(x, y, marker);
+    };
+    const auto expectBandsMatchOnePass = [&] {
+        for (const TRect& area : areas)
+            for (const size_t bandRows : {size_t{1}, size_t{7}, size_t{40}}) {
+                SCOPED_TRACE(testing::Message() << "area at " << area.Left << "," << area.Top << ", bands of "
+                                                << bandRows << " rows");
+                jigsaw.RedrawBandBytes = 0;
+                markBoardAndBack();
+                jigsaw.RedrawRect(area);
+                const auto board = copyOf(*BoardBitmap);
+                const auto back = copyOf(*DirtyBackBuffer);
+                const TRect inside = IntersectRect(area, BoardBitmap->GetClientRect());
+                jigsaw.RedrawBandBytes = bandRows * size_t(inside.width()) * 4;
+                ASSERT_EQ(jigsaw.RedrawBandRows(inside), int32_t(bandRows));
+                markBoardAndBack();
+                jigsaw.RedrawRect(area);
+                expectSame(*BoardBitmap, *board, "board");
+                expectSame(*DirtyBackBuffer, *back, "back buffer");
+            }
+        jigsaw.RedrawBandBytes = 0;
+        jigsaw.RedrawRect(BoardBitmap->GetClientRect());
+    };
+    for (const int32_t outline : {TJigConfig::OutlineFoil, TJigConfig::OutlineWood}) {
+        SCOPED_TRACE(outline);
+        lay(outline);
+        jigsaw.SyncBackBuffer();
+        expectBandsMatchOnePass();
+        for (const Change& change : changes) {
+            change.apply(*this);
+            if (std::string_view(change.name) == "pieces put in a tray") {
+                SCOPED_TRACE("a tray on the desk");
+                expectBandsMatchOnePass();
+            }
         }
     }
 }
