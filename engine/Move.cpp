@@ -77,7 +77,7 @@ void TMove::RedrawRect(const TRect& r)
 
 int32_t TMove::RedrawBandRows(const TRect& area) const
 {
-    if (RedrawBandBytes == 0 || !DrawsBoxesOnBoard() || BoardBitmap->IDMapState != 0)
+    if (RedrawBandBytes == 0 || !DrawsBoxesOnBoard() || Trays.empty() || BoardBitmap->IDMapState != 0)
         return area.height();
     const size_t rowBytes = size_t(area.width()) * 4;
     const auto rows = int32_t(
