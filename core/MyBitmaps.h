@@ -94,6 +94,18 @@ using TRowSelect = void (*)(uint32_t* d, const uint32_t* s, const uint32_t* b, i
 // The fastest such row for this processor.
 TRowSelect RowSelect();
 
+// A row of n pixels from b with a picture put over its columns [from, to):
+// d[i] is b[i] outside them, and inside s[i - from] where that pixel's alpha
+// is non-zero, else b[i]. One call for the whole row, so that the short
+// copies beside the picture cost no calls of their own. d may be neither s nor b.
+using TRowSelectWithin = void (*)(uint32_t* d, const uint32_t* b, int32_t n, const uint32_t* s, int32_t from,
+                                  int32_t to);
+// The fastest such row for this processor.
+TRowSelectWithin RowSelectWithin();
+
+// Whether this processor runs the 512-bit vector paths (checked once).
+bool ProcessorHasAvx512();
+
 // The one toolkit image that display passes through (TMyBitmap::DrawTo); main thread only.
 extern QImage SharedBitmap;
 

@@ -219,11 +219,24 @@ void TMove::PlaceLens()
 void TMove::RedrawDrag(int32_t x, int32_t y)
 {
     DragRect = OffsetRect(DragRect, x - DragRect.Left, y - DragRect.Top);
-    if (DrawsDragFrameWhole())
-        Dirty->Erase(DragRect);
-    else
+    if (!DrawsDragFrameWhole()) {
         Dirty->Erase();
-    DrawDragImage(DragRect);
+        DrawDragImage(DragRect);
+        Dirty->Update();
+        return;
+    }
+    // The last frame's rows beside the new one are put back in the new
+    // frame's pass, each row one run; only its rows above and below are
+    // put back on their own.
+    TRect putBack{};
+    if (Dirty->CurCount == 1 && !IntersectRect(Dirty->Cur[0], DragRect).isEmpty()) {
+        const TRect visible = IntersectRect(DragRect, BoardBitmap->GetClientRect());
+        const TRect& last = Dirty->Cur[0];
+        putBack = Rect(last.Left, std::max(last.Top, visible.Top), last.Right,
+                       std::min(last.Bottom, visible.Bottom));
+    }
+    Dirty->Erase(putBack.isEmpty() ? DragRect : putBack);
+    DrawDragImage(DragRect, putBack);
     Dirty->Update();
 }
 

@@ -121,7 +121,7 @@ void TDragFrame::AddSpans(int32_t w, int32_t gapPx, bool shadeOnly, Pick&& pick,
 
 // O(rectangle pixels + span pixels).
 void TDragFrame::Draw(TMyBitmap& target, const TMyBitmap& back, const TMyBitmap& image, int32_t x, int32_t y,
-                      const TSprite& coder) const
+                      const TSprite& coder, const TRect& putBack) const
 {
     if (!ReadyFor(image) || target.PixelFormat != pf32bit || back.PixelFormat != pf32bit ||
         target.Width != back.Width || target.Height != back.Height || !target.Data() || !back.Data())
@@ -129,28 +129,40 @@ void TDragFrame::Draw(TMyBitmap& target, const TMyBitmap& back, const TMyBitmap&
     const TRect visible = IntersectRect(Bounds(x, y, Width, Height), target.GetClientRect());
     if (visible.isEmpty())
         return;
+    // The last frame's columns join a row only where they meet the image's,
+    // so that a row stays one run of pixels.
+    TRect extra = IntersectRect(putBack, target.GetClientRect());
+    if (extra.Left > visible.Right || extra.Right < visible.Left)
+        extra = {};
     const int32_t left = visible.Left - x;
     const int32_t right = visible.Right - x;
-    const TRowSelect select = RowSelect();
+    const TRowSelectWithin select = RowSelectWithin();
+    const size_t stride = size_t(target.Width);
+    auto* const outRows = reinterpret_cast<uint32_t*>(target.Data());
+    const auto* const underRows = reinterpret_cast<const uint32_t*>(back.Data());
+    const auto* const ownRows = reinterpret_cast<const uint32_t*>(image.Data());
     for (int32_t row = visible.Top - y; row < visible.Bottom - y; ++row) {
-        // Each row from the image's column left, the visible part's first.
-        auto* out = reinterpret_cast<uint32_t*>(target.ScanLine(y + row)) + visible.Left;
-        const auto* under = reinterpret_cast<const uint32_t*>(back.ScanLine(y + row)) + visible.Left;
-        const auto* own = reinterpret_cast<const uint32_t*>(image.ScanLine(row)) + left;
+        const int32_t boardY = y + row;
+        auto* out = outRows + size_t(boardY) * stride;
+        const auto* under = underRows + size_t(boardY) * stride;
+        const auto* own = ownRows + size_t(row) * size_t(Width);
+        int32_t first = visible.Left;
+        int32_t last = visible.Right;
+        if (boardY >= extra.Top && boardY < extra.Bottom) {
+            first = std::min(first, extra.Left);
+            last = std::max(last, extra.Right);
+        }
         // What lies under the image where the image has no pixel, the image's
         // own pixels between its first and last in the row.
         const TRowExtent& extent = Rows[size_t(row)];
-        const int32_t from = std::clamp(extent.First, left, right) - left;
-        const int32_t to = std::clamp(extent.Last, left, right) - left;
-        const int32_t width = right - left;
-        if (from < to) {
-            std::memcpy(out, under, size_t(from) * 4);
-            select(out + from, own + from, under + from, to - from);
-            std::memcpy(out + to, under + to, size_t(width - to) * 4);
-        } else {
-            std::memcpy(out, under, size_t(width) * 4);
-        }
-        coder.DrawLiftedSpans(out, under, own, std::span(Spans).subspan(extent.FirstSpan, extent.SpanCount),
+        const int32_t from = std::clamp(extent.First + x, visible.Left, visible.Right);
+        const int32_t to = std::clamp(extent.Last + x, visible.Left, visible.Right);
+        if (from < to)
+            select(out + first, under + first, last - first, own + (from - x), from - first, to - first);
+        else
+            select(out + first, under + first, last - first, own, 0, 0);
+        coder.DrawLiftedSpans(out + visible.Left, under + visible.Left, own + left,
+                              std::span(Spans).subspan(extent.FirstSpan, extent.SpanCount),
                               ShadeLevels.data(), CoverLevels.data(), left, right);
     }
 }

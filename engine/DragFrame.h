@@ -25,9 +25,12 @@ public:
 
     // Draws the image at (x, y) of target, which must have back's size:
     // every pixel of the image's rectangle inside target is written, from
-    // back and the image alone. O(rectangle pixels + edge and shadow spans).
+    // back and the image alone. Where putBack (a rectangle of the last
+    // frame) meets the image's rows and columns, its part of those rows is
+    // copied from back in the same pass. O(rectangle pixels + edge and
+    // shadow spans).
     void Draw(TMyBitmap& target, const TMyBitmap& back, const TMyBitmap& image, int32_t x, int32_t y,
-              const TSprite& coder) const;
+              const TSprite& coder, const TRect& putBack = {}) const;
 
     // Bytes held, for the benchmarks.
     size_t MemoryBytes() const;

@@ -185,12 +185,12 @@ bool TMove::DrawsDragFrameWhole() const
            DragFrame.ReadyFor(*DragImage);
 }
 
-void TMove::DrawDragImage(const TRect& r)
+void TMove::DrawDragImage(const TRect& r, const TRect& putBack)
 {
     if (!BoardBitmap || !PieceSprite)
         return;
     if (DrawsDragFrameWhole()) {
-        DragFrame.Draw(*BoardBitmap, *DirtyBackBuffer, *DragImage, r.Left, r.Top, *PieceSprite);
+        DragFrame.Draw(*BoardBitmap, *DirtyBackBuffer, *DragImage, r.Left, r.Top, *PieceSprite, putBack);
         Dirty->AddSprite(r, nullptr, {});
         return;
     }

@@ -152,8 +152,10 @@ public:
     // Builds the drag image of DragList (whose union DragRect holds), hides
     // the pieces, redraws the place they left and draws the image.
     void BuildDragImage(int32_t defaultLift);
-    // The image at rest at r's top-left, with its shadow and blended outer edge.
-    void DrawDragImage(const TRect& r);
+    // The image at rest at r's top-left, with its shadow and blended outer
+    // edge. A frame drawn whole also puts back putBack from the back buffer
+    // where it meets the image's rows and columns (see TDragFrame::Draw).
+    void DrawDragImage(const TRect& r, const TRect& putBack = {});
     // Whether DrawDragImage draws its whole rectangle from the back buffer,
     // so that the last frame need not be put back under it first.
     bool DrawsDragFrameWhole() const;

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -166,8 +169,8 @@ inline __m128i shadeVector(__m128i pixels, __m128i values)
 }
 #endif
 
-// shadePixel over a run of n pixels.
-[[gnu::always_inline]] inline void shadeRun(uint8_t* p, const uint8_t* values, int32_t n)
+// shadePixel over a run of n pixels of from, stored at p (which may be from).
+[[gnu::always_inline]] inline void shadeRun(uint8_t* p, const uint8_t* from, const uint8_t* values, int32_t n)
 {
     int32_t k = 0;
 #if defined(__SSE2__)
@@ -176,19 +179,29 @@ inline __m128i shadeVector(__m128i pixels, __m128i values)
         uint32_t four = 0;
         std::memcpy(&four, values + k, 4);
         const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(four)), zero), zero);
-        auto* at = reinterpret_cast<__m128i*>(p + size_t(k) * kPixelBytes);
-        _mm_storeu_si128(at, shadeVector(_mm_loadu_si128(at), v));
+        const size_t at = size_t(k) * kPixelBytes;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at),
+                         shadeVector(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)), v));
     }
     for (; k < n; ++k) {
-        uint8_t* at = p + size_t(k) * kPixelBytes;
+        const size_t at = size_t(k) * kPixelBytes;
         int32_t pixel = 0;
-        std::memcpy(&pixel, at, kPixelBytes);
+        std::memcpy(&pixel, from + at, kPixelBytes);
         pixel = _mm_cvtsi128_si32(shadeVector(_mm_cvtsi32_si128(pixel), _mm_cvtsi32_si128(values[k])));
-        std::memcpy(at, &pixel, kPixelBytes);
+        std::memcpy(p + at, &pixel, kPixelBytes);
     }
 #endif
-    for (; k < n; ++k)
-        shadePixel(p + size_t(k) * kPixelBytes, values[k]);
+    for (; k < n; ++k) {
+        const size_t at = size_t(k) * kPixelBytes;
+        std::memmove(p + at, from + at, kPixelBytes);
+        shadePixel(p + at, values[k]);
+    }
+}
+
+// shadePixel over a run of n pixels in place.
+[[gnu::always_inline]] inline void shadeRun(uint8_t* p, const uint8_t* values, int32_t n)
+{
+    shadeRun(p, p, values, n);
 }
 
 // Each colour byte q + trunc((p - q) x c / 16); alpha kept. A coverage above
@@ -954,14 +967,13 @@ namespace {
     }
 }
 
-} // namespace
-
-// O(span pixels).
-void TSprite::DrawLiftedSpans(uint32_t* target, const uint32_t* back, const uint32_t* image,
-                              std::span<const TLiftedSpan> spans, const uint8_t* shade, const uint8_t* cover,
-                              int32_t left, int32_t right) const
+// The spans of one row, shading runs by shade. O(span pixels).
+template <typename Shade>
+[[gnu::always_inline]] inline void drawSpans(uint32_t* target, const uint32_t* back, const uint32_t* image,
+                                             std::span<const TLiftedSpan> spans, const uint8_t* shade,
+                                             const uint8_t* cover, int32_t left, int32_t right,
+                                             const TCoverageTable& weights, Shade&& shadeRunOf)
 {
-    const TCoverageTable& weights = kCoverageTables[Blend ? uint32_t(~SkipSides) & 15u : 0u];
     for (const TLiftedSpan& span : spans) {
         const int32_t a = std::max(span.Left, left);
         const int32_t b = std::min(span.Left + span.Count, right);
@@ -970,8 +982,74 @@ void TSprite::DrawLiftedSpans(uint32_t* target, const uint32_t* back, const uint
         const size_t values = span.Values + size_t(a - span.Left);
         const size_t at = size_t(a - left);
         if (span.ShadeOnly)
-            shadeRun(reinterpret_cast<uint8_t*>(target + at), shade + values, b - a);
+            shadeRunOf(target + at, back + at, shade + values, b - a);
         else
             composeLifted(target + at, back + at, image + at, shade + values, cover + values, b - a, weights);
     }
+}
+
+void drawSpansPlain(uint32_t* target, const uint32_t* back, const uint32_t* image,
+                    std::span<const TLiftedSpan> spans, const uint8_t* shade, const uint8_t* cover,
+                    int32_t left, int32_t right, const TCoverageTable& weights)
+{
+    drawSpans(target, back, image, spans, shade, cover, left, right, weights,
+              [](uint32_t* p, const uint32_t* under, const uint8_t* values, int32_t n) {
+                  shadeRun(reinterpret_cast<uint8_t*>(p), reinterpret_cast<const uint8_t*>(under), values, n);
+              });
+}
+
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+// shadeRun sixteen pixels at a time. The pixels past n are neither read
+// nor written.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void shadeRunAvx512(uint32_t* p, const uint32_t* under,
+                                                                         const uint8_t* values, int32_t n)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i low = _mm512_set1_epi32(63);
+    const __m512i neutral = _mm512_set1_epi32(kNeutralShade);
+    // The step in the three colour bytes of each lane.
+    const __m512i colourBytes = _mm512_set1_epi32(0x010101);
+    for (int32_t k = 0; k < n; k += 16) {
+        const __mmask16 inside = n - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - k)) - 1u);
+        const __m512i levels = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inside, values + k));
+        const __m512i step = _mm512_slli_epi32(_mm512_sub_epi32(_mm512_and_si512(levels, low), neutral), 1);
+        const __m512i up = _mm512_mullo_epi32(_mm512_max_epi32(step, zero), colourBytes);
+        const __m512i down =
+            _mm512_mullo_epi32(_mm512_max_epi32(_mm512_sub_epi32(zero, step), zero), colourBytes);
+        const __m512i pixels = _mm512_maskz_loadu_epi32(inside, under + k);
+        _mm512_mask_storeu_epi32(p + k, inside, _mm512_subs_epu8(_mm512_adds_epu8(pixels, up), down));
+    }
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void
+drawSpansAvx512(uint32_t* target, const uint32_t* back, const uint32_t* image,
+                std::span<const TLiftedSpan> spans, const uint8_t* shade, const uint8_t* cover, int32_t left,
+                int32_t right, const TCoverageTable& weights)
+{
+    drawSpans(target, back, image, spans, shade, cover, left, right, weights, shadeRunAvx512);
+}
+#endif
+
+using TDrawSpans = void (*)(uint32_t*, const uint32_t*, const uint32_t*, std::span<const TLiftedSpan>,
+                            const uint8_t*, const uint8_t*, int32_t, int32_t, const TCoverageTable&);
+
+TDrawSpans spansForProcessor()
+{
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+    if (ProcessorHasAvx512())
+        return drawSpansAvx512;
+#endif
+    return drawSpansPlain;
+}
+
+} // namespace
+
+// O(span pixels).
+void TSprite::DrawLiftedSpans(uint32_t* target, const uint32_t* back, const uint32_t* image,
+                              std::span<const TLiftedSpan> spans, const uint8_t* shade, const uint8_t* cover,
+                              int32_t left, int32_t right) const
+{
+    static const TDrawSpans draw = spansForProcessor();
+    draw(target, back, image, spans, shade, cover, left, right,
+         kCoverageTables[Blend ? uint32_t(~SkipSides) & 15u : 0u]);
 }

@@ -218,7 +218,9 @@ public:
     // takes its steps: what lies under the image (back) shaded by the
     // shading level (mode 1), the image's pixels with a non-zero alpha put
     // over it, and each pixel blended by its coverage level (mode 2) with the
-    // shaded back. A shading-only span shades target where it is. Only the
+    // shaded back. A shading-only span stores back shaded: there the
+    // image leaves back in sight, which the frame's row has just stored in
+    // target, and reading it from back does not wait for those stores. Only the
     // image's columns [left, right) are drawn, and the rows target, back and
     // image start at its column left; shade and cover are indexed by each
     // span's Values.

@@ -325,6 +325,39 @@ TEST(MyBitmapBlit, MaskedRowsOfEveryWidthTakeEachVisiblePixel)
     }
 }
 
+// The row of a drag frame, under with a picture put over a part of it: for
+// every row width up to 40 and every part, each pixel is the picture's where
+// it shows, else what lies under, and nothing is written outside the row.
+TEST(MyBitmapBlit, RowSelectWithinEveryPartOfEveryWidth)
+{
+    const TRowSelectWithin selectWithin = RowSelectWithin();
+    constexpr uint32_t past = 0xDEADBEEFu;
+    constexpr int32_t maxWidth = 40;
+    std::vector<uint32_t> under(maxWidth);
+    std::vector<uint32_t> picture(maxWidth);
+    for (int32_t i = 0; i < maxWidth; ++i) {
+        under[size_t(i)] = 0x01000000u * uint32_t(i) + 0x10203u * uint32_t(i + 1);
+        // Groups of visible, hidden and mixed pixels.
+        const uint32_t alpha = i < 20 ? 0xFFu : (i < 24 ? 0u : uint32_t(i % 3 == 0 ? 0 : i));
+        picture[size_t(i)] = alpha << 24 | 0x00ABCDu * uint32_t(i + 3);
+    }
+    for (int32_t n = 0; n <= maxWidth; ++n)
+        for (int32_t from = 0; from <= n; ++from)
+            for (int32_t to = from; to <= n; ++to) {
+                // One guard pixel on each side of the row.
+                std::vector<uint32_t> row(size_t(n) + 2, past);
+                selectWithin(row.data() + 1, under.data(), n, picture.data() + (maxWidth - (to - from)), from,
+                             to);
+                std::vector<uint32_t> expected(size_t(n) + 2, past);
+                for (int32_t i = 0; i < n; ++i) {
+                    const uint32_t own =
+                        i >= from && i < to ? picture[size_t(maxWidth - (to - from) + i - from)] : 0;
+                    expected[size_t(i) + 1] = (own >> 24) != 0 ? own : under[size_t(i)];
+                }
+                ASSERT_EQ(row, expected) << "width " << n << " part " << from << ".." << to;
+            }
+}
+
 TEST(MyBitmapBlit, MaskedOntoItselfGoesPixelByPixel)
 {
     // Destination one pixel ahead of the source in the same row: a visible

@@ -391,9 +391,13 @@ TEST_F(RepaintTest, FramesInOnePassGiveTheStepByStepPixels)
         {"wood, no shadow, one piece", TJigConfig::OutlineWood, false, true, {7}},
     };
     // Small steps that overlap the last frame, a jump, and places hanging
-    // over the left and top, the right and bottom, and wholly off the board.
-    const std::vector<TPoint> steps = {{0, 0},     {3, 2},     {9, 1},     {60, 40}, {-90, -70},
-                                       {-95, -68}, {150, 120}, {152, 118}, {400, 0}, {1, 1}};
+    // over the left and top, the right and bottom, and wholly off the board;
+    // then (the images are 47 to 90 pixels wide) steps that overlap the last
+    // frame by a few columns or rows or only at a corner, that miss it, that
+    // leave it touching, and small steps hanging over the top.
+    const std::vector<TPoint> steps = {{0, 0},     {3, 2},     {9, 1},     {60, 40},   {-90, -70}, {-95, -68},
+                                       {150, 120}, {152, 118}, {149, 121}, {400, 0},   {1, 1},     {88, 5},
+                                       {2, 90},    {2, 2},     {-40, 30},  {-40, 122}, {45, -60},  {44, -58}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         placeThreeTogether();
