@@ -281,7 +281,8 @@ __attribute__((target("avx512f,avx512bw"))) void blendRowAvx512(uint32_t* d, con
 
 bool hasAvx512()
 {
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vl");
     return avx512;
 }
 
