@@ -599,6 +599,187 @@ struct TRecordCursor {
 
 namespace {
 
+// The lanes of a window whose columns left + k lie in [from, to), as bits.
+uint32_t lanesWithin(int32_t left, int32_t from, int32_t to)
+{
+    const int32_t low = std::max(from - left, 0);
+    const int32_t high = std::min(to - left, edgeWindowLanes);
+    if (low >= high)
+        return 0;
+    return ((1u << high) - 1u) & ~((1u << low) - 1u);
+}
+
+// What one window of a piece row draws: the lanes of the part drawn, those
+// holding a pixel of the picture, those the coverage reaches, and the
+// window's levels (coverage, then shading).
+struct TEdgeWindow {
+    uint32_t Lanes = 0;
+    uint32_t OwnLanes = 0;
+    uint32_t CoverLanes = 0;
+    const uint8_t* Levels = nullptr;
+    uint32_t BlendSides = 0;
+};
+
+// Each lane drawn gets what the masked copy, the shading and the edge blend
+// give it in turn: the picture's pixel where it has one, else what lay under
+// it; shaded; then blended with what lay under it by its coverage. Lanes
+// not drawn are neither read nor written, of the target or of own.
+using TEdgeWindowDraw = void (*)(uint32_t* target, const uint32_t* own, const TEdgeWindow& window);
+
+// O(lanes).
+void edgeWindowPlain(uint32_t* target, const uint32_t* own, const TEdgeWindow& window)
+{
+    for (int32_t k = 0; k < edgeWindowLanes; ++k) {
+        if (((window.Lanes >> k) & 1u) == 0)
+            continue;
+        const uint32_t under = target[k];
+        const uint32_t picture = ((window.OwnLanes >> k) & 1u) != 0 ? own[k] : 0u;
+        uint32_t pixel = (picture & kOpaque) != 0 ? picture : under;
+        auto* p = reinterpret_cast<uint8_t*>(&pixel);
+        shadePixel(p, window.Levels[edgeWindowLanes + k]);
+        const uint8_t cover = ((window.CoverLanes >> k) & 1u) != 0 ? window.Levels[k] : fullCoverageLevel;
+        const uint64_t w = coverageWeights(window.BlendSides, cover);
+        const auto* q = reinterpret_cast<const uint8_t*>(&under);
+        for (int b = 0; b < kPixelBytes; ++b) {
+            const auto weight = int32_t((w >> (16 * b)) & 0xFFFF);
+            p[b] = uint8_t(q[b] + (p[b] - q[b]) * weight / kFullCoverage);
+        }
+        target[k] = pixel;
+    }
+}
+
+#if defined(__SSE2__)
+// edgeWindowPlain, four lanes at once where all four are drawn.
+void edgeWindowSse2(uint32_t* target, const uint32_t* own, const TEdgeWindow& window)
+{
+    constexpr uint32_t four = 15u;
+    const TCoverageTable& weights = kCoverageTables[window.BlendSides & 15u];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(int32_t(kOpaque));
+    for (int32_t k = 0; k < edgeWindowLanes; k += 4) {
+        const uint32_t lanes = (window.Lanes >> k) & four;
+        if (lanes == 0)
+            continue;
+        if (lanes != four) {
+            TEdgeWindow part = window;
+            part.Lanes = window.Lanes & (four << k);
+            edgeWindowPlain(target, own, part);
+            continue;
+        }
+        uint32_t picture[4] = {};
+        for (int32_t i = 0; i < 4; ++i)
+            if (((window.OwnLanes >> (k + i)) & 1u) != 0)
+                picture[i] = own[k + i];
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + k));
+        const __m128i mine = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(mine, alpha), zero);
+        const uint8_t* shade = window.Levels + edgeWindowLanes + k;
+        const __m128i pixel =
+            shadeVector(_mm_or_si128(_mm_and_si128(clear, under), _mm_andnot_si128(clear, mine)),
+                        _mm_set_epi32(shade[3], shade[2], shade[1], shade[0]));
+        const auto weightOf = [&](int32_t i) {
+            const bool covered = ((window.CoverLanes >> (k + i)) & 1u) != 0;
+            return int64_t(weights[covered ? window.Levels[k + i] : fullCoverageLevel]);
+        };
+        const __m128i low = coverageVector(_mm_unpacklo_epi8(pixel, zero), _mm_unpacklo_epi8(under, zero),
+                                           _mm_set_epi64x(weightOf(1), weightOf(0)));
+        const __m128i high = coverageVector(_mm_unpackhi_epi8(pixel, zero), _mm_unpackhi_epi8(under, zero),
+                                            _mm_set_epi64x(weightOf(3), weightOf(2)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k), _mm_packus_epi16(low, high));
+    }
+}
+#endif
+
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+// GCC 12's own conversion intrinsics trip its uninitialised-value warnings here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// q + trunc((p - q) x w / 16) on 32 16-bit fields.
+[[gnu::always_inline]] __attribute__((target("avx512f,avx512bw,avx512vl"))) inline __m512i
+blendFields(__m512i p, __m512i q, __m512i w)
+{
+    const __m512i t = _mm512_mullo_epi16(_mm512_sub_epi16(p, q), w);
+    const __m512i bias = _mm512_and_si512(_mm512_srai_epi16(t, 15), _mm512_set1_epi16(kFullCoverage - 1));
+    return _mm512_add_epi16(q, _mm512_srai_epi16(_mm512_add_epi16(t, bias), 4));
+}
+
+// The bytes of the first and of the last eight pixels as 16-bit fields.
+[[gnu::always_inline]] __attribute__((target("avx512f,avx512bw,avx512vl"))) inline __m512i
+lowFields(__m512i v)
+{
+    return _mm512_cvtepu8_epi16(_mm512_castsi512_si256(v));
+}
+
+[[gnu::always_inline]] __attribute__((target("avx512f,avx512bw,avx512vl"))) inline __m512i
+highFields(__m512i v)
+{
+    return _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(v, 1));
+}
+
+// edgeWindowPlain, sixteen lanes at once.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void
+edgeWindowAvx512(uint32_t* target, const uint32_t* own, const TEdgeWindow& window)
+{
+    const auto lanes = __mmask16(window.Lanes);
+    const __m512i under = _mm512_maskz_loadu_epi32(lanes, target);
+    const __m512i picture = _mm512_maskz_loadu_epi32(__mmask16(window.Lanes & window.OwnLanes), own);
+    __m512i pixel = _mm512_mask_mov_epi32(
+        under, _mm512_test_epi32_mask(picture, _mm512_set1_epi32(int32_t(kOpaque))), picture);
+    // Shading: each colour byte moved by 2 x (level - neutral), clamped.
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i colourBytes = _mm512_set1_epi32(0x010101);
+    const __m512i shade = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(window.Levels + edgeWindowLanes)));
+    const __m512i step = _mm512_slli_epi32(
+        _mm512_sub_epi32(_mm512_and_si512(shade, _mm512_set1_epi32(63)), _mm512_set1_epi32(kNeutralShade)),
+        1);
+    const __m512i up = _mm512_mullo_epi32(_mm512_max_epi32(step, zero), colourBytes);
+    const __m512i down =
+        _mm512_mullo_epi32(_mm512_max_epi32(_mm512_sub_epi32(zero, step), zero), colourBytes);
+    pixel = _mm512_subs_epu8(_mm512_adds_epu8(pixel, up), down);
+    // The blend's weights: a blending side mixes the colour by the coverage
+    // and keeps the alpha; another side takes what lay under it below half.
+    const __m512i full = _mm512_set1_epi32(kFullCoverage);
+    const __m512i cover = _mm512_mask_mov_epi32(
+        full, __mmask16(window.CoverLanes),
+        _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window.Levels))));
+    const __m512i level = _mm512_and_si512(cover, _mm512_set1_epi32(63));
+    const __mmask16 blending = _mm512_test_epi32_mask(
+        _mm512_srlv_epi32(_mm512_set1_epi32(int32_t(window.BlendSides)), _mm512_srli_epi32(cover, 6)),
+        _mm512_set1_epi32(1));
+    const __mmask16 low = _mm512_cmplt_epi32_mask(level, _mm512_set1_epi32(kHalfCoverage));
+    const __m512i kept = _mm512_maskz_mov_epi32(__mmask16(~low), full);
+    const __m512i colour = _mm512_mask_mov_epi32(kept, blending, _mm512_min_epi32(level, full));
+    const __m512i alpha = _mm512_mask_mov_epi32(kept, blending, full);
+    const __m512i weights =
+        _mm512_or_si512(_mm512_mullo_epi32(colour, colourBytes), _mm512_slli_epi32(alpha, 24));
+    const __m256i low8 =
+        _mm512_cvtepi16_epi8(blendFields(lowFields(pixel), lowFields(under), lowFields(weights)));
+    const __m256i high8 =
+        _mm512_cvtepi16_epi8(blendFields(highFields(pixel), highFields(under), highFields(weights)));
+    _mm512_mask_storeu_epi32(target, lanes, _mm512_inserti64x4(_mm512_castsi256_si512(low8), high8, 1));
+}
+#pragma GCC diagnostic pop
+#endif
+
+TEdgeWindowDraw edgeWindowDrawForProcessor()
+{
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+    if (ProcessorHasAvx512())
+        return edgeWindowAvx512;
+#endif
+#if defined(__SSE2__)
+    return edgeWindowSse2;
+#else
+    return edgeWindowPlain;
+#endif
+}
+
+} // namespace
+
+namespace {
+
 // A visible opaque run of a coverage record, kept for the blend of its row.
 struct TCoverRun {
     int32_t Offset = 0;
@@ -715,6 +896,58 @@ struct TPieceRowDraw {
             recordRuns(cover, coverPos, coverLength, from, coverWidth, blend);
         }
     }
+
+    // Part `part` of visible row r from the block's row: the picture's
+    // pixels masked over what lies under them, and each window that meets
+    // the part drawn in one step (what lay under it read before anything
+    // of the row is written there).
+    void WindowRow(int64_t r, const TRowSpan& part, const TPieceDrawing& drawing,
+                   const TPieceDrawing::TRow& row, TEdgeWindowDraw windowDraw, uint32_t blendSides)
+    {
+        // Columns of the piece from here on.
+        const auto from = int32_t(V.skipX) + part.Left;
+        const auto end = int32_t(V.skipX) + part.Right;
+        const auto coverEnd = r < CoverH ? int32_t(std::clamp<int64_t>(V.skipX + CoverW, from, end)) : from;
+        // The row's pixel of piece column c is out[c]; only [from, end) of it is touched.
+        const auto outAddress = uintptr_t(Out.at(V.x, V.y + r)) - uintptr_t(V.skipX) * kPixelBytes;
+        const auto out = [outAddress](int32_t c) {
+            return reinterpret_cast<uint32_t*>(outAddress + uintptr_t(c) * kPixelBytes);
+        };
+        const uint32_t* pixels = drawing.Pixels(row);
+        const auto ownAddress = uintptr_t(pixels) - uintptr_t(row.PixelLeft) * kPixelBytes;
+        const int32_t copyFrom = std::max<int32_t>(from, row.PixelLeft);
+        const int32_t copyTo = std::min<int32_t>(end, row.PixelRight);
+        const auto copy = [&](int32_t a, int32_t b) {
+            a = std::max(a, copyFrom);
+            b = std::min(b, copyTo);
+            if (a < b)
+                CopyMasked(out(a), pixels + (a - row.PixelLeft), b - a);
+        };
+        const uint16_t* lefts = drawing.WindowLefts(row);
+        size_t first = 0;
+        while (first < row.Windows && lefts[first] + edgeWindowLanes <= from)
+            ++first;
+        size_t last = first;
+        while (last < row.Windows && lefts[last] < end)
+            ++last;
+        // The windows first: what they read of the row has not been written
+        // yet, so no load waits behind a store to the same place.
+        for (size_t k = first; k < last; ++k) {
+            const int32_t left = lefts[k];
+            const TEdgeWindow window{
+                lanesWithin(left, from, end), lanesWithin(left, row.PixelLeft, row.PixelRight),
+                lanesWithin(left, from, coverEnd), drawing.WindowLevels(row, k), blendSides};
+            windowDraw(out(left),
+                       reinterpret_cast<const uint32_t*>(ownAddress + uintptr_t(left) * kPixelBytes), window);
+        }
+        // Then the picture's pixels between them.
+        int32_t copied = from;
+        for (size_t k = first; k < last; ++k) {
+            copy(copied, lefts[k]);
+            copied = lefts[k] + edgeWindowLanes;
+        }
+        copy(copied, end);
+    }
 };
 
 } // namespace
@@ -757,7 +990,7 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, int32_t w,
     return true;
 }
 
-// O(visible pixels + runs of the visible rows).
+// O(visible pixels + windows of the visible rows).
 bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, const TRect& clip,
                              const TPieceDrawing& drawing, const TPieceImage& image) const
 {
@@ -767,16 +1000,13 @@ bool TSprite::DrawPieceImage(TMyBitmap& target, int32_t x, int32_t y, const TRec
     const TVisible& v = draw.V;
     if (v.empty())
         return true;
-    const bool covering = draw.Covering();
+    static const TEdgeWindowDraw windowDraw = edgeWindowDrawForProcessor();
+    const uint32_t blendSides = Blend ? uint32_t(~SkipSides) & 15u : 0u;
     for (int64_t r = 0; r < v.h; ++r) {
         const TRowSpan part = draw.Part(r);
         if (part.empty())
             continue;
-        const TPieceDrawing::TRow row = drawing.Row(int32_t(v.skipY + r));
-        const std::span<const uint8_t> cover = drawing.Cover(row);
-        const std::span<const uint8_t> shade = drawing.Shade(row);
-        draw.Row(r, part, drawing.Pixels(row), {row.PixelLeft, row.PixelRight}, cover, 0,
-                 covering && r < draw.CoverH ? cover.size() : 0, shade, 0, shade.size());
+        draw.WindowRow(r, part, drawing, drawing.Row(int32_t(v.skipY + r)), windowDraw, blendSides);
     }
     return true;
 }
@@ -830,20 +1060,67 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
     if (picture.PixelFormat != pf32bit || w <= 0 || h <= 0 || w > kMaxRunPixels || !picture.Data() ||
         picture.DataSize() < size_t(w) * size_t(h) * kPixelBytes || solid.size() != size_t(h))
         return nullptr;
-    // Each coded map's records, one a row, up to its first malformed one.
-    const auto records = [h](std::span<const uint8_t> data, std::vector<TRow>& rows, bool coverage) {
+    // Each coded map's records, one a row, up to its first malformed one:
+    // (position, length), length 0 for none.
+    using TRecord = std::pair<size_t, size_t>;
+    const auto records = [h](std::span<const uint8_t> data) {
+        std::vector<TRecord> found(size_t(h), TRecord{0, 0});
         size_t pos = 0;
         for (int32_t y = 0; y < h && !data.empty(); ++y) {
             const size_t length = recordLength(data, pos);
             if (length == 0)
                 break;
-            (coverage ? rows[size_t(y)].CoverBytes : rows[size_t(y)].ShadeBytes) = uint16_t(length);
+            found[size_t(y)] = {pos, length};
             pos += length;
         }
+        return found;
     };
+    const std::vector<TRecord> coverRecords = records(cover);
+    const std::vector<TRecord> shadeRecords = records(shade);
+    // Each row's levels, column by column, and its windows: from the first
+    // column its runs touch, edgeWindowLanes wide, then from the next one
+    // past that window, and so on.
+    std::vector<uint8_t> levels;
+    std::vector<uint16_t> lefts;
+    std::vector<size_t> firstWindow(size_t(h) + 1, 0);
+    std::vector<uint8_t> coverLevels(static_cast<size_t>(w));
+    std::vector<uint8_t> shadeLevels(static_cast<size_t>(w));
+    std::vector<uint8_t> touched(static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) {
+        std::fill(coverLevels.begin(), coverLevels.end(), fullCoverageLevel);
+        std::fill(shadeLevels.begin(), shadeLevels.end(), neutralShadeLevel);
+        std::fill(touched.begin(), touched.end(), uint8_t{0});
+        const auto note = [&](std::span<const uint8_t> data, const TRecord& record,
+                              std::vector<uint8_t>& into) {
+            if (record.second != 0)
+                recordRuns(data, record.first, record.second, 0, w,
+                           [&](int32_t offset, const uint8_t* values, int32_t n) {
+                               std::copy_n(values, n, into.begin() + offset);
+                               std::fill_n(touched.begin() + offset, n, uint8_t{1});
+                           });
+        };
+        note(cover, coverRecords[size_t(y)], coverLevels);
+        note(shade, shadeRecords[size_t(y)], shadeLevels);
+        firstWindow[size_t(y)] = lefts.size();
+        for (int32_t x = 0; x < w;) {
+            if (!touched[size_t(x)]) {
+                ++x;
+                continue;
+            }
+            lefts.push_back(uint16_t(x));
+            const int32_t end = std::min(x + edgeWindowLanes, w);
+            for (const std::vector<uint8_t>* kind : {&coverLevels, &shadeLevels}) {
+                levels.insert(levels.end(), kind->begin() + x, kind->begin() + end);
+                levels.insert(levels.end(), size_t(x + edgeWindowLanes - end),
+                              kind == &coverLevels ? fullCoverageLevel : neutralShadeLevel);
+            }
+            x += edgeWindowLanes;
+        }
+    }
+    firstWindow[size_t(h)] = lefts.size();
     std::vector<TRow> rows(static_cast<size_t>(h), TRow{});
-    records(cover, rows, true);
-    records(shade, rows, false);
+    for (int32_t y = 0; y < h; ++y)
+        rows[size_t(y)].Windows = uint16_t(firstWindow[size_t(y) + 1] - firstWindow[size_t(y)]);
     // Only the part of each row from its first to its last pixel in sight is kept.
     for (int32_t y = 0; y < h; ++y) {
         const auto* pixels = reinterpret_cast<const uint32_t*>(picture.ScanLine(y));
@@ -866,9 +1143,8 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
     size_t words = alignedWords(size_t(h) * rowWords);
     for (TRow& row : rows) {
         row.Offset = uint32_t(words);
-        words = alignedWords(words + (size_t(row.CoverBytes) + row.ShadeBytes + 3) / 4) +
-                size_t(row.PixelRight - row.PixelLeft);
-        words = alignedWords(words);
+        words = alignedWords(words + leftsWords(row.Windows) + size_t(row.Windows) * windowLevelBytes / 4 +
+                             size_t(row.PixelRight - row.PixelLeft));
     }
     if (words > UINT32_MAX)
         return nullptr;
@@ -880,20 +1156,19 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
     uint32_t* out = drawing->words();
     std::memset(out, 0, words * sizeof(uint32_t));
     std::memcpy(out, rows.data(), rows.size() * sizeof(TRow));
-    size_t coverPos = 0;
-    size_t shadePos = 0;
+    // The block is still being filled: its read accessors give the places.
+    const auto writable = [](const void* at) { return const_cast<void*>(at); };
     for (int32_t y = 0; y < h; ++y) {
         const TRow& row = rows[size_t(y)];
-        auto* at = reinterpret_cast<uint8_t*>(out + row.Offset);
-        if (row.CoverBytes != 0)
-            std::memcpy(at, cover.data() + coverPos, row.CoverBytes);
-        if (row.ShadeBytes != 0)
-            std::memcpy(at + row.CoverBytes, shade.data() + shadePos, row.ShadeBytes);
-        std::memcpy(out + (drawing->Pixels(row) - drawing->words()),
-                    picture.ScanLine(y) + row.PixelLeft * kPixelBytes,
+        const size_t first = firstWindow[size_t(y)];
+        if (row.Windows != 0) {
+            std::memcpy(writable(drawing->WindowLefts(row)), lefts.data() + first,
+                        size_t(row.Windows) * sizeof(uint16_t));
+            std::memcpy(writable(drawing->WindowLevels(row, 0)), levels.data() + first * windowLevelBytes,
+                        size_t(row.Windows) * windowLevelBytes);
+        }
+        std::memcpy(writable(drawing->Pixels(row)), picture.ScanLine(y) + row.PixelLeft * kPixelBytes,
                     size_t(row.PixelRight - row.PixelLeft) * kPixelBytes);
-        coverPos += row.CoverBytes;
-        shadePos += row.ShadeBytes;
     }
     return drawing;
 }

@@ -30,6 +30,9 @@ inline constexpr uint8_t neutralShadeLevel = 32;
 
 // The coverage level at which the edge blend keeps the piece's pixel, on every side.
 inline constexpr uint8_t fullCoverageLevel = 16;
+// The columns of a piece row drawn in one step where its edge or its outer
+// shading touches them.
+inline constexpr int32_t edgeWindowLanes = 16;
 
 // Gaps of at most maxGap key values between two other values of a row of the
 // w x h map (rows stride bytes apart) are set to fill. Filling a shading
@@ -83,19 +86,24 @@ struct TLiftedSpan {
     bool ShadeOnly = false;
 };
 
-// A piece's picture with the coverage and shading records of each of its
-// rows, kept row by row in one block of memory: a row's draw reads one place,
-// a clipped draw starts at its first row without walking the records above
-// it, and the rows a draw will read can be asked for ahead. Made once from
-// the picture and the coded maps.
+// A piece's picture with what its edge and its outer shading do to each of
+// its rows, kept row by row in one block of memory: a row's draw reads one
+// place, a clipped draw starts at its first row, and the rows a draw will
+// read can be asked for ahead. Made once from the picture and the coded maps.
+//
+// The pixels a row's coverage or shading touches are grouped into windows
+// of edgeWindowLanes columns, each holding every column's coverage level
+// (fullCoverageLevel where none) and shading level (neutralShadeLevel where
+// none): a window is drawn in one step whatever its runs were.
 class TPieceDrawing {
 public:
-    // Where a row lies in the block: its coverage record at Offset words, its
-    // shading record after it, then its pixels in sight at the next 16 bytes.
+    // Where a row lies in the block: the left columns of its windows at
+    // Offset words, their levels at the next 16 bytes (the coverage levels
+    // of a window, then its shading levels), then its pixels in sight.
     struct TRow {
         uint32_t Offset;
-        uint16_t CoverBytes; // 0: no record (none given, or a malformed one above)
-        uint16_t ShadeBytes;
+        uint16_t Windows;
+        uint16_t Spare;
         // The row's solid span, which its drawing sets whatever lay under it.
         uint16_t SolidLeft;
         uint16_t SolidRight;
@@ -122,17 +130,19 @@ public:
         std::memcpy(&row, words() + size_t(y) * rowWords, sizeof row);
         return row;
     }
+    const uint16_t* WindowLefts(const TRow& row) const
+    {
+        return reinterpret_cast<const uint16_t*>(words() + row.Offset);
+    }
+    // Window k's coverage levels, then its shading levels.
+    const uint8_t* WindowLevels(const TRow& row, size_t k) const
+    {
+        return reinterpret_cast<const uint8_t*>(words() + row.Offset + leftsWords(row.Windows)) +
+               k * windowLevelBytes;
+    }
     const uint32_t* Pixels(const TRow& row) const
     {
-        return words() + alignedWords(row.Offset + (size_t(row.CoverBytes) + row.ShadeBytes + 3) / 4);
-    }
-    std::span<const uint8_t> Cover(const TRow& row) const
-    {
-        return {reinterpret_cast<const uint8_t*>(words() + row.Offset), row.CoverBytes};
-    }
-    std::span<const uint8_t> Shade(const TRow& row) const
-    {
-        return {reinterpret_cast<const uint8_t*>(words() + row.Offset) + row.CoverBytes, row.ShadeBytes};
+        return words() + row.Offset + leftsWords(row.Windows) + size_t(row.Windows) * windowLevelBytes / 4;
     }
     // Asks the memory for the start of the row table without waiting for
     // anything, and for rows [top, top + rows) (reading the table).
@@ -150,6 +160,8 @@ private:
     // Rows start 16 bytes aligned, as the block does.
     static constexpr size_t alignWords = 4;
     static size_t alignedWords(size_t words) { return (words + alignWords - 1) / alignWords * alignWords; }
+    static constexpr size_t windowLevelBytes = 2 * edgeWindowLanes;
+    static size_t leftsWords(size_t windows) { return alignedWords((windows * sizeof(uint16_t) + 3) / 4); }
     // The row table, then the rows, right after these members.
     const uint32_t* words() const { return reinterpret_cast<const uint32_t*>(this + 1); }
     uint32_t* words() { return reinterpret_cast<uint32_t*>(this + 1); }
