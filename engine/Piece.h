@@ -39,8 +39,24 @@ enum TEdgeClass : uint8_t {
 
 // One piece of the jigsaw in hand. Sides are numbered 0 top, 1 right,
 // 2 bottom, 3 left in the piece's own upright frame.
-class TFormPiece {
+// The fields a redraw reads of every piece it meets come first, in the
+// object's first cache line.
+class alignas(64) TFormPiece {
 public:
+    int32_t X = 0; // top-left on the board, in board pixels
+    int32_t Y = 0;
+    // Current image size: the upright size for North/South, swapped for East/West.
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool Hidden = false;     // not drawn (while dragged)
+    bool Joined = false;     // joined to at least one other piece
+    uint8_t JoinedSides = 0; // bit s: the neighbour on side s is in the same chunk
+    // Its picture with the shading inside its mask already applied, with
+    // its edge coverage and the shading left for the pixels outside the
+    // mask (which shade what lies under the piece), row by row.
+    mutable TPieceDrawing::TPointer Drawing;
+    int32_t SheetX = 0; // top-left of the piece's cell in PieceSheet
+    int32_t SheetY = 0;
     int32_t Box = 0;   // TrayNo of the tray the piece lies in; 0 = the board
     int32_t Index = 0; // grid index, col + row x Cols
     // Top-left in the board-size picture; also the home offset on the ghost picture.
@@ -49,26 +65,16 @@ public:
     // Position independent of the board size (StorePosition).
     double StoredX = 0;
     double StoredY = 0;
-    int32_t X = 0; // top-left on the board, in board pixels
-    int32_t Y = 0;
-    int32_t SheetX = 0; // top-left of the piece's cell in PieceSheet
-    int32_t SheetY = 0;
-    // Current image size: the upright size for North/South, swapped for East/West.
-    int32_t Width = 0;
-    int32_t Height = 0;
     uint32_t ChunkId = 0;
     uint32_t ColourOrder = 0; // place in the colour chain
     uint16_t RandomKey = 0;   // random sort key, 0..65534
     TAngle Angle = North;     // orientation already applied to the image
     uint8_t PendingTurns = 0; // quarter turns decided but not yet applied
-    bool Joined = false;      // joined to at least one other piece
     bool Enclosed = false;    // every existing grid neighbour is in the same chunk
-    bool Hidden = false;      // not drawn (while dragged)
     bool Dropped = false;     // dropped on the board by the player
     bool BandMark = false;    // marked by the rubber band
     bool AtHome = false;      // lies on its place on the ghost picture
     uint8_t EdgeClass = ecCorner;
-    uint8_t JoinedSides = 0;  // bit s: the neighbour on side s is in the same chunk
     uint8_t SideShape = 0;    // side-shape class 0..15
     uint16_t Template = 0;    // fun-piece outline template, 0 = none
     TSpriteData ShadeSprite;  // coded shading map of the outline
@@ -81,10 +87,6 @@ public:
     // Per row, the longest run of pixels its drawing sets whatever lay under
     // them: inside its mask and off its blended edge.
     mutable std::vector<TRowSpan> SolidRows;
-    // Its picture with the shading inside its mask already applied, with
-    // its edge coverage and the shading left for the pixels outside the
-    // mask (which shade what lies under the piece), row by row.
-    mutable TPieceDrawing::TPointer Drawing;
     void ForgetDrawing()
     {
         SolidRows.clear();
