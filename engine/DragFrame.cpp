@@ -183,12 +183,17 @@ void TDragFrame::AddGroups(TRowExtent& extent, const uint32_t* row, const uint8_
     extent.GroupTo = to;
     extent.FirstGroup = uint32_t(Groups.size());
     const int32_t n = to - from;
-    const int32_t groups = (n + groupPx - 1) / groupPx;
     std::vector<TGroup> blends;
-    for (int32_t g = 0; g < groups; ++g) {
-        // The last group ends at the row's end, over the one before it.
-        const int32_t at = from + (n < groupPx ? 0 : std::min(g * groupPx, n - groupPx));
+    // Each group starts at a pixel no group before it holds, as far right
+    // as the row lets it.
+    for (int32_t next = from; next < to;) {
+        if (!blended(next) && !shaded(next)) {
+            ++next;
+            continue;
+        }
+        const int32_t at = n < groupPx ? from : std::min(next, to - groupPx);
         const int32_t end = std::min(at + groupPx, to);
+        next = end;
         bool anyShaded = false;
         bool anyBlended = false;
         for (int32_t k = at; k < end; ++k) {
