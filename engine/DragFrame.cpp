@@ -51,11 +51,29 @@ bool drawsGroups()
 // not blended, as mode 2 does.
 constexpr int8_t halfCoverage = 8;
 
-// n pixels (at most 16) of from, the pixels past n neither read nor written.
+// n pixels (fewer than 16) of from, by two copies that may overlap, of the
+// widest size that fits: the pixels past n neither read nor written, and no
+// masked store, which some processors take slowly.
 TESSELLORA_AVX512 [[gnu::always_inline]] inline void copyShort(uint32_t* to, const uint32_t* from, int32_t n)
 {
-    const auto inside = __mmask16((1u << n) - 1u);
-    _mm512_mask_storeu_epi32(to, inside, _mm512_maskz_loadu_epi32(inside, from));
+    if (n >= 8) {
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), head);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 8), tail);
+    } else if (n >= 4) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), tail);
+    } else if (n >= 2) {
+        const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 2));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + n - 2), tail);
+    } else if (n == 1) {
+        to[0] = from[0];
+    }
 }
 
 // n pixels of from.
@@ -159,6 +177,49 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i selectGroup(const uint32
     const __m512i source = _mm512_maskz_loadu_epi32(inside, own);
     const __mmask16 visible = _mm512_test_epi32_mask(source, _mm512_set1_epi32(int32_t(0xFF000000u)));
     return visible == inside ? source : _mm512_mask_loadu_epi32(source, __mmask16(inside & ~visible), under);
+}
+template <bool masked>
+TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i loadGroup(const uint32_t* p, __mmask16 inside)
+{
+    if constexpr (masked)
+        return _mm512_maskz_loadu_epi32(inside, p);
+    else
+        return _mm512_loadu_si512(p);
+}
+
+template <bool masked>
+TESSELLORA_AVX512 [[gnu::always_inline]] inline void storeGroup(uint32_t* p, __mmask16 inside, __m512i v)
+{
+    if constexpr (masked)
+        _mm512_mask_storeu_epi32(p, inside, v);
+    else
+        _mm512_storeu_si512(p, v);
+}
+
+// The pixels of a row at the shaded groups, then at the blended ones, over
+// the row starting at the image's column from: with masked loads and stores
+// only for a row narrower than a group (masked stores are slow on some
+// processors).
+template <bool masked, typename Group>
+TESSELLORA_AVX512 [[gnu::always_inline]] inline void
+drawGroups(uint32_t* out, const uint32_t* under, const uint32_t* own, const Group* group, int32_t shaded,
+           int32_t blended, int32_t from, __mmask16 inside, __m128i blends)
+{
+    for (const Group* end = group + shaded; group != end; ++group) {
+        const int32_t at = group->At - from;
+        storeGroup<masked>(out + at, inside,
+                           shadedGroup(loadGroup<masked>(under + at, inside),
+                                       loadGroup<masked>(own + at, inside), group->Levels.data()));
+    }
+    for (const Group* end = group + blended; group != end; ++group) {
+        const int32_t at = group->At - from;
+        storeGroup<masked>(
+            out + at, inside,
+            liftedGroup(loadGroup<masked>(under + at, inside), loadGroup<masked>(own + at, inside),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(group->Levels.data())),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(group->Levels.data() + groupPx)),
+                        blends));
+    }
 }
 #endif
 
@@ -422,23 +483,13 @@ TESSELLORA_AVX512 void TDragFrame::DrawGroupedRows(uint32_t* outRows, const uint
             _mm512_storeu_si512(o + n - groupPx, selectGroup(s + n - groupPx, u + n - groupPx, 0xFFFF));
         }
         // The groups with shaded or blended pixels over what the image gave.
-        const auto inside = __mmask16(n < groupPx ? (1u << n) - 1u : 0xFFFFu);
         const TGroup* group = Groups.data() + extent.FirstGroup;
-        for (const TGroup* end = group + extent.ShadedCount; group != end; ++group) {
-            const int32_t at = group->At - extent.GroupFrom;
-            _mm512_mask_storeu_epi32(o + at, inside,
-                                     shadedGroup(_mm512_maskz_loadu_epi32(inside, u + at),
-                                                 _mm512_maskz_loadu_epi32(inside, s + at),
-                                                 group->Levels.data()));
-        }
-        for (const TGroup* end = group + extent.BlendedCount; group != end; ++group) {
-            const int32_t at = group->At - extent.GroupFrom;
-            const __m512i lifted = liftedGroup(
-                _mm512_maskz_loadu_epi32(inside, u + at), _mm512_maskz_loadu_epi32(inside, s + at),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(group->Levels.data())),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(group->Levels.data() + groupPx)), blends);
-            _mm512_mask_storeu_epi32(o + at, inside, lifted);
-        }
+        if (n < groupPx)
+            drawGroups<true>(o, u, s, group, extent.ShadedCount, extent.BlendedCount, extent.GroupFrom,
+                             __mmask16((1u << n) - 1u), blends);
+        else
+            drawGroups<false>(o, u, s, group, extent.ShadedCount, extent.BlendedCount, extent.GroupFrom,
+                              0xFFFF, blends);
         copyPixels(out + to, under + to, last - to);
     }
 }
