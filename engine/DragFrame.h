@@ -45,10 +45,11 @@ private:
         uint32_t FirstSpan = 0;
         uint32_t SpanCount = 0;
         // The columns [GroupFrom, GroupTo) that hold the image's opaque,
-        // shaded and blended pixels, taken sixteen at a time from GroupFrom
-        // (the last group ending at GroupTo). Of those groups, ShadedCount
-        // from FirstGroup have shaded pixels and no blended one, and the
-        // BlendedCount after them blended pixels.
+        // shaded and blended pixels, put over what lies under them sixteen
+        // at a time. Then the groups of sixteen that start at the shaded
+        // and blended pixels are drawn again: ShadedCount from FirstGroup
+        // with shaded pixels and no blended one, BlendedCount after them
+        // with blended pixels.
         int32_t GroupFrom = 0;
         int32_t GroupTo = 0;
         uint32_t FirstGroup = 0;
