@@ -3,6 +3,7 @@
 #include "core/MyBitmaps.h"
 #include "engine/Sprites.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -43,6 +44,17 @@ private:
         int32_t Last = 0;
         uint32_t FirstSpan = 0;
         uint32_t SpanCount = 0;
+        // The columns [GroupFrom, GroupTo) that hold the image's opaque,
+        // shaded and blended pixels, put over what lies under them sixteen
+        // at a time. Then the groups of sixteen that start at the shaded
+        // and blended pixels are drawn again: ShadedCount from FirstGroup
+        // with shaded pixels and no blended one, BlendedCount after them
+        // with blended pixels.
+        int32_t GroupFrom = 0;
+        int32_t GroupTo = 0;
+        uint32_t FirstGroup = 0;
+        uint16_t ShadedCount = 0;
+        uint16_t BlendedCount = 0;
     };
 
     // Spans of a row (w pixels) of the pixels pick chooses, joined over gaps
@@ -51,6 +63,13 @@ private:
     void AddSpans(int32_t w, int32_t gapPx, bool shadeOnly, Pick&& pick, const uint8_t* levels,
                   const uint8_t* cover);
 
+    // The groups of a row, for the processors that draw sixteen pixels at a time.
+    void AddGroups(TRowExtent& extent, const uint32_t* row, const uint8_t* levels, const uint8_t* cover);
+    // Draw's rows of the whole image's width, sixteen pixels at a time.
+    void DrawGroupedRows(uint32_t* outRows, const uint32_t* underRows, const uint32_t* ownRows, size_t stride,
+                         int32_t x, int32_t y, int32_t top, int32_t bottom, const TRect& extra,
+                         uint32_t blendSides) const;
+
     int32_t Width = 0;
     int32_t Height = 0;
     bool Built = false;
@@ -58,4 +77,13 @@ private:
     std::vector<TLiftedSpan> Spans;
     std::vector<uint8_t> ShadeLevels;
     std::vector<uint8_t> CoverLevels;
+    // A group of a row drawn through the shading or the blend: its first
+    // column and its levels. A shaded group holds the brightening then the
+    // darkening of each pixel's colour bytes; a blended one its sixteen
+    // shading levels then its sixteen coverage levels.
+    struct TGroup {
+        int32_t At = 0;
+        std::array<uint8_t, 32> Levels{};
+    };
+    std::vector<TGroup> Groups;
 };

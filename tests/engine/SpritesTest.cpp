@@ -1,4 +1,5 @@
 #include "engine/Sprites.h"
+#include "engine/DragFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,19 @@ uint32_t word(const TSpriteData& data, size_t at)
 {
     return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
            uint32_t(data[at + 3]) << 24;
+}
+
+// An image with clear stretches at the ends of its rows and clear pixels
+// here and there inside, as a chunk of pieces has.
+std::unique_ptr<TMyBitmap> makeImage(int32_t w, int32_t h, uint32_t seed)
+{
+    auto image = makeRaster(w, h, seed);
+    uint32_t state = seed;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (x < y % 7 || x >= w - (y * 3) % 11 || nextValue(state) % 9 == 0)
+                image->SetPixel(x, y, image->GetPixel(x, y) & 0xFFFFFFu);
+    return image;
 }
 
 } // namespace
@@ -617,4 +631,98 @@ TEST(SpriteDraw, ShortGapsFilledWithNeutralShadingOrFullCoverageDrawTheSame)
             EXPECT_EQ(pixelsOf(*edged), pixelsOf(*expected));
         }
     }
+}
+
+// A frame gives what the steps one by one give over the back buffer: the
+// shadow's shading, the image's visible pixels, the outline blended with
+// what lay under it; for images narrower and wider than the groups the
+// processor draws together, wholly on the target and hanging over each
+// edge, with each set of smoothed sides, and with the last frame's rows
+// put back beside it.
+TEST(DragFrame, FrameGivesThePixelsOfTheStepsOneByOne)
+{
+    constexpr int32_t targetW = 120;
+    constexpr int32_t targetH = 50;
+    struct Case {
+        const char* name;
+        int32_t w;
+        int32_t h;
+        int32_t x;
+        int32_t y;
+        bool blend;
+        uint8_t skipSides;
+        bool shadow;
+        TRect putBack;
+    };
+    const Case cases[] = {
+        {"narrow", 7, 9, 10, 5, true, 0, true, {}},
+        {"one group", 16, 12, 31, 7, true, 0, true, {}},
+        {"a group and a pixel", 17, 12, 30, 8, true, 0b0101, true, {}},
+        {"wide", 75, 30, 21, 9, true, 0, true, {}},
+        {"wide, rough edges", 75, 30, 22, 10, false, 0, true, {}},
+        {"wide, two sides smoothed", 75, 30, 23, 11, true, 0b1010, true, {}},
+        {"wide, no shadow", 75, 30, 24, 12, true, 0b0010, false, {}},
+        {"last frame put back", 40, 20, 30, 10, true, 0, true, Rect(26, 4, 66, 24)},
+        {"last frame left of it", 40, 20, 30, 10, true, 0, true, Rect(5, 15, 31, 35)},
+        {"over the left", 40, 20, -9, 10, true, 0, true, {}},
+        {"over the right", 40, 20, targetW - 31, 10, true, 0, true, {}},
+        {"over the top and bottom", 40, 60, 50, -5, true, 0, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSprite sprite(kKey);
+        sprite.SetBlend(c.blend);
+        sprite.SkipSides = c.skipSides;
+        const auto image = makeImage(c.w, c.h, 41);
+        const TSpriteData shadow =
+            c.shadow ? compress(sprite, makeMap(c.w, c.h, 42), c.w, c.h) : TSpriteData();
+        const TSpriteData outline = compress(sprite, makeMap(c.w + 2, c.h + 2, 43), c.w + 2, c.h + 2);
+        TDragFrame frame;
+        ASSERT_TRUE(frame.Build(*image, shadow, outline));
+        ASSERT_TRUE(frame.ReadyFor(*image));
+
+        const auto back = makeRaster(targetW, targetH, 44);
+        // The target holds the last frame; the steps start from the back buffer.
+        auto target = makeRaster(targetW, targetH, 45);
+        auto expected = makeRaster(targetW, targetH, 45);
+        const TRect r = Bounds(c.x, c.y, c.w, c.h);
+        const TRect visible = IntersectRect(r, expected->GetClientRect());
+        const TRect putBack = IntersectRect(c.putBack, Rect(0, visible.Top, targetW, visible.Bottom));
+        expected->Blit(putBack, *back, putBack, bmCopy);
+        expected->Blit(visible, *back, visible, bmCopy);
+        if (c.shadow)
+            sprite.Draw(smShading, shadow, *expected, c.x, c.y, c.w, c.h, &r);
+        TMyBitmap under;
+        under.SetPixelFormat(pf32bit);
+        under.SetSize(c.w, c.h);
+        sprite.Draw(smSave, outline, *expected, c.x, c.y, c.w + 2, c.h + 2, nullptr, &under);
+        expected->Blit(visible, *image, OffsetRect(visible, -c.x, -c.y), bmMasked);
+        sprite.Draw(smCoverage, outline, *expected, c.x, c.y, c.w + 2, c.h + 2, nullptr, &under);
+
+        frame.Draw(*target, *back, *image, c.x, c.y, sprite, c.putBack);
+        EXPECT_EQ(pixelsOf(*target), pixelsOf(*expected));
+    }
+}
+
+// An image of another size or format is not drawn, and a frame that is not
+// 32-bit is refused.
+TEST(DragFrame, DrawsOnlyTheImageItWasBuiltFor)
+{
+    TSprite sprite(kKey);
+    const auto image = makeImage(20, 10, 51);
+    TDragFrame frame;
+    ASSERT_TRUE(frame.Build(*image, {}, compress(sprite, makeMap(22, 12, 52), 22, 12)));
+    const auto other = makeImage(21, 10, 51);
+    EXPECT_FALSE(frame.ReadyFor(*other));
+    const auto back = makeRaster(40, 30, 53);
+    auto target = makeRaster(40, 30, 54);
+    const std::vector<uint32_t> before = pixelsOf(*target);
+    frame.Draw(*target, *back, *other, 3, 3, sprite);
+    EXPECT_EQ(pixelsOf(*target), before);
+
+    TMyBitmap grey;
+    grey.SetPixelFormat(pf8bit);
+    grey.SetSize(20, 10);
+    EXPECT_FALSE(frame.Build(grey, {}, {}));
+    EXPECT_FALSE(frame.ReadyFor(*image));
 }
