@@ -45,6 +45,7 @@ bool drawsGroups()
 #if defined(TESSELLORA_GROUPED_ROWS)
 #define TESSELLORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
 // The intrinsics' own headers start some vectors undefined on purpose.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // Coverage below this many sixteenths takes what lies under a side that is
@@ -221,6 +222,7 @@ drawGroups(uint32_t* out, const uint32_t* under, const uint32_t* own, const Grou
                         blends));
     }
 }
+#pragma GCC diagnostic pop
 #endif
 
 } // namespace
