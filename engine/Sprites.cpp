@@ -1063,8 +1063,10 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
     // Each coded map's records, one a row, up to its first malformed one:
     // (position, length), length 0 for none.
     using TRecord = std::pair<size_t, size_t>;
-    const auto records = [h](std::span<const uint8_t> data) {
-        std::vector<TRecord> found(size_t(h), TRecord{0, 0});
+    thread_local std::vector<TRecord> coverRecords;
+    thread_local std::vector<TRecord> shadeRecords;
+    const auto records = [h](std::span<const uint8_t> data, std::vector<TRecord>& found) {
+        found.assign(size_t(h), TRecord{0, 0});
         size_t pos = 0;
         for (int32_t y = 0; y < h && !data.empty(); ++y) {
             const size_t length = recordLength(data, pos);
@@ -1073,23 +1075,28 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
             found[size_t(y)] = {pos, length};
             pos += length;
         }
-        return found;
     };
-    const std::vector<TRecord> coverRecords = records(cover);
-    const std::vector<TRecord> shadeRecords = records(shade);
-    // Each row's levels, column by column, and its windows: from the first
-    // column its runs touch, edgeWindowLanes wide, then from the next one
-    // past that window, and so on.
-    std::vector<uint8_t> levels;
-    std::vector<uint16_t> lefts;
-    std::vector<size_t> firstWindow(size_t(h) + 1, 0);
-    std::vector<uint8_t> coverLevels(static_cast<size_t>(w));
-    std::vector<uint8_t> shadeLevels(static_cast<size_t>(w));
-    std::vector<uint8_t> touched(static_cast<size_t>(w));
+    records(cover, coverRecords);
+    records(shade, shadeRecords);
+    // Each row's levels, column by column (a window wide past its end), and
+    // its windows: from the first column its runs touch, edgeWindowLanes
+    // wide, then from the next one past that window, and so on.
+    thread_local std::vector<uint8_t> levels;
+    thread_local std::vector<uint16_t> lefts;
+    thread_local std::vector<uint8_t> coverLevels;
+    thread_local std::vector<uint8_t> shadeLevels;
+    thread_local std::vector<uint8_t> touched;
+    thread_local std::vector<size_t> firstWindow;
+    levels.clear();
+    lefts.clear();
+    firstWindow.assign(size_t(h) + 1, 0);
+    const size_t padded = size_t(w) + edgeWindowLanes;
+    coverLevels.assign(padded, fullCoverageLevel);
+    shadeLevels.assign(padded, neutralShadeLevel);
+    touched.assign(padded, 0);
     for (int32_t y = 0; y < h; ++y) {
-        std::fill(coverLevels.begin(), coverLevels.end(), fullCoverageLevel);
-        std::fill(shadeLevels.begin(), shadeLevels.end(), neutralShadeLevel);
-        std::fill(touched.begin(), touched.end(), uint8_t{0});
+        int32_t low = w;
+        int32_t high = 0;
         const auto note = [&](std::span<const uint8_t> data, const TRecord& record,
                               std::vector<uint8_t>& into) {
             if (record.second != 0)
@@ -1097,24 +1104,28 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
                            [&](int32_t offset, const uint8_t* values, int32_t n) {
                                std::copy_n(values, n, into.begin() + offset);
                                std::fill_n(touched.begin() + offset, n, uint8_t{1});
+                               low = std::min(low, offset);
+                               high = std::max(high, offset + n);
                            });
         };
         note(cover, coverRecords[size_t(y)], coverLevels);
         note(shade, shadeRecords[size_t(y)], shadeLevels);
         firstWindow[size_t(y)] = lefts.size();
-        for (int32_t x = 0; x < w;) {
-            if (!touched[size_t(x)]) {
-                ++x;
-                continue;
-            }
+        for (int32_t x = low; x < high;) {
+            const void* next = std::memchr(touched.data() + x, 1, size_t(high - x));
+            if (!next)
+                break;
+            x = int32_t(static_cast<const uint8_t*>(next) - touched.data());
             lefts.push_back(uint16_t(x));
-            const int32_t end = std::min(x + edgeWindowLanes, w);
-            for (const std::vector<uint8_t>* kind : {&coverLevels, &shadeLevels}) {
-                levels.insert(levels.end(), kind->begin() + x, kind->begin() + end);
-                levels.insert(levels.end(), size_t(x + edgeWindowLanes - end),
-                              kind == &coverLevels ? fullCoverageLevel : neutralShadeLevel);
-            }
+            levels.insert(levels.end(), coverLevels.begin() + x, coverLevels.begin() + x + edgeWindowLanes);
+            levels.insert(levels.end(), shadeLevels.begin() + x, shadeLevels.begin() + x + edgeWindowLanes);
             x += edgeWindowLanes;
+        }
+        // Back to no runs, for the next row.
+        if (low < high) {
+            std::fill(coverLevels.begin() + low, coverLevels.begin() + high, fullCoverageLevel);
+            std::fill(shadeLevels.begin() + low, shadeLevels.begin() + high, neutralShadeLevel);
+            std::fill(touched.begin() + low, touched.begin() + high, uint8_t{0});
         }
     }
     firstWindow[size_t(h)] = lefts.size();
