@@ -1,4 +1,5 @@
 #include "core/MyBitmaps.h"
+#include "core/RowKernelsAvx512.h"
 
 #include "core/MainWindowLink.h"
 
@@ -634,63 +635,10 @@ void selectWithinPlain(uint32_t* d, const uint32_t* b, int32_t n, const uint32_t
 }
 
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
-// Rows of 16 pixels or more end with a group that overlaps the one before
-// it, stored again whole: masked stores are slow on some processors.
-__attribute__((target("avx512f"))) void copyRowAvx512(uint32_t* d, const uint32_t* b, int32_t n)
-{
-    if (n < 16) {
-        // Two stores that may overlap, of the widest size that fits.
-        if (n >= 8) {
-            const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-            const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + n - 8));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), head);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), tail);
-        } else if (n >= 4) {
-            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n - 4));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), head);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), tail);
-        } else if (n >= 2) {
-            const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
-            const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + n - 2));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), head);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 2), tail);
-        } else if (n == 1) {
-            d[0] = b[0];
-        }
-        return;
-    }
-    for (int32_t i = 0; i < n - 16; i += 16)
-        _mm512_storeu_si512(d + i, _mm512_loadu_si512(b + i));
-    _mm512_storeu_si512(d + n - 16, _mm512_loadu_si512(b + n - 16));
-}
-
-// A group wholly visible leaves what lies under it unread.
-__attribute__((target("avx512f"))) inline __m512i selectGroup(const uint32_t* s, const uint32_t* b,
-                                                              __mmask16 inside)
-{
-    const __m512i source = _mm512_maskz_loadu_epi32(inside, s);
-    const __mmask16 visible = _mm512_test_epi32_mask(source, _mm512_set1_epi32(int32_t(alphaMask)));
-    return visible == inside ? source : _mm512_mask_loadu_epi32(source, __mmask16(inside & ~visible), b);
-}
-
 __attribute__((target("avx512f"))) void selectWithinAvx512(uint32_t* d, const uint32_t* b, int32_t n,
                                                            const uint32_t* s, int32_t from, int32_t to)
 {
-    copyRowAvx512(d, b, from);
-    uint32_t* out = d + from;
-    const uint32_t* under = b + from;
-    const int32_t count = to - from;
-    if (count < 16) {
-        const auto first = __mmask16((1u << count) - 1u);
-        _mm512_mask_storeu_epi32(out, first, selectGroup(s, under, first));
-    } else {
-        for (int32_t i = 0; i < count - 16; i += 16)
-            _mm512_storeu_si512(out + i, selectGroup(s + i, under + i, 0xFFFF));
-        const int32_t last = count - 16;
-        _mm512_storeu_si512(out + last, selectGroup(s + last, under + last, 0xFFFF));
-    }
-    copyRowAvx512(d + to, b + to, n - to);
+    SelectWithinAvx512(d, b, n, s, from, to);
 }
 #endif
 

@@ -1,6 +1,8 @@
 // One drag frame drawn in a single pass from the back buffer.
 #include "engine/DragFrame.h"
 
+#include "core/RowKernelsAvx512.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -52,45 +54,6 @@ bool drawsGroups()
 // not blended, as mode 2 does.
 constexpr int8_t halfCoverage = 8;
 
-// n pixels (fewer than 16) of from, by two copies that may overlap, of the
-// widest size that fits: the pixels past n neither read nor written, and no
-// masked store, which some processors take slowly.
-TESSELLORA_AVX512 [[gnu::always_inline]] inline void copyShort(uint32_t* to, const uint32_t* from, int32_t n)
-{
-    if (n >= 8) {
-        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), head);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 8), tail);
-    } else if (n >= 4) {
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), tail);
-    } else if (n >= 2) {
-        const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
-        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 2));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + n - 2), tail);
-    } else if (n == 1) {
-        to[0] = from[0];
-    }
-}
-
-// n pixels of from.
-TESSELLORA_AVX512 [[gnu::always_inline]] inline void copyPixels(uint32_t* to, const uint32_t* from, int32_t n)
-{
-    if (n <= 0)
-        return;
-    if (n < groupPx) {
-        copyShort(to, from, n);
-        return;
-    }
-    for (int32_t i = 0; i < n - groupPx; i += groupPx)
-        _mm512_storeu_si512(to + i, _mm512_loadu_si512(from + i));
-    _mm512_storeu_si512(to + n - groupPx, _mm512_loadu_si512(from + n - groupPx));
-}
-
 // The sixteen bytes of levels spread over the colour bytes of their pixels,
 // the alpha bytes zero.
 TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i colourBytes(__m128i levels)
@@ -100,14 +63,6 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i colourBytes(__m128i leve
                                            8, -128, 7, 7, 7, -128, 6, 6, 6, -128, 5, 5, 5, -128, 4, 4, 4,
                                            -128, 3, 3, 3, -128, 2, 2, 2, -128, 1, 1, 1, -128, 0, 0, 0);
     return _mm512_shuffle_epi8(_mm512_broadcast_i32x4(levels), spread);
-}
-
-// q + trunc((p - q) x weight / 16) in each 16-bit field.
-TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i mix(__m512i p16, __m512i q16, __m512i weights)
-{
-    const __m512i t = _mm512_mullo_epi16(_mm512_sub_epi16(p16, q16), weights);
-    const __m512i bias = _mm512_and_si512(_mm512_srai_epi16(t, 15), _mm512_set1_epi16(fullCoverageLevel - 1));
-    return _mm512_add_epi16(q16, _mm512_srai_epi16(_mm512_add_epi16(t, bias), 4));
 }
 
 // One group of a lifted image over what lies under it, each lane as the
@@ -151,9 +106,9 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i liftedGroup(__m512i unde
                                15, -128, 14, -128, 13, -128, 12, -128, 11, -128, 10, -128, 9, -128, 8, -128,
                                7, -128, 6, -128, 5, -128, 4, -128, 3, -128, 2, -128, 1, -128, 0));
     const __m512i bytes = _mm512_set1_epi32(0x00FF00FF);
-    const __m512i br = mix(_mm512_and_si512(p, bytes), _mm512_and_si512(q, bytes), blueRed);
-    const __m512i ga = mix(_mm512_and_si512(_mm512_srli_epi32(p, 8), bytes),
-                           _mm512_and_si512(_mm512_srli_epi32(q, 8), bytes), greenAlpha);
+    const __m512i br = MixSixteenthsAvx512(_mm512_and_si512(p, bytes), _mm512_and_si512(q, bytes), blueRed);
+    const __m512i ga = MixSixteenthsAvx512(_mm512_and_si512(_mm512_srli_epi32(p, 8), bytes),
+                                           _mm512_and_si512(_mm512_srli_epi32(q, 8), bytes), greenAlpha);
     return _mm512_or_si512(br, _mm512_slli_epi32(ga, 8));
 }
 
@@ -170,15 +125,6 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i shadedGroup(__m512i unde
                                  own);
 }
 
-// A group of the image over what lies under it: the image's pixel where its
-// alpha is non-zero. A wholly visible group leaves what lies under it unread.
-TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i selectGroup(const uint32_t* own,
-                                                                    const uint32_t* under, __mmask16 inside)
-{
-    const __m512i source = _mm512_maskz_loadu_epi32(inside, own);
-    const __mmask16 visible = _mm512_test_epi32_mask(source, _mm512_set1_epi32(int32_t(0xFF000000u)));
-    return visible == inside ? source : _mm512_mask_loadu_epi32(source, __mmask16(inside & ~visible), under);
-}
 template <bool masked>
 TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i loadGroup(const uint32_t* p, __mmask16 inside)
 {
@@ -468,22 +414,14 @@ TESSELLORA_AVX512 void TDragFrame::DrawGroupedRows(uint32_t* outRows, const uint
         const int32_t from = x + extent.GroupFrom;
         const int32_t to = x + extent.GroupTo;
         const int32_t n = to - from;
-        if (n <= 0) {
-            copyPixels(out + first, under + first, last - first);
+        // The row from the back buffer with the image's pixels over it.
+        SelectWithinAvx512(out + first, under + first, last - first, own + extent.GroupFrom, from - first,
+                           to - first);
+        if (n <= 0)
             continue;
-        }
-        copyPixels(out + first, under + first, from - first);
         uint32_t* o = out + from;
         const uint32_t* u = under + from;
         const uint32_t* s = own + extent.GroupFrom;
-        if (n < groupPx) {
-            const auto inside = __mmask16((1u << n) - 1u);
-            _mm512_mask_storeu_epi32(o, inside, selectGroup(s, u, inside));
-        } else {
-            for (int32_t at = 0; at < n - groupPx; at += groupPx)
-                _mm512_storeu_si512(o + at, selectGroup(s + at, u + at, 0xFFFF));
-            _mm512_storeu_si512(o + n - groupPx, selectGroup(s + n - groupPx, u + n - groupPx, 0xFFFF));
-        }
         // The groups with shaded or blended pixels over what the image gave.
         const TGroup* group = Groups.data() + extent.FirstGroup;
         if (n < groupPx)
@@ -492,7 +430,6 @@ TESSELLORA_AVX512 void TDragFrame::DrawGroupedRows(uint32_t* outRows, const uint
         else
             drawGroups<false>(o, u, s, group, extent.ShadedCount, extent.BlendedCount, extent.GroupFrom,
                               0xFFFF, blends);
-        copyPixels(out + to, under + to, last - to);
     }
 }
 #else

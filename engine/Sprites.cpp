@@ -1,5 +1,7 @@
 #include "engine/Sprites.h"
 
+#include "core/RowKernelsAvx512.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -695,13 +697,20 @@ void edgeWindowSse2(uint32_t* target, const uint32_t* own, const TEdgeWindow& wi
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// q + trunc((p - q) x w / 16) on 32 16-bit fields.
+// Each colour byte of the 16 pixels moved by 2 x (level - neutral) of its
+// lane's shading level (levels as 32-bit lanes), clamped to a byte; alpha kept.
 [[gnu::always_inline]] __attribute__((target("avx512f,avx512bw,avx512vl"))) inline __m512i
-blendFields(__m512i p, __m512i q, __m512i w)
+shadedLanes(__m512i pixels, __m512i levels)
 {
-    const __m512i t = _mm512_mullo_epi16(_mm512_sub_epi16(p, q), w);
-    const __m512i bias = _mm512_and_si512(_mm512_srai_epi16(t, 15), _mm512_set1_epi16(kFullCoverage - 1));
-    return _mm512_add_epi16(q, _mm512_srai_epi16(_mm512_add_epi16(t, bias), 4));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i colourBytes = _mm512_set1_epi32(0x010101);
+    const __m512i step = _mm512_slli_epi32(
+        _mm512_sub_epi32(_mm512_and_si512(levels, _mm512_set1_epi32(63)), _mm512_set1_epi32(kNeutralShade)),
+        1);
+    const __m512i up = _mm512_mullo_epi32(_mm512_max_epi32(step, zero), colourBytes);
+    const __m512i down =
+        _mm512_mullo_epi32(_mm512_max_epi32(_mm512_sub_epi32(zero, step), zero), colourBytes);
+    return _mm512_subs_epu8(_mm512_adds_epu8(pixels, up), down);
 }
 
 // The bytes of the first and of the last eight pixels as 16-bit fields.
@@ -726,18 +735,9 @@ edgeWindowAvx512(uint32_t* target, const uint32_t* own, const TEdgeWindow& windo
     const __m512i picture = _mm512_maskz_loadu_epi32(__mmask16(window.Lanes & window.OwnLanes), own);
     __m512i pixel = _mm512_mask_mov_epi32(
         under, _mm512_test_epi32_mask(picture, _mm512_set1_epi32(int32_t(kOpaque))), picture);
-    // Shading: each colour byte moved by 2 x (level - neutral), clamped.
-    const __m512i zero = _mm512_setzero_si512();
+    pixel = shadedLanes(pixel, _mm512_cvtepu8_epi32(_mm_loadu_si128(
+                                   reinterpret_cast<const __m128i*>(window.Levels + edgeWindowLanes))));
     const __m512i colourBytes = _mm512_set1_epi32(0x010101);
-    const __m512i shade = _mm512_cvtepu8_epi32(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(window.Levels + edgeWindowLanes)));
-    const __m512i step = _mm512_slli_epi32(
-        _mm512_sub_epi32(_mm512_and_si512(shade, _mm512_set1_epi32(63)), _mm512_set1_epi32(kNeutralShade)),
-        1);
-    const __m512i up = _mm512_mullo_epi32(_mm512_max_epi32(step, zero), colourBytes);
-    const __m512i down =
-        _mm512_mullo_epi32(_mm512_max_epi32(_mm512_sub_epi32(zero, step), zero), colourBytes);
-    pixel = _mm512_subs_epu8(_mm512_adds_epu8(pixel, up), down);
     // The blend's weights: a blending side mixes the colour by the coverage
     // and keeps the alpha; another side takes what lay under it below half.
     const __m512i full = _mm512_set1_epi32(kFullCoverage);
@@ -755,9 +755,9 @@ edgeWindowAvx512(uint32_t* target, const uint32_t* own, const TEdgeWindow& windo
     const __m512i weights =
         _mm512_or_si512(_mm512_mullo_epi32(colour, colourBytes), _mm512_slli_epi32(alpha, 24));
     const __m256i low8 =
-        _mm512_cvtepi16_epi8(blendFields(lowFields(pixel), lowFields(under), lowFields(weights)));
+        _mm512_cvtepi16_epi8(MixSixteenthsAvx512(lowFields(pixel), lowFields(under), lowFields(weights)));
     const __m256i high8 =
-        _mm512_cvtepi16_epi8(blendFields(highFields(pixel), highFields(under), highFields(weights)));
+        _mm512_cvtepi16_epi8(MixSixteenthsAvx512(highFields(pixel), highFields(under), highFields(weights)));
     _mm512_mask_storeu_epi32(target, lanes, _mm512_inserti64x4(_mm512_castsi256_si512(low8), high8, 1));
 }
 #pragma GCC diagnostic pop
@@ -1287,23 +1287,17 @@ void drawSpansPlain(uint32_t* target, const uint32_t* back, const uint32_t* imag
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 // shadeRun sixteen pixels at a time. The pixels past n are neither read
 // nor written.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void shadeRunAvx512(uint32_t* p, const uint32_t* under,
                                                                          const uint8_t* values, int32_t n)
 {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i low = _mm512_set1_epi32(63);
-    const __m512i neutral = _mm512_set1_epi32(kNeutralShade);
-    // The step in the three colour bytes of each lane.
-    const __m512i colourBytes = _mm512_set1_epi32(0x010101);
     for (int32_t k = 0; k < n; k += 16) {
         const __mmask16 inside = n - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - k)) - 1u);
         const __m512i levels = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inside, values + k));
-        const __m512i step = _mm512_slli_epi32(_mm512_sub_epi32(_mm512_and_si512(levels, low), neutral), 1);
-        const __m512i up = _mm512_mullo_epi32(_mm512_max_epi32(step, zero), colourBytes);
-        const __m512i down =
-            _mm512_mullo_epi32(_mm512_max_epi32(_mm512_sub_epi32(zero, step), zero), colourBytes);
-        const __m512i pixels = _mm512_maskz_loadu_epi32(inside, under + k);
-        _mm512_mask_storeu_epi32(p + k, inside, _mm512_subs_epu8(_mm512_adds_epu8(pixels, up), down));
+        _mm512_mask_storeu_epi32(p + k, inside,
+                                 shadedLanes(_mm512_maskz_loadu_epi32(inside, under + k), levels));
     }
 }
 
@@ -1314,6 +1308,7 @@ drawSpansAvx512(uint32_t* target, const uint32_t* back, const uint32_t* image,
 {
     drawSpans(target, back, image, spans, shade, cover, left, right, weights, shadeRunAvx512);
 }
+#pragma GCC diagnostic pop
 #endif
 
 using TDrawSpans = void (*)(uint32_t*, const uint32_t*, const uint32_t*, std::span<const TLiftedSpan>,
