@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -56,6 +57,10 @@ protected:
     void openJigsaw()
     {
         showForm();
+        // The play tick runs only when a test calls it: the window's own
+        // one-second tick could come while a board stands solved and open the
+        // completion's modal dialogs, which nothing here would close.
+        form->Timer1->stop();
         TJigsaw& jigsaw = *JigsawObj;
         QImage picture(240, 180, QImage::Format_ARGB32);
         for (int32_t y = 0; y < picture.height(); ++y)
