@@ -135,6 +135,31 @@ double rowsCopyMicros(const TMyBitmap& image, TPoint base, int32_t frames)
     return microsSince(start) / std::max(frames, 1);
 }
 
+// Where BM_RedrawRect200 redraws its k-th rectangle.
+TPoint redrawPlace(int32_t k)
+{
+    return {(k * 397) % (boardWidthPx - redrawSidePx), (k * 211) % (boardHeightPx - redrawSidePx)};
+}
+
+// The mean time of copying the redraw's rectangle row by row from one
+// board-sized raster into another at the places of the first `count`
+// redraws, in microseconds: the rectangle's bytes as they lie on a board.
+double rectRowsCopyMicros(int32_t count)
+{
+    const std::vector<uint32_t> from(size_t(boardWidthPx) * boardHeightPx, 1);
+    std::vector<uint32_t> to(size_t(boardWidthPx) * boardHeightPx, 0);
+    const auto start = benchClock::now();
+    for (int32_t k = 0; k < count; ++k) {
+        const TPoint at = redrawPlace(k);
+        for (int32_t r = 0; r < redrawSidePx; ++r) {
+            const size_t offset = size_t(at.Y + r) * boardWidthPx + size_t(at.X);
+            std::memcpy(to.data() + offset, from.data() + offset, size_t(redrawSidePx) * 4);
+        }
+        benchmark::ClobberMemory();
+    }
+    return microsSince(start) / std::max(count, 1);
+}
+
 // Puts the memcpy of `bytes` beside the loop's mean time per iteration.
 void reportBesideMemcpy(benchmark::State& state, double loopMicros, size_t bytes)
 {
@@ -222,20 +247,23 @@ static void BM_RedrawRect200(benchmark::State& state)
     int32_t k = 0;
     const auto start = benchClock::now();
     for (auto _ : state) {
-        const int32_t x = (k * 397) % (boardWidthPx - redrawSidePx);
-        const int32_t y = (k * 211) % (boardHeightPx - redrawSidePx);
-        ++k;
-        jigsaw.RedrawRect(Bounds(x, y, redrawSidePx, redrawSidePx));
+        const TPoint at = redrawPlace(k++);
+        jigsaw.RedrawRect(Bounds(at.X, at.Y, redrawSidePx, redrawSidePx));
         benchmark::DoNotOptimize(BoardBitmap->Data());
     }
-    reportBesideMemcpy(state, microsSince(start), size_t(redrawSidePx) * redrawSidePx * 4);
+    const double loop = microsSince(start);
+    reportBesideMemcpy(state, loop, size_t(redrawSidePx) * redrawSidePx * 4);
+    // The same bytes copied as they lie on a board, a row at a time.
+    state.counters["rows_copy_us"] = rectRowsCopyMicros(k);
+    state.counters["x_rows_copy"] =
+        loop / double(std::max<int64_t>(state.iterations(), 1)) / state.counters["rows_copy_us"];
     state.counters["pieces"] = double(jigsaw.Pieces.size());
     // How many pieces a rectangle meets on average: what the cost follows.
     double touching = 0;
     constexpr int32_t samples = 64;
     for (int32_t i = 0; i < samples; ++i) {
-        const TRect r = Bounds((i * 397) % (boardWidthPx - redrawSidePx),
-                               (i * 211) % (boardHeightPx - redrawSidePx), redrawSidePx, redrawSidePx);
+        const TPoint at = redrawPlace(i);
+        const TRect r = Bounds(at.X, at.Y, redrawSidePx, redrawSidePx);
         for (const TFormPiece* p : jigsaw.Board()->Pieces)
             touching += IntersectRect(p->BoardRect(), r).isEmpty() ? 0 : 1;
     }
