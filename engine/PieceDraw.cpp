@@ -253,10 +253,14 @@ void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target
         const TRect d = IntersectRect(piece.BoardRect(), area);
         if (piece.Hidden || d.isEmpty())
             continue;
-        // The next piece's row table is asked for while this one is walked.
-        if (i > 0)
-            if (const TPieceDrawing* next = list[i - 1]->Drawing.get())
-                next->PrefetchTable();
+        // The rows of the next piece's table that the area meets are asked
+        // for while this one is walked.
+        if (i > 0) {
+            const TFormPiece& next = *list[i - 1];
+            const TRect nextPart = IntersectRect(next.BoardRect(), area);
+            if (const TPieceDrawing* drawing = next.Drawing.get(); drawing && !nextPart.isEmpty())
+                drawing->PrefetchTableRows(nextPart.Top - next.Y, nextPart.height());
+        }
         // Columns from the area's left.
         const int32_t from = d.Left - left;
         const int32_t to = d.Right - left;

@@ -1040,6 +1040,19 @@ void TPieceDrawing::PrefetchTable() const
     prefetchBytes(this, tableLines * kCacheLineBytes);
 }
 
+void TPieceDrawing::PrefetchTableRows(int32_t top, int32_t rows) const
+{
+    if (top < 0 || rows <= 0)
+        return;
+    // Not checked against the height, which would wait for the block's
+    // first line; asking for an address past it is harmless.
+    const uintptr_t from = reinterpret_cast<uintptr_t>(words()) + uintptr_t(top) * sizeof(TRow);
+    const uintptr_t bytes = uintptr_t(rows) * sizeof(TRow);
+    for (uintptr_t k = 0; k < bytes; k += kCacheLineBytes)
+        __builtin_prefetch(reinterpret_cast<const void*>(from + k));
+    __builtin_prefetch(reinterpret_cast<const void*>(from + bytes - 1));
+}
+
 void TPieceDrawing::PrefetchRows(int32_t top, int32_t rows) const
 {
     top = std::max(top, 0);
