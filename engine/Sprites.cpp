@@ -1047,10 +1047,7 @@ void TPieceDrawing::PrefetchTableRows(int32_t top, int32_t rows) const
     // Not checked against the height, which would wait for the block's
     // first line; asking for an address past it is harmless.
     const uintptr_t from = reinterpret_cast<uintptr_t>(words()) + uintptr_t(top) * sizeof(TRow);
-    const uintptr_t bytes = uintptr_t(rows) * sizeof(TRow);
-    for (uintptr_t k = 0; k < bytes; k += kCacheLineBytes)
-        __builtin_prefetch(reinterpret_cast<const void*>(from + k));
-    __builtin_prefetch(reinterpret_cast<const void*>(from + bytes - 1));
+    prefetchBytes(reinterpret_cast<const void*>(from), size_t(rows) * sizeof(TRow));
 }
 
 void TPieceDrawing::PrefetchRows(int32_t top, int32_t rows) const

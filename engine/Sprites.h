@@ -147,10 +147,10 @@ public:
     // Asks the memory for the start of the row table without waiting for
     // anything, and for rows [top, top + rows) (reading the table).
     void PrefetchTable() const;
+    void PrefetchRows(int32_t top, int32_t rows) const;
     // Asks for the table's entries of rows [top, top + rows) without reading
     // anything of the drawing, so the caller need not wait for it.
     void PrefetchTableRows(int32_t top, int32_t rows) const;
-    void PrefetchRows(int32_t top, int32_t rows) const;
     // Everything it holds, as bytes.
     std::span<const uint8_t> Bytes() const
     {
