@@ -1161,11 +1161,11 @@ TPieceDrawing::TPointer TPieceDrawing::Make(const TMyBitmap& picture, std::span<
             rows[size_t(y)].SolidRight = uint16_t(std::clamp(span.Right, 0, w));
         }
     }
-    size_t words = alignedWords(size_t(h) * rowWords);
+    size_t words = size_t(h) * rowWords;
     for (TRow& row : rows) {
         row.Offset = uint32_t(words);
-        words = alignedWords(words + leftsWords(row.Windows) + size_t(row.Windows) * windowLevelBytes / 4 +
-                             size_t(row.PixelRight - row.PixelLeft));
+        words += leftsWords(row.Windows) + size_t(row.Windows) * windowLevelBytes / 4 +
+                 size_t(row.PixelRight - row.PixelLeft);
     }
     if (words > UINT32_MAX)
         return nullptr;

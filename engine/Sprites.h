@@ -98,7 +98,7 @@ struct TLiftedSpan {
 class TPieceDrawing {
 public:
     // Where a row lies in the block: the left columns of its windows at
-    // Offset words, their levels at the next 16 bytes (the coverage levels
+    // Offset words, their levels from the next word on (the coverage levels
     // of a window, then its shading levels), then its pixels in sight.
     struct TRow {
         uint32_t Offset;
@@ -160,11 +160,10 @@ public:
 
 private:
     static constexpr size_t rowWords = sizeof(TRow) / sizeof(uint32_t);
-    // Rows start 16 bytes aligned, as the block does.
-    static constexpr size_t alignWords = 4;
-    static size_t alignedWords(size_t words) { return (words + alignWords - 1) / alignWords * alignWords; }
     static constexpr size_t windowLevelBytes = 2 * edgeWindowLanes;
-    static size_t leftsWords(size_t windows) { return alignedWords((windows * sizeof(uint16_t) + 3) / 4); }
+    // Rows follow one another with no padding: every read of a row is
+    // unaligned anyway, and the bytes a redraw reads are what it waits for.
+    static size_t leftsWords(size_t windows) { return (windows * sizeof(uint16_t) + 3) / 4; }
     // The row table, then the rows, right after these members.
     const uint32_t* words() const { return reinterpret_cast<const uint32_t*>(this + 1); }
     uint32_t* words() { return reinterpret_cast<uint32_t*>(this + 1); }
