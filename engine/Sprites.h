@@ -162,7 +162,7 @@ private:
     static constexpr size_t rowWords = sizeof(TRow) / sizeof(uint32_t);
     static constexpr size_t windowLevelBytes = 2 * edgeWindowLanes;
     // Rows follow one another with no padding: every read of a row is
-    // unaligned anyway, and the bytes a redraw reads are what it waits for.
+    // unaligned anyway, and without padding a redraw touches fewer cache lines a row.
     static size_t leftsWords(size_t windows) { return (windows * sizeof(uint16_t) + 3) / 4; }
     // The row table, then the rows, right after these members.
     const uint32_t* words() const { return reinterpret_cast<const uint32_t*>(this + 1); }
