@@ -31,8 +31,9 @@ QString tree(int folders)
         dir = std::make_unique<QTemporaryDir>();
         for (int f = 0; f < folders; ++f) {
             const QString folder =
-                dir->path() + (f % 2 ? QStringLiteral("/Holiday %1/").arg(f)
-                                     : QStringLiteral("/Set%1_%2b/").arg(f).arg(f % 100, 2, 10, u'0'));
+                dir->path() +
+                (f % 2 ? QStringLiteral("/Holiday %1/").arg(f)
+                       : QStringLiteral("/Set%1_%2b/").arg(f).arg(f % 100, 2, 10, QLatin1Char('0')));
             QDir().mkpath(folder);
             for (int n = 0; n < filesPerFolder; ++n) {
                 QFile file(folder + QStringLiteral("picture%1.jsm").arg(n));

@@ -73,8 +73,9 @@ TEST_F(ScrollBarMouse, APressActsOnThePartUnderIt)
         EXPECT_EQ(notified, 1);
         EXPECT_EQ(CapturedScrollBar, bar.get());
         EXPECT_EQ(timer().isActive(), c.repeats);
-        if (c.repeats)
+        if (c.repeats) {
             EXPECT_EQ(timer().interval(), scrollRepeatFirstMs);
+        }
         bar->MouseUp(0, c.at.X, c.at.Y);
         EXPECT_EQ(CapturedScrollBar, nullptr);
         EXPECT_FALSE(timer().isActive());

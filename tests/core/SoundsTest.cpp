@@ -322,11 +322,13 @@ TEST_F(SoundsFixture, PlayPassesItsGatesInOrder)
         sounds->Play(c.event, c.mode);
         const bool played = fake->calls.contains(QStringLiteral("play"));
         EXPECT_EQ(played, c.playedRate != 0);
-        if (played)
+        if (played) {
             EXPECT_EQ(OpenALPlayer->Rate, uint32_t(c.playedRate));
+        }
         // A sound that plays stops the one before it.
-        if (played && c.playingBefore)
+        if (played && c.playingBefore) {
             EXPECT_EQ(fake->calls.first(), QStringLiteral("stop"));
+        }
         const QStringList said = messages();
         EXPECT_EQ(said.size(), c.message ? 1 : 0) << said.join(u'|').toStdString();
     }

@@ -169,9 +169,10 @@ TEST(Lens, ABoardChangeShowsOnlyInsideTheNamedPart)
                 const TRect named = Lens::LensRectShowing(change, w, h, o.X, o.Y, 120, 120, ratio);
                 for (int32_t y = 0; y < 120; ++y)
                     for (int32_t x = 0; x < 120; ++x)
-                        if (!named.contains(x, y))
+                        if (!named.contains(x, y)) {
                             ASSERT_EQ(after.GetPixel(x, y) & 0xFFFFFF, before.GetPixel(x, y) & 0xFFFFFF)
                                 << x << "," << y;
+                        }
             }
 }
 

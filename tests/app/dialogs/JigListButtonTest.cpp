@@ -140,8 +140,9 @@ TEST_F(JigListButton, AChosenListIsMadeOrNamedWhenThereIsNone)
         SCOPED_TRACE(c.what);
         JigListPath.clear();
         QFile::remove(list());
-        if (c.listThere)
+        if (c.listThere) {
             ASSERT_TRUE(PictureFixtures::writeFile(list(), oldList));
+        }
         chosen = list();
         pressList(c.replies);
         EXPECT_EQ(proposed, QDir::currentPath() + QStringLiteral("/../jiglist.txt"));

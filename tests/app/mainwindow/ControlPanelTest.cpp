@@ -111,8 +111,9 @@ TEST_F(ControlPanel, HeadingAndPlayButtonFollowTheSelection)
         }
         const TJigsaw::TPlaySettings start =
             TJigsaw::GetPlaySettings(header, false, OptionsStore.Int(TSetting::CustomSize));
-        if (c.difficulty == 3)
+        if (c.difficulty == 3) {
             EXPECT_GT(start.Pieces, 200); // about 250, as the grid allows
+        }
         EXPECT_EQ(heading.Lines[2],
                   QStringLiteral("%1 pieces %2").arg(start.Pieces).arg(QLatin1String(c.caption)));
     }

@@ -46,7 +46,7 @@ protected:
         SetDialogRunner([this](QDialog& dialog) {
             dialog.show();
             QCoreApplication::processEvents();
-            if (auto* import = qobject_cast<TImportJigsawsDlg*>(&dialog)) {
+            if (qobject_cast<TImportJigsawsDlg*>(&dialog)) {
                 importShown = true;
                 dialog.findChild<QLineEdit*>(QStringLiteral("ImportEdit"))->setText(source());
                 dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);

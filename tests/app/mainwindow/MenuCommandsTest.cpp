@@ -305,8 +305,9 @@ TEST_F(MainFormTest, PagesTheDesktopCannotOpenAreNamed)
         const QString said = messages.last();
         EXPECT_TRUE(said.startsWith(QStringLiteral("The page could not be opened"))) << said.toStdString();
         EXPECT_TRUE(said.endsWith(QLatin1String(c.address))) << said.toStdString();
-        if (QLatin1String(c.address) == QLatin1String(".html"))
+        if (QLatin1String(c.address) == QLatin1String(".html")) {
             EXPECT_TRUE(said.contains(QStringLiteral("\n/"))) << "a file path: " << said.toStdString();
+        }
     }
     // F1 opens the help of the window.
     messages.clear();
