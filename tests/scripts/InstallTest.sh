@@ -37,6 +37,7 @@ expected_files() {
   echo share/applications/tessellora.desktop
   echo share/metainfo/tessellora.metainfo.xml
   echo share/man/man6/tessellora.6
+  echo share/mime/packages/tessellora.xml
   echo share/doc/Tessellora/README.md
   for side in 16 22 24 32 48 64 128 256 512; do
     echo "share/icons/hicolor/${side}x${side}/apps/tessellora.png"
@@ -79,6 +80,37 @@ desktop-file-validate "$root/share/applications/tessellora.desktop" >"$work/desk
 appstreamcli validate --no-net "$root/share/metainfo/tessellora.metainfo.xml" >"$work/metainfo.log" 2>&1 ||
   { cat "$work/metainfo.log"; fail "appstreamcli validate failed"; }
 grep -E '^(E|W): ' "$work/metainfo.log" && fail "appstreamcli reported errors or warnings"
+
+# A direct install (no DESTDIR) registers the game's file types in the
+# file-type database of its prefix. Installed where the system's own types
+# live, a jigsaw and a saved game are known by their own names and the game's
+# icon, not as a JavaScript module. --strip installs the executable without
+# its symbol table.
+direct=$work/direct
+DESTDIR= cmake --install "$build" --prefix "$direct" --strip >"$work/direct.log" 2>&1 ||
+  { cat "$work/direct.log"; fail "a direct cmake --install --strip failed"; }
+grep -qx 'application/x-tessellora-jigsaw' "$direct/share/mime/types" 2>/dev/null ||
+  fail "a direct install did not refresh the file-type database"
+system=$work/system/mime
+mkdir -p "$system/packages"
+cp /usr/share/mime/packages/*.xml "$direct/share/mime/packages/tessellora.xml" "$system/packages/"
+XDG_DATA_DIRS=$work/system update-mime-database "$system" >"$work/mime.log" 2>&1
+[[ $? -eq 0 && ! -s $work/mime.log ]] || { cat "$work/mime.log"; fail "update-mime-database complained"; }
+mkdir -p "$work/files"
+for row in "jsm application/x-tessellora-jigsaw Tessellora jigsaw" \
+  "jss application/x-tessellora-saved-game Tessellora saved game"; do
+  read -r extension type comment <<<"$row"
+  sample=$work/files/Beach.$extension
+  printf 'v\000\000\001\377' >"$sample" # binary, like the files the game writes
+  info=$(env XDG_DATA_HOME="$work/no-data" XDG_DATA_DIRS="$work/system" \
+    gio info -a standard::content-type,standard::icon "$sample" 2>&1)
+  grep -qx "  standard::content-type: $type" <<<"$info" || { echo "$info"; fail "*.$extension is not $type"; }
+  grep -qx '  standard::icon: tessellora,.*' <<<"$info" || { echo "$info"; fail "$type lacks the game's icon"; }
+  grep -q "<comment>$comment</comment>" "$system/$type.xml" 2>/dev/null ||
+    fail "$type is not called \"$comment\""
+done
+readelf -S --wide "$root/bin/tessellora" | grep -q '\.symtab' || fail "the staged executable has no symbols to strip"
+readelf -S --wide "$direct/bin/tessellora" | grep -q '\.symtab' && fail "--strip left the symbol table"
 
 # The installed game, started from a folder outside the source tree with
 # nothing pointing at any resources folder.
