@@ -2,7 +2,7 @@
 // mailbox by hand: start it, then the game with TESSELLORA_MAILBOX_URL set to
 // the address it prints. It knows the player "jo" (e-mail jo@example.org,
 // password "tessellora") with one jigsaw waiting from "ann"; whoever
-// registers is added.
+// registers is added and can be used at once.
 #include "engine/JigFileSample.h"
 #include "online/TestMailServer.h"
 
@@ -14,6 +14,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     TTestMailServer server;
+    server.setActivateNewAccounts(true);
     server.addAccount({QStringLiteral("jo"), QStringLiteral("Jo Bloggs"), QStringLiteral("jo@example.org"),
                        QStringLiteral("tessellora"), 0, true});
     JigFileSample::Sample sample = JigFileSample::makeSample(false);

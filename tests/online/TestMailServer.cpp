@@ -73,6 +73,12 @@ void TTestMailServer::addWaiting(const QString& user, const Waiting& waiting)
     WaitingJigsaws.append({user, waiting});
 }
 
+void TTestMailServer::setActivateNewAccounts(bool activate)
+{
+    std::lock_guard lock(Lock);
+    ActivateNewAccounts = activate;
+}
+
 void TTestMailServer::setNews(const QByteArray& body, int httpStatus)
 {
     std::lock_guard lock(Lock);
@@ -222,8 +228,18 @@ QByteArray TTestMailServer::accountTask(const QString& task, const QByteArray& b
                     .toUtf8();
         return "8,Unknown e-mail address or password";
     }
+    if (task == u"Forgot") {
+        for (const Account& account : Accounts)
+            if (account.Email == value("JBEmail"))
+                return "0,Sent";
+        return "4,No jigsaw mailbox has that e-mail address";
+    }
     if (task == u"Register") {
-        Accounts.append({value("JBUser"), value("JBName"), value("JBEmail"), value("JBPassword"), 13, true});
+        for (const Account& account : Accounts)
+            if (account.User.compare(value("JBUser"), Qt::CaseInsensitive) == 0)
+                return "6,That UserName is already taken";
+        Accounts.append({value("JBUser"), value("JBName"), value("JBEmail"), value("JBPassword"),
+                         ActivateNewAccounts ? 0 : 13, true});
         return "0,Created";
     }
     Account* account = findAccount(value("JBUser"), value("JBPassword"));

@@ -19,7 +19,9 @@ struct Response;
 
 // A jigsaw mailbox and news server for the tests, on 127.0.0.1 at a free
 // port, speaking the mailbox protocol from a small in-memory store. It can
-// answer slowly, answer with an HTTP error, or drop the connection.
+// answer slowly, answer with an HTTP error, or drop the connection. It
+// refuses a registration whose user name is taken and a new password for an
+// e-mail address it does not know.
 class TTestMailServer {
 public:
     struct Account {
@@ -62,6 +64,9 @@ public:
     QString baseUrl() const;
 
     void addAccount(const Account& account);
+    // Accounts registered from now on can be used at once (else they wait
+    // for an activation that never comes: status 13).
+    void setActivateNewAccounts(bool activate);
     void addWaiting(const QString& user, const Waiting& waiting);
     // The news file's answer.
     void setNews(const QByteArray& body, int httpStatus = 200);
@@ -109,4 +114,5 @@ private:
     int UploadCounter = 0;
     QByteArray UploadReply;
     QMap<QString, QByteArray> TaskReplies;
+    bool ActivateNewAccounts = false;
 };

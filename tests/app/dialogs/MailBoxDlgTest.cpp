@@ -72,33 +72,83 @@ TEST_F(MailBoxDlgTest, LoginForgotAndRegisterAnswerAsTheServerDoes)
         QStringList expectedMessages;
         bool stored;
         const char* task; // the request sent, or nothing
+        bool closes;      // the dialog acted on closes with OK
     };
     std::unique_ptr<TLoginMailboxDlg> login;
     std::unique_ptr<TNewMailBoxDlg> reg;
+    const auto logIn = [&](const QString& password) {
+        login->EmailEdit()->setText(Jo.Email);
+        login->PassEdit()->setText(password);
+        login->LoginBtnClick();
+    };
+    const auto askForPassword = [&](QMessageBox::StandardButton reply) {
+        answer = reply;
+        login->EmailEdit()->setText(Jo.Email);
+        login->ForgotLabClick();
+    };
+    const QString question = QStringLiteral("Press yes to send login details for your jigsaw mailbox to ") + Jo.Email;
+    const auto typeNewMailbox = [&](const QString& user) {
+        reg->UserEdit()->setText(user);
+        reg->PassEdit()->setText(QStringLiteral("pw"));
+        reg->EmailEdit()->setText(QStringLiteral("ann@example.org"));
+        reg->NameEdit()->setText(QStringLiteral("Ann"));
+        reg->CreateBtnClick();
+    };
     const Case cases[] = {
         {"login refused",
-         [&] {
-             login->EmailEdit()->setText(Jo.Email);
-             login->PassEdit()->setText(QStringLiteral("wrong"));
-             login->LoginBtnClick();
-         },
+         [&] { logIn(QStringLiteral("wrong")); },
          {QStringLiteral("Unable to login. Reason: Unknown e-mail address or password")},
          false,
-         "Login"},
-        {"login",
+         "Login",
+         false},
+        {"login with no answer",
          [&] {
-             login->EmailEdit()->setText(Jo.Email);
-             login->PassEdit()->setText(Jo.Password);
-             login->LoginBtnClick();
+             server.setBehaviour(TTestMailServer::Behaviour::HttpError);
+             logIn(Jo.Password);
          },
+         {MailText::Transport},
+         false,
+         "Login",
+         false},
+        {"login",
+         [&] { logIn(Jo.Password); },
          {QStringLiteral("Thank you, you have successfully logged in to your jigsaw mailbox.")},
          true,
-         "Login"},
+         "Login",
+         true},
         {"forgot without an e-mail",
          [&] { login->ForgotLabClick(); },
          {QStringLiteral("Please enter your e-mail address and try again.")},
          false,
-         nullptr},
+         nullptr,
+         false},
+        {"forgot, then No", [&] { askForPassword(QMessageBox::No); }, {question}, false, nullptr, false},
+        {"forgot",
+         [&] { askForPassword(QMessageBox::Yes); },
+         {question, QStringLiteral("Thank you, an e-mail with a new password has been sent to that e-mail "
+                                   "address. Use it to login here.")},
+         false,
+         "Forgot",
+         false},
+        {"forgot, an address the server does not know",
+         [&] {
+             login->EmailEdit()->setText(QStringLiteral("nobody@example.org"));
+             login->ForgotLabClick();
+         },
+         {QStringLiteral("Press yes to send login details for your jigsaw mailbox to nobody@example.org"),
+          QStringLiteral("Unable to retrieve login details. Reason: No jigsaw mailbox has that e-mail address")},
+         false,
+         "Forgot",
+         false},
+        {"forgot with no answer",
+         [&] {
+             server.setBehaviour(TTestMailServer::Behaviour::HttpError);
+             askForPassword(QMessageBox::Yes);
+         },
+         {question, MailText::Transport},
+         false,
+         "Forgot",
+         false},
         {"register refused by no answer",
          [&] {
              server.setBehaviour(TTestMailServer::Behaviour::HttpError);
@@ -107,38 +157,55 @@ TEST_F(MailBoxDlgTest, LoginForgotAndRegisterAnswerAsTheServerDoes)
          },
          {MailText::Transport},
          false,
-         "Register"},
-        {"register",
+         "Register",
+         true},
+        {"register a user name the server has",
          [&] {
-             reg->UserEdit()->setText(QStringLiteral("ann"));
-             reg->PassEdit()->setText(QStringLiteral("pw"));
-             reg->EmailEdit()->setText(QStringLiteral("ann@example.org"));
-             reg->NameEdit()->setText(QStringLiteral("Ann"));
-             reg->CreateBtnClick();
+             typeNewMailbox(Jo.User);
+             // Left open with what was typed, to be mended.
+             EXPECT_EQ(reg->UserEdit()->text(), Jo.User);
+             EXPECT_EQ(reg->PassEdit()->text(), QStringLiteral("pw"));
+             EXPECT_EQ(reg->EmailEdit()->text(), QStringLiteral("ann@example.org"));
+             EXPECT_EQ(reg->NameEdit()->text(), QStringLiteral("Ann"));
          },
+         {QStringLiteral(
+             "I'm sorry, the create jigsaw mailbox request failed. Reason: That UserName is already taken")},
+         false,
+         "Register",
+         false},
+        {"register",
+         [&] { typeNewMailbox(QStringLiteral("ann")); },
          {QStringLiteral(
              "Thank you, a confirmation e-mail has been sent to you. Please click on the activation "
              "link in the e-mail to activate your new jigsaw mailbox.")},
          true,
-         "Register"},
+         "Register",
+         true},
     };
     for (const Case& c : cases) {
         server.setBehaviour(TTestMailServer::Behaviour::Normal);
+        answer = QMessageBox::Yes;
         login = std::make_unique<TLoginMailboxDlg>();
         reg = std::make_unique<TNewMailBoxDlg>();
         messages.clear();
         store.Stored.clear();
-        const int before = c.task ? server.countRequests(QString::fromLatin1(c.task)) : 0;
+        const int loginsBefore = server.countRequests(QStringLiteral("Login"));
+        const int forgotBefore = server.countRequests(QStringLiteral("Forgot"));
+        const int registerBefore = server.countRequests(QStringLiteral("Register"));
         c.act();
         EXPECT_EQ(messages, c.expectedMessages) << c.name;
         EXPECT_EQ(!store.Stored.isEmpty(), c.stored) << c.name;
-        if (c.task) {
-            EXPECT_EQ(server.countRequests(QString::fromLatin1(c.task)), before + 1) << c.name;
-        }
+        const QString task = QString::fromLatin1(c.task);
+        EXPECT_EQ(server.countRequests(QStringLiteral("Login")) - loginsBefore, int(task == u"Login")) << c.name;
+        EXPECT_EQ(server.countRequests(QStringLiteral("Forgot")) - forgotBefore, int(task == u"Forgot"))
+            << c.name;
+        EXPECT_EQ(server.countRequests(QStringLiteral("Register")) - registerBefore, int(task == u"Register"))
+            << c.name;
+        EXPECT_EQ(login->result() == QDialog::Accepted || reg->result() == QDialog::Accepted, c.closes)
+            << c.name;
         for (const QString& m : messages)
             EXPECT_FALSE(m.contains(Jo.Password)) << c.name;
     }
-    EXPECT_EQ(reg->result(), QDialog::Accepted);
     EXPECT_EQ(login->PassEdit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(reg->PassEdit()->echoMode(), QLineEdit::Password);
 }

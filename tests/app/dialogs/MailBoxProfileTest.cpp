@@ -125,6 +125,8 @@ TEST_F(MailBoxProfileTest, TheProfileShowsTheStatusAndLogsInFirstWhenTheServerKn
          prefix + "Server not responding, please try later...", false, false, false},
         {"wrong password, then logged in", true, "old pw", 0, TTestMailServer::Behaviour::Normal, true,
          prefix + "Normal", true, true, false},
+        {"a code the client does not know", true, "s3cret pw", 99, TTestMailServer::Behaviour::Normal, false,
+         prefix + "A technical error occurred trying to query the mailbox.", false, true, false},
         {"no identity, login cancelled", false, "", 0, TTestMailServer::Behaviour::Normal, false,
          prefix + "You have not created a jigsaw mailbox yet.", false, true, false},
     };
