@@ -66,6 +66,8 @@ public:
     // The news file's answer.
     void setNews(const QByteArray& body, int httpStatus = 200);
     void setBehaviour(Behaviour behaviour);
+    // Answers to this form task alone are held back as slow ones; empty for none.
+    void setSlowTask(const QString& task);
     // Ends every slow answer in progress.
     void releaseSlow();
     // How many slow answers the server is holding back right now.
@@ -109,4 +111,5 @@ private:
     int UploadCounter = 0;
     QByteArray UploadReply;
     QMap<QString, QByteArray> TaskReplies;
+    QString SlowTask;
 };
