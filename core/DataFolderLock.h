@@ -23,11 +23,9 @@ private:
 };
 
 // Removes the temporary copies the game's atomic writes leave when the game
-// is ended between writing one and renaming it over the old file ("Config.ini"
-// + "." + six letters or digits; the same for jigsaws, saved games and the
-// game's text files), in the folder and every folder below it. Run while the
-// folder is locked, so no write of another copy is in progress. Links are not
-// followed. The number of files removed.
+// is ended between writing one and renaming it over the old file, in the
+// folder and every folder below it: only files whose names carry the game's
+// own temporary mark (core/SaveFiles.h), never a file the player named.
+// Run while the folder is locked, so no write of another copy is in
+// progress. Links are not followed. The number of files removed.
 int RemoveStaleTemporaryFiles(const QString& folder);
-// The name is that of such a temporary copy.
-bool IsStaleTemporaryName(const QString& fileName);

@@ -2,15 +2,27 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 namespace {
+
+// The longest file name the file systems take, in bytes.
+constexpr qsizetype maxFileNameBytes = 255;
+constexpr int temporaryDrawChars = 6;
+// Names drawn before the folder is taken to refuse new files.
+constexpr int temporaryNameTries = 32;
 
 bool fail(QString* error, const QString& reason)
 {
@@ -19,7 +31,159 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
+QString diskFullText()
+{
+    return QStringLiteral("The disk may be full.");
+}
+
+const QRegularExpression& temporaryNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+") +
+                                            QRegularExpression::escape(QLatin1String(TemporaryFileMark)) +
+                                            QStringLiteral("[A-Za-z0-9]{%1}$").arg(temporaryDrawChars));
+    return pattern;
+}
+
+// The file's name, cut so that the name with the mark and the drawn
+// characters still fits.
+QString temporaryStem(const QString& fileName)
+{
+    const qsizetype room = maxFileNameBytes - qsizetype(sizeof TemporaryFileMark - 1) - temporaryDrawChars;
+    const QString stem = CutToUtf8Bytes(fileName, room);
+    return stem.isEmpty() ? QStringLiteral("file") : stem;
+}
+
+QString drawnCharacters()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString drawn;
+    for (int i = 0; i < temporaryDrawChars; ++i)
+        drawn += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return drawn;
+}
+
+// The file a path names: a link's target, as the replacement keeps the link.
+QString replacedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() && !info.symLinkTarget().isEmpty() ? info.symLinkTarget() : path;
+}
+
 } // namespace
+
+QString CutToUtf8Bytes(const QString& text, qsizetype maxBytes)
+{
+    // O(length): each character's UTF-8 size from its code (a lone
+    // surrogate is written as a 3-byte replacement character).
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i].unicode();
+        const bool pair =
+            QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode());
+        const qsizetype size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
+}
+
+bool IsTemporaryFileName(const QString& fileName)
+{
+    return temporaryNamePattern().match(fileName).hasMatch();
+}
+
+// ---------------------------------------------------------------------------
+// One replacement
+
+TFileReplacement::TFileReplacement(const QString& path, TFileAccess access)
+    : Target(replacedPath(path)), Access(access)
+{
+}
+
+TFileReplacement::~TFileReplacement()
+{
+    discard();
+}
+
+void TFileReplacement::discard()
+{
+    if (File) {
+        File->close();
+        File.reset();
+        QFile::remove(TemporaryPath);
+    }
+    Failed = true;
+}
+
+bool TFileReplacement::open(QString* error)
+{
+    const QFileInfo target(Target);
+    const QString stem =
+        target.absolutePath() + u'/' + temporaryStem(target.fileName()) + QLatin1String(TemporaryFileMark);
+    for (int attempt = 0; attempt < temporaryNameTries && !File; ++attempt) {
+        auto file = std::make_unique<QFile>(stem + drawnCharacters());
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            TemporaryPath = file->fileName();
+            File = std::move(file);
+        } else if (!file->exists()) {
+            return fail(error, file->errorString());
+        }
+    }
+    if (!File)
+        return fail(error, QStringLiteral("No temporary file could be made."));
+    // The file keeps its permissions; the owner-only ones hold before a byte is written.
+    struct stat existing {};
+    const bool exists = ::stat(QFile::encodeName(Target).constData(), &existing) == 0;
+    mode_t mode = exists ? existing.st_mode & 07777 : 0;
+    if (Access == TFileAccess::OwnerOnly)
+        mode = S_IRUSR | S_IWUSR;
+    if ((exists || Access == TFileAccess::OwnerOnly) && ::fchmod(File->handle(), mode) != 0) {
+        discard();
+        return fail(error, QStringLiteral("The file's permissions could not be set."));
+    }
+    Written = 0;
+    Failed = false;
+    return true;
+}
+
+bool TFileReplacement::write(const char* data, qint64 size)
+{
+    if (!File || Failed)
+        return false;
+    const qint64 put = File->write(data, size);
+    if (put > 0)
+        Written += put;
+    if (put != size)
+        Failed = true;
+    return !Failed;
+}
+
+bool TFileReplacement::commit(qint64 expectedBytes, QString* error)
+{
+    if (!File || Failed || Written != expectedBytes) {
+        discard();
+        return fail(error, diskFullText());
+    }
+    // What the disk holds, not what the writes said.
+    const qint64 onDisk = File->size();
+    File->close();
+    const bool closed = File->error() == QFileDevice::NoError;
+    File.reset();
+    if (!closed || onDisk != expectedBytes) {
+        QFile::remove(TemporaryPath);
+        return fail(error, diskFullText());
+    }
+    // rename() replaces the old file in one step; QFile::rename would refuse.
+    if (::rename(QFile::encodeName(TemporaryPath).constData(), QFile::encodeName(Target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(TemporaryPath);
+        return fail(error, reason);
+    }
+    return true;
+}
 
 void IgnoreFileSizeSignal()
 {
@@ -28,20 +192,12 @@ void IgnoreFileSizeSignal()
 
 bool WriteWholeFile(const QString& path, const QByteArray& contents, TFileAccess access, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(error, file.errorString());
-    if (access == TFileAccess::OwnerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        file.cancelWriting();
-        return fail(error, QStringLiteral("The file's permissions could not be set."));
-    }
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return fail(error, QStringLiteral("The disk may be full."));
-    }
-    if (!file.commit())
-        return fail(error, file.errorString());
-    return true;
+    TFileReplacement file(path, access);
+    if (!file.open(error))
+        return false;
+    if (!file.write(contents.constData(), contents.size()))
+        return fail(error, diskFullText());
+    return file.commit(contents.size(), error);
 }
 
 bool WriteWholeFile(const QString& path, const std::function<bool(QIODevice&)>& write, TFileAccess access,

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QFile;
 class QIODevice;
 class QImage;
 
@@ -19,6 +21,50 @@ enum class TFileAccess {
     Default,
     // Readable and writable by the owner only, set before a byte is written.
     OwnerOnly
+};
+
+// Every temporary file of a replacement is named: the file's name (cut when
+// it would make the name too long), this mark and six letters or digits. No
+// player names a file so, so the clean-up at start takes only the game's own.
+inline constexpr char TemporaryFileMark[] = ".~tessellora~";
+// The name is that of such a temporary file.
+bool IsTemporaryFileName(const QString& fileName);
+
+// The text cut to at most maxBytes bytes of UTF-8, never inside a
+// character: a file name within a file system's limit.
+QString CutToUtf8Bytes(const QString& text, qsizetype maxBytes);
+
+// One file replaced as a whole, its contents written in pieces: write() puts
+// each piece unbuffered into the marked temporary file beside it, and
+// commit() renames that over the file only when the disk holds exactly the
+// bytes expected. A replacement ended without commit() removes its
+// temporary file and leaves the file as it was. A link is replaced at its
+// target.
+class TFileReplacement {
+public:
+    explicit TFileReplacement(const QString& path, TFileAccess access = TFileAccess::Default);
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // Makes the temporary file; on failure error (when given) says why.
+    bool open(QString* error = nullptr);
+    // All the bytes or false.
+    bool write(const char* data, qint64 size);
+    qint64 written() const { return Written; }
+    // Renames the temporary file over the file when every write succeeded
+    // and it holds expectedBytes; otherwise removes it.
+    bool commit(qint64 expectedBytes, QString* error = nullptr);
+
+private:
+    void discard();
+
+    QString Target;
+    TFileAccess Access;
+    QString TemporaryPath;
+    std::unique_ptr<QFile> File;
+    qint64 Written = 0;
+    bool Failed = false;
 };
 
 // Replaces the file with the bytes; on failure error (when given) says why.

@@ -20,6 +20,10 @@ namespace {
 constexpr int32_t trayButtonGapPixels = 6;
 // Largest number of trays a new game starts with.
 constexpr int32_t maxInitialTrays = 99;
+// The order of a tray sent to the back; the board's is 0.
+constexpr int32_t backTrayZOrder = 1;
+// The highest order read from a file, far below the end of its range.
+constexpr int32_t maxStoredTrayZOrder = INT32_MAX / 2;
 // Undo snapshots reserve tray records in steps of this many.
 constexpr int64_t snapshotTrayStep = 10;
 // The header and play record ahead of an undo snapshot's body.
@@ -137,7 +141,7 @@ void TBoxes::SendTrayToBack(TBox* tray)
         return;
     for (size_t i = 1; i < Trays.size(); ++i)
         ++Trays[i]->ZOrder;
-    tray->ZOrder = 1;
+    tray->ZOrder = backTrayZOrder;
     ++JigPlayRecord.BoxZCounter;
     SortTrays(0);
     RepaintBoxArea(tray->BoundsRect());
@@ -219,11 +223,19 @@ void TBoxes::TraysMenuCommand(int32_t tag)
 
 void TBoxes::SortTrays(int32_t mode)
 {
+    if (Trays.empty() || (mode != 0 && mode != 1))
+        return;
+    // Item 0 is the board whatever the orders say: the trays alone are sorted.
+    const auto board =
+        std::find_if(Trays.begin(), Trays.end(), [](const auto& box) { return box->IsBoard(); });
+    if (board != Trays.end())
+        std::rotate(Trays.begin(), board, board + 1);
+    const auto first = board != Trays.end() ? Trays.begin() + 1 : Trays.begin();
     if (mode == 0)
-        std::sort(Trays.begin(), Trays.end(),
+        std::sort(first, Trays.end(),
                   [](const auto& a, const auto& b) { return CompareBoxZOrder(*a, *b) < 0; });
-    else if (mode == 1)
-        std::sort(Trays.begin(), Trays.end(),
+    else
+        std::sort(first, Trays.end(),
                   [](const auto& a, const auto& b) { return CompareBoxNumber(*a, *b) < 0; });
 }
 
@@ -496,7 +508,9 @@ void TBoxes::LoadTrays(std::span<const TTrayRecord> records)
         tray->SetBoundsRect(Bounds(record.Left, record.Top,
                                    StoredBoxSide(record.Width, boxMinWidthPixels, JigConfig.DeskWidth),
                                    StoredBoxSide(record.Height, boxMinHeightPixels, JigConfig.DeskHeight)));
-        tray->ZOrder = record.ZOrder;
+        // A tray lies above the board (order 0): a lower order would sort it
+        // under the board. Sending trays to the back adds to every order.
+        tray->ZOrder = std::clamp(record.ZOrder, backTrayZOrder, maxStoredTrayZOrder);
         tray->Colour = uint32_t(record.Colour);
         tray->Open = record.Open != 0;
         tray->SetName(record.Name.toQString());

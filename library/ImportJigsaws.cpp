@@ -2,12 +2,12 @@
 // copying them with their saved games.
 #include "library/ImportJigsaws.h"
 
+#include "core/SaveFiles.h"
 #include "core/UtilFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -172,20 +172,26 @@ void CopyJigsawFile(const QString& source, const QString& destination)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Unable to open file \"%1\"").arg(source));
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
+    const qint64 sourceBytes = in.size();
+    TFileReplacement out(destination);
+    if (!out.open())
         writeFailed(destination);
     QByteArray chunk(copyChunkBytes, Qt::Uninitialized);
+    qint64 readBytes = 0;
     for (;;) {
         const qint64 got = in.read(chunk.data(), chunk.size());
         if (got < 0)
             readFailed(source);
         if (got == 0)
             break;
-        if (out.write(chunk.constData(), got) != got)
+        readBytes += got;
+        if (!out.write(chunk.constData(), got))
             writeFailed(destination);
     }
-    if (!out.commit())
+    // A source that changed size while it was read is no whole copy either.
+    if (readBytes != sourceBytes)
+        readFailed(source);
+    if (!out.commit(sourceBytes))
         writeFailed(destination);
 }
 

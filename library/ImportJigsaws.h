@@ -57,9 +57,10 @@ QString ImportPlanText(const TImportPlan& plan);
 // component, so it could reach outside.
 QString ImportTargetPath(const QString& libraryRoot, const QString& relative);
 
-// Copies a regular file by streaming it into a temporary file beside the
-// destination and renaming that into place (an existing file is replaced,
-// never left half written). Raises EFileError naming the file on failure.
+// Copies a regular file by streaming it unbuffered into a temporary file
+// beside the destination and renaming that into place once it holds every
+// byte of the source (an existing file is replaced, never left cut or
+// empty). Raises EFileError naming the file on failure.
 void CopyJigsawFile(const QString& source, const QString& destination);
 
 // The jigsaw's saved game beside it: the same path ending in ".jss".

@@ -55,6 +55,81 @@ QByteArray cutOnCharBoundary(QByteArray bytes, qsizetype limit)
     return bytes;
 }
 
+// The sub-folder a setting line names, with its "/"; empty (the library
+// root) when it names none.
+QString subFolderOf(const QString& line)
+{
+    QString folder = line.mid(line.indexOf(u'=') + 1);
+    while (folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder.isEmpty() ? QString() : folder + u'/';
+}
+
+// Length of the segment whose length field starts at pos; 0 when it runs
+// past the end.
+qsizetype jpegSegmentBytes(const QByteArray& jpeg, qsizetype pos)
+{
+    if (pos + 2 > jpeg.size())
+        return 0;
+    const qsizetype length = (qsizetype(uint8_t(jpeg[pos])) << 8) | uint8_t(jpeg[pos + 1]);
+    return length >= 2 && pos + length <= jpeg.size() ? length : 0;
+}
+
+constexpr uint8_t jpegMarkerByte = 0xFF;
+constexpr uint8_t jpegFirstRestart = 0xD0;
+constexpr uint8_t jpegLastRestart = 0xD7;
+
+// The position of the marker that ends the coded data of a scan begun at
+// pos (0xFF 0x00 is a data byte, restarts belong to the scan); -1 when the
+// data run to the end.
+qsizetype jpegScanEnd(const QByteArray& jpeg, qsizetype pos)
+{
+    for (; pos + 1 < jpeg.size(); ++pos) {
+        if (uint8_t(jpeg[pos]) != jpegMarkerByte)
+            continue;
+        const uint8_t next = uint8_t(jpeg[pos + 1]);
+        if (next == 0 || (next >= jpegFirstRestart && next <= jpegLastRestart))
+            ++pos;
+        else if (next != jpegMarkerByte)
+            return pos;
+    }
+    return -1;
+}
+
+// Whether the JPEG data run on to their end-of-image marker. A file cut
+// short still decodes, its missing rows filled grey, so the markers are
+// walked: segments by their lengths, the coded data of each scan to its end.
+bool jpegEndsWhole(const QByteArray& jpeg)
+{
+    constexpr uint8_t startOfImage = 0xD8;
+    constexpr uint8_t endOfImage = 0xD9;
+    constexpr uint8_t startOfScan = 0xDA;
+    if (jpeg.size() < 4 || uint8_t(jpeg[0]) != jpegMarkerByte || uint8_t(jpeg[1]) != startOfImage)
+        return false;
+    qsizetype pos = 2;
+    while (pos >= 0 && pos + 1 < jpeg.size()) {
+        if (uint8_t(jpeg[pos]) != jpegMarkerByte)
+            return false;
+        const uint8_t marker = uint8_t(jpeg[pos + 1]);
+        if (marker == jpegMarkerByte) { // a fill byte before the marker
+            ++pos;
+            continue;
+        }
+        pos += 2;
+        if (marker == endOfImage)
+            return true;
+        if (marker >= jpegFirstRestart && marker <= jpegLastRestart)
+            continue;
+        const qsizetype length = jpegSegmentBytes(jpeg, pos);
+        if (length == 0)
+            return false;
+        pos += length;
+        if (marker == startOfScan)
+            pos = jpegScanEnd(jpeg, pos);
+    }
+    return false;
+}
+
 // The picture's size as the jigsaw will open it, or an error text.
 QImage decodeSupplied(const QByteArray& jpeg, QString& reason)
 {
@@ -62,6 +137,10 @@ QImage decodeSupplied(const QByteArray& jpeg, QString& reason)
         DecodePictureBytes(jpeg, QByteArrayLiteral("jpeg"), DefaultPictureLimits, TOrientation::AsStored);
     if (!decoded.ok()) {
         reason = decoded.Reason.isEmpty() ? QStringLiteral("Not a JPEG picture") : decoded.Reason;
+        return {};
+    }
+    if (!jpegEndsWhole(jpeg)) {
+        reason = QStringLiteral("The picture is cut short");
         return {};
     }
     if (JigFitPictureSize(decoded.Picture.size()) != decoded.Picture.size()) {
@@ -308,10 +387,8 @@ private:
         TJigListReader reader(List);
         while (!reader.AtEnd()) {
             const QString line = QString::fromUtf8(reader.ReadLine());
-            if (line.contains(u"SubFolder")) {
-                const qsizetype eq = line.indexOf(u'=');
-                Result.SubFolder = line.mid(eq + 1) + u'/';
-            }
+            if (line.contains(u"SubFolder"))
+                Result.SubFolder = subFolderOf(line);
             if (line.contains(u'='))
                 continue;
             const QString name = SlashPath(line);

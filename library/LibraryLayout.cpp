@@ -10,12 +10,12 @@
 
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
 #include "core/UtilFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -118,24 +118,6 @@ QStringList readLayoutLines(const QString& path)
     return lines;
 }
 
-// Replaces the file whole: the old one stays until the new one is complete.
-bool writeLayoutFile(const QString& path, const QStringList& lines)
-{
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += '\n';
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 // Keeps a box's side within the desk.
 int32_t keepWithin(int32_t value, int32_t maxValue)
 {
@@ -232,12 +214,12 @@ bool TJigFolders::SaveLayout() const
     for (TJigFolder* folder : Folders())
         if (IsLayoutSafeName(folder->FileName))
             lines << folder->GetLayoutLine();
-    bool written = writeLayoutFile(UserDataFolder() + QLatin1String(foldersLayoutName), lines);
+    bool written = WriteTextLines(UserDataFolder() + QLatin1String(foldersLayoutName), lines);
     lines.clear();
     for (const auto& node : Root()->Nodes)
         if (IsLayoutSafeName(node->FileName))
             lines << node->GetLayoutLine();
-    written = writeLayoutFile(UserDataFolder() + QLatin1String(nodesLayoutName), lines) && written;
+    written = WriteTextLines(UserDataFolder() + QLatin1String(nodesLayoutName), lines) && written;
     return written;
 }
 

@@ -1,5 +1,6 @@
 #include "online/JigsawFetch.h"
 
+#include "core/SaveFiles.h"
 #include "core/UtilFiles.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
@@ -10,7 +11,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstddef>
@@ -20,27 +20,15 @@ namespace {
 const QString inboxName = QStringLiteral("In box");
 const QString jigsawSuffix = QStringLiteral(".jsm");
 const QString fallbackName = QStringLiteral("jigsaw.jsm");
+// Bytes a name keeps before ".jsm": with a number added and the temporary
+// mark of the atomic write it stays within the 255 bytes a file name may have.
+constexpr qsizetype maxInboxStemBytes = 200;
 
 int64_t numberOrZero(const QString& text)
 {
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     return ok && value > 0 ? value : 0;
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // A full disk may take only part of a write: flush and look before the
-    // new file replaces anything.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError ||
-        file.size() != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -91,9 +79,10 @@ QString SafeInboxFileName(const QString& serverName)
         return fallbackName;
     // The library shows only ".jsm" files: a name without it would be
     // acknowledged and then never seen again.
-    if (!name.endsWith(jigsawSuffix))
-        name += jigsawSuffix;
-    return name;
+    if (name.endsWith(jigsawSuffix))
+        name.chop(jigsawSuffix.size());
+    name = CutToUtf8Bytes(name, maxInboxStemBytes);
+    return name.isEmpty() ? fallbackName : name + jigsawSuffix;
 }
 
 QString InboxTargetPath(const QString& inboxFolder, const QString& serverName)
@@ -132,7 +121,8 @@ void SetFetchedMysteryMark(QByteArray& bytes)
 }
 
 TJigsawFetch::TJigsawFetch(TMailBox& mailBox, THooks hooks)
-    : MailBox(mailBox), Hooks(std::move(hooks)), HttpClient(TMailBox::MaxJigsawBytes)
+    : MailBox(mailBox), Hooks(std::move(hooks)), HttpClient(TMailBox::MaxJigsawBytes),
+      ReplyClient(TMailBox::MaxReplyBytes)
 {
 }
 
@@ -140,6 +130,7 @@ void TJigsawFetch::Stop()
 {
     Stopped = true;
     HttpClient.abort();
+    ReplyClient.abort();
 }
 
 TJigsawFetch::TOutcome TJigsawFetch::FetchJigsaws()
@@ -162,6 +153,7 @@ TJigsawFetch::TOutcome TJigsawFetch::FetchJigsaws()
     DoneBytes = 0;
     Stopped = false;
     HttpClient.reset();
+    ReplyClient.reset();
 
     for (const QString& line : list) {
         const QString id = ListValue(line, QStringLiteral("emailid:"));
@@ -204,7 +196,7 @@ bool TJigsawFetch::SaveJigsaw(const QString& line, QByteArray bytes, TOutcome& o
     QString title = SafeInboxFileName(fileName);
     if (!IsFetchedJigsawSound(bytes, title)) {
         outcome.Messages << FetchText::BadFile(title);
-        return false;
+        return true;
     }
     bool flagsOk = false;
     const int flags = ListValue(line, QStringLiteral("flags:")).toInt(&flagsOk);
@@ -212,17 +204,30 @@ bool TJigsawFetch::SaveJigsaw(const QString& line, QByteArray bytes, TOutcome& o
         SetFetchedMysteryMark(bytes);
 
     const QString path = InboxTargetPath(InboxFolder(), fileName);
-    if (path.isEmpty() || !writeAtomically(path, bytes)) {
+    if (path.isEmpty() || !WriteWholeFile(path, bytes)) {
         outcome.Messages << FetchText::WriteFailed(
             path.isEmpty() ? InboxFolder() + SafeInboxFileName(fileName) : path);
-        return false;
+        return true;
     }
     outcome.Saved << path;
-    outcome.Messages << MailBox.DelOrAck(ListValue(line, QStringLiteral("emailid:")), false).Messages;
+    // The acknowledgement and the list refresh after it go through a client
+    // that Stop reaches; the progress hook keeps the dialog's Stop alive.
+    ReplyClient.setProgressHook([&](int64_t) {
+        const bool go = !Hooks.Progress || Hooks.Progress(DoneBytes, TotalBytes, fileName);
+        return go && !Stopped;
+    });
+    const TMailResult acknowledged =
+        MailBox.DelOrAck(ListValue(line, QStringLiteral("emailid:")), false, ReplyClient);
+    ReplyClient.setProgressHook({});
+    const bool stopped = Stopped || ReplyClient.aborted();
+    if (!stopped)
+        outcome.Messages << acknowledged.Messages;
+    // Saved either way: the library shows it.
     if (Hooks.FileSaved) {
         const QString message = Hooks.FileSaved(path);
         if (!message.isEmpty())
             outcome.Messages << message;
     }
-    return true;
+    outcome.Stopped = stopped;
+    return !stopped;
 }

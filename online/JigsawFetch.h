@@ -16,7 +16,8 @@ class TMailBox;
 // folder "In box". Every file name and every byte comes from the server, so a
 // file is checked in memory by the game's own jigsaw reader before anything
 // is written, written once and atomically, and acknowledged only after that;
-// a jigsaw that fails any step stays waiting on the server.
+// a jigsaw that fails any step stays waiting on the server. One that cannot
+// be saved is named in a message and the fetch goes on with the rest.
 
 // Texts of the fetch.
 namespace FetchText {
@@ -35,8 +36,9 @@ QString NotInLibrary(const QString& path, const QString& root);
 // The library folder the jigsaws are fetched into, with a trailing "/".
 QString InboxFolder();
 // The server's file name made safe to save: its last component only, without
-// control characters or ":", without leading dots, ending in ".jsm";
-// "jigsaw.jsm" when nothing is left.
+// control characters or ":", without leading dots, ending in ".jsm", its
+// part before ".jsm" cut to leave room for a number and a temporary mark
+// within a file system's name limit; "jigsaw.jsm" when nothing is left.
 QString SafeInboxFileName(const QString& serverName);
 // A free path directly inside the inbox folder for the server's file name,
 // or an empty text when there is none.
@@ -69,18 +71,21 @@ public:
 
     // Fetches the jigsaws of a copy of the waiting list.
     TOutcome FetchJigsaws();
-    // Makes the request in progress fail at once; from any thread.
+    // Makes the request in progress fail at once, the download or the
+    // acknowledgement with its list refresh; from any thread.
     void Stop();
 
     int64_t TotalBytes = 0;
     int64_t DoneBytes = 0;
 
 private:
-    // Saves one downloaded jigsaw; false ends the fetch.
+    // Saves and acknowledges one downloaded jigsaw; one that cannot be saved
+    // gets its message and stays waiting. False when Stop ended the fetch.
     bool SaveJigsaw(const QString& line, QByteArray bytes, TOutcome& outcome);
 
     TMailBox& MailBox;
     THooks Hooks;
-    THttpClient HttpClient;
+    THttpClient HttpClient;  // the downloads
+    THttpClient ReplyClient; // the acknowledgements and list refreshes
     std::atomic<bool> Stopped{false};
 };

@@ -209,13 +209,18 @@ TMailResult TMailBox::DeleteBox()
 TMailResult TMailBox::DelOrAck(const QString& messageId, bool del)
 {
     MainClient.reset();
+    return DelOrAck(messageId, del, MainClient);
+}
+
+TMailResult TMailBox::DelOrAck(const QString& messageId, bool del, THttpClient& client)
+{
     TMailResult outcome =
-        Answer(MainClient, MailRequest::DelOrAck(Identity(), messageId, del), MailText::MsgDeleteRefused);
+        Answer(client, MailRequest::DelOrAck(Identity(), messageId, del), MailText::MsgDeleteRefused);
     if (!outcome.Answered) {
         outcome.Messages.clear();
         return outcome;
     }
-    outcome.Messages << RefreshList(MainClient, true).Messages;
+    outcome.Messages << RefreshList(client, true).Messages;
     return outcome;
 }
 

@@ -98,6 +98,8 @@ public:
     // Deletes or acknowledges a waiting jigsaw, then refreshes the list
     // (errors shown). A transport failure does nothing more and says nothing.
     TMailResult DelOrAck(const QString& messageId, bool del);
+    // The same through the caller's client, so that the caller can stop it.
+    TMailResult DelOrAck(const QString& messageId, bool del, THttpClient& client);
     // The jigsaw file of a waiting jigsaw, or a short refusal reply.
     THttpClient::TResult GetJigsaw(const QString& messageId, const THttpClient::ProgressHook& hook = {});
     // One upload of a jigsaw file (or the probe: empty file named "nul" and

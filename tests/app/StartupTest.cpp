@@ -4,6 +4,7 @@
 #include "app/widgets/MsgBox.h"
 #include "common/ScopedEnv.h"
 #include "core/DataFolderLock.h"
+#include "core/SaveFiles.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
 #include "engine/Jigsaw.h"
@@ -107,9 +108,13 @@ TEST_F(StartProgramTest, TheStartRemovesStaleTemporaryCopiesAndIgnoresTheFileSiz
     DataFolderLock.reset();
     const QString data = UserDataFolder();
     QDir().mkpath(JigsawsFolder());
-    const QStringList stale{data + "Config.ini.Ab12Cd", JigsawsFolder() + "gull.jss.Xy34Zw"};
-    const QString kept = JigsawsFolder() + "gull.jsm";
-    for (const QString& path : stale + QStringList{kept}) {
+    const QString mark = QLatin1String(TemporaryFileMark);
+    const QStringList stale{data + "Config.ini" + mark + "Ab12Cd",
+                            JigsawsFolder() + "gull.jss" + mark + "Xy34Zw"};
+    // The player's own files, named as an unmarked temporary copy would be.
+    const QStringList kept{JigsawsFolder() + "gull.jsm", data + "Config.ini.backup",
+                           JigsawsFolder() + "Garden.jsm.2024v1"};
+    for (const QString& path : stale + kept) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
@@ -119,9 +124,11 @@ TEST_F(StartProgramTest, TheStartRemovesStaleTemporaryCopiesAndIgnoresTheFileSiz
     ASSERT_NE(window, nullptr);
     for (const QString& path : stale)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(kept));
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_EQ(std::signal(SIGXFSZ, SIG_IGN), SIG_IGN);
     window.reset();
     Startup.reset();
-    QFile::remove(kept);
+    for (const QString& path : kept)
+        QFile::remove(path);
 }

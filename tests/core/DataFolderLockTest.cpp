@@ -62,18 +62,25 @@ TEST(DataFolderLock, ALockLeftByACopyThatEndedIsTakenOver)
     EXPECT_TRUE(next.Take());
 }
 
+// Only files that carry the game's temporary mark are its own: files the
+// player named like a temporary copy stay.
 TEST(DataFolderLock, StaleTemporaryCopiesOfTheGamesOwnFilesAreRemoved)
 {
     QTemporaryDir dir;
     const QString folder = folderOf(dir);
-    const QStringList stale{"Config.ini.aB3xYz", "Jigsaws/Birds/gull.jsm.Qw12Er", "Jigsaws/gull.jss.000000",
-                            "Version.txt.zZzZzZ"};
+    const QString mark = QLatin1String(TemporaryFileMark);
+    const QStringList stale{"Config.ini" + mark + "aB3xYz", "Jigsaws/Birds/gull.jsm" + mark + "Qw12Er",
+                            "Jigsaws/gull.jss" + mark + "000000", "Version.txt" + mark + "zZzZzZ",
+                            "Jigsaws/photo.jpg" + mark + "aB3xYz"};
     const QStringList kept{"Config.ini",
                            "Jigsaws/Birds/gull.jsm",
                            "Jigsaws/gull.jss",
-                           "Jigsaws/photo.jpg.aB3xYz",
-                           "Jigsaws/gull.jsm.toolong7",
-                           "Jigsaws/gull.jsm.bak",
+                           "Config.ini.backup",
+                           "Jigsaws/small.jsm.backup",
+                           "notes.txt.before",
+                           "Jigsaws/Garden.jsm.2024v1",
+                           "Jigsaws/gull.jsm" + mark + "toolong7",
+                           "Jigsaws/gull.jsm" + mark,
                            "Config.ini.too-large"};
     for (const QString& name : stale + kept)
         touch(folder + name);

@@ -100,4 +100,59 @@ TEST(SaveFiles, AFailingWriterOrAnOwnerOnlyFile)
     EXPECT_EQ(fileBytes(target), "secret");
 }
 
+// The temporary file of a replacement carries the game's mark, even beside
+// a file whose name leaves no room for it, and goes when the replacement
+// ends without its commit.
+TEST(SaveFiles, TheTemporaryFileCarriesTheMarkAndGoesWithoutACommit)
+{
+    QTemporaryDir dir;
+    const QString longName = QString(250, u'\u00e9').left(120) + QStringLiteral(".jsm"); // 244 bytes
+    for (const QString& name : {QStringLiteral("Config.ini"), longName}) {
+        const QString target = dir.filePath(name);
+        writeBytes(target, "old");
+        {
+            TFileReplacement file(target);
+            ASSERT_TRUE(file.open()) << name.toStdString();
+            ASSERT_TRUE(file.write("new", 3));
+            const QStringList temporary = QDir(dir.path())
+                                              .entryList(QDir::Files | QDir::Hidden)
+                                              .filter(QLatin1String(TemporaryFileMark));
+            ASSERT_EQ(temporary.size(), 1) << name.toStdString();
+            EXPECT_TRUE(IsTemporaryFileName(temporary[0])) << temporary[0].toStdString();
+            EXPECT_LE(temporary[0].toUtf8().size(), 255);
+        }
+        EXPECT_EQ(fileBytes(target), "old");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name.toStdString();
+
+        TFileReplacement file(target);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("ne", 2) && file.write("w", 1));
+        EXPECT_FALSE(TFileReplacement(target).commit(0)) << "never opened";
+        ASSERT_TRUE(file.commit(3));
+        EXPECT_EQ(fileBytes(target), "new");
+        QFile::remove(target);
+    }
+}
+
+// A replaced file keeps its permissions; a count that differs from what was
+// written is no whole file.
+TEST(SaveFiles, AReplacementKeepsPermissionsAndChecksTheCount)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Folders.ini"));
+    writeBytes(target, "old");
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup));
+    const QFileDevice::Permissions kept = QFile::permissions(target);
+    ASSERT_TRUE(WriteWholeFile(target, "new"));
+    EXPECT_EQ(QFile::permissions(target), kept);
+
+    TFileReplacement file(target);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("newer", 5));
+    EXPECT_FALSE(file.commit(6));
+    EXPECT_EQ(fileBytes(target), "new");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 } // namespace

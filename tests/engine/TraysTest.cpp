@@ -560,3 +560,35 @@ TEST_F(Trays, SavedGameTraysRoundTripByteForByte)
 }
 
 } // namespace
+
+// A tray whose stored order is at or below the board's still lies above it:
+// the board stays item 0, and the game saved from it opens again with both
+// trays and every piece in its box.
+TEST_F(Trays, AnOrderBelowTheBoardsKeepsTheBoardFirstThroughASave)
+{
+    QTemporaryDir folder;
+    for (const int32_t order : {-5, 0, INT32_MIN}) {
+        SCOPED_TRACE(order);
+        JigFileSample::Sample sample = JigFileSample::makeSample(true);
+        sample.trays[0].ZOrder = order;
+        const QString jss = folder.filePath(QStringLiteral("low.jss"));
+        {
+            QFile out(jss);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(JigFileSample::writeSample(sample));
+        }
+        const QString again = folder.filePath(QStringLiteral("again.jss"));
+        for (const QString& path : {jss, again}) {
+            jigsaw->SetMode(jmPlay);
+            ASSERT_TRUE(jigsaw->Load(path, false, 0, 0, 0, 0, -1))
+                << window.messages.join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(jigsaw->Board()->IsBoard());
+            EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2}));
+            for (const auto& piece : jigsaw->Pieces)
+                EXPECT_EQ(piece->Box, piece->Index % 3);
+            if (path == jss) {
+                ASSERT_TRUE(jigsaw->SaveGame(again, jss));
+            }
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // Finding jigsaws elsewhere on the disk and copying them into the library:
 // the destination rule, trees that try to trick the search, and the copy.
 #include "library/ImportJigsaws.h"
+#include "common/FileSizeLimit.h"
 #include "core/UtilFiles.h"
 
 #include <QDir>
@@ -101,7 +102,9 @@ TEST(ImportDestination, KeepsTargetsInsideTheLibrary)
     const QString root = QStringLiteral("/data/Jigsaws/");
     EXPECT_EQ(ImportTargetPath(root, QStringLiteral("Imported jigsaws/a.jsm")),
               QStringLiteral("/data/Jigsaws/Imported jigsaws/a.jsm"));
-    for (const char* bad : {"../a.jsm", "/etc/a.jsm", "a/../../b.jsm", "./a.jsm", "a//b.jsm", "", "a/.."})
+    // "a/../b.jsm" stays inside, yet no ".." is taken at all.
+    for (const char* bad :
+         {"../a.jsm", "/etc/a.jsm", "a/../../b.jsm", "a/../b.jsm", "./a.jsm", "a//b.jsm", "", "a/.."})
         EXPECT_TRUE(ImportTargetPath(root, QString::fromUtf8(bad)).isEmpty()) << bad;
 }
 
@@ -237,4 +240,38 @@ TEST_F(ImportTree, ReportsCopyErrors)
     } catch (const EFileError& error) {
         EXPECT_NE(QString::fromStdString(error.what()).indexOf(QStringLiteral("missing.jsm")), -1);
     }
+}
+
+// A copy the disk cannot hold whole says "Unable to write file", leaves the
+// jigsaw it would replace as it was and no file where there was none. The
+// sizes are those of a jigsaw that arrived cut to whole 4 KB blocks.
+TEST_F(ImportTree, ACopyTheDiskCannotHoldLeavesNoCutFile)
+{
+    constexpr qint64 jigsawBytes = 270336;
+    constexpr rlim_t roomBytes = 266240;
+    QByteArray jigsaw(jigsawBytes, '\0');
+    for (qsizetype i = 0; i < jigsaw.size(); ++i)
+        jigsaw[i] = char(i * 13 % 247);
+    writeFile(root() + QStringLiteral("big.jsm"), jigsaw);
+    const QString existing = library() + QStringLiteral("big.jsm");
+    const QString fresh = library() + QStringLiteral("fresh.jsm");
+    writeFile(existing, "the player's own jigsaw");
+    for (const QString& target : {existing, fresh}) {
+        SCOPED_TRACE(target.toStdString());
+        QString error;
+        {
+            const FileSizeLimit full(roomBytes);
+            ASSERT_TRUE(full.active());
+            try {
+                CopyJigsawFile(root() + QStringLiteral("big.jsm"), target);
+            } catch (const EFileError& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        }
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write file"))) << error.toStdString();
+        EXPECT_EQ(QDir(library()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.jsm"});
+        EXPECT_EQ(readFile(existing), "the player's own jigsaw");
+    }
+    CopyJigsawFile(root() + QStringLiteral("big.jsm"), fresh);
+    EXPECT_EQ(readFile(fresh), jigsaw);
 }

@@ -176,6 +176,20 @@ TEST_F(InstallTest, ReadsTheListAsTheGameWritesIt)
          1,
          nullptr},
         {"outside the folder", "../a\n50 1 1 1 T\nD#\n", {}, "", "", 0, "File "},
+        {"empty subfolder: the root",
+         "SubFolder=\na\n50 1 1 4 T\nD#\nb/c\n60 2 2 5 U\nE#\n",
+         {"a.jsm", "b/c.jsm"},
+         "T",
+         "D",
+         1,
+         nullptr},
+        {"subfolder named by its slash alone",
+         "SubFolder=/\na\n50 1 1 4 T\nD#\n",
+         {"a.jsm"},
+         "T",
+         "D",
+         1,
+         nullptr},
     };
     addPicture(QStringLiteral("a"));
     addPicture(QStringLiteral("b/c"));
@@ -291,4 +305,37 @@ TEST_F(InstallTest, AReinstallOnAFullDiskKeepsTheJigsawItReplaces)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QDir(library()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.jsm")});
+}
+
+// A supplied picture that does not run to its end is refused with the
+// installer's message, though the toolkit would decode it with grey rows;
+// bytes after a whole picture's end change nothing.
+TEST_F(InstallTest, APictureCutShortIsRefused)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool installs;
+    } cases[] = {
+        {"cut in the middle", jpeg.left(jpeg.size() * 2 / 3), false},
+        {"its end marker missing", jpeg.left(jpeg.size() - 2), false},
+        {"whole", jpeg, true},
+        {"whole with bytes after it", jpeg + QByteArray(300, '\0'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(library()).removeRecursively();
+        errors.clear();
+        ASSERT_TRUE(writeFile(supplied() + QStringLiteral("a.jsm"), c.bytes));
+        const TInstallResult result = install("a\n50 1 1 2 T\nD#\n");
+        EXPECT_EQ(result.Failed, !c.installs);
+        EXPECT_EQ(installed(), c.installs ? QStringList{QStringLiteral("a.jsm")} : QStringList());
+        if (c.installs)
+            continue;
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(
+            errors[0].startsWith(QStringLiteral("File %1a.jsm could not be installed. (").arg(supplied())))
+            << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].endsWith(QStringLiteral(") The jigsaw installation has failed.")));
+    }
 }

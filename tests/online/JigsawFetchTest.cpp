@@ -159,18 +159,39 @@ TEST_F(JigsawFetch, ARefusalEndsTheFetchAndLeavesTheRestWaiting)
     EXPECT_EQ(mailBox->List().size(), 3);
 }
 
+// A jigsaw that cannot be saved is named, stays waiting and holds up none
+// of the jigsaws behind it.
 TEST_F(JigsawFetch, AFileTheGameCannotOpenIsNeitherWrittenNorAcknowledged)
 {
     QByteArray damaged = jigsawBytes(QStringLiteral("Broken"));
     damaged.truncate(5000); // the header promises sections beyond the end
     addWaiting(QStringLiteral("1"), QStringLiteral("broken.jsm"), damaged);
+    addWaiting(QStringLiteral("2"), QStringLiteral("after.jsm"), jigsawBytes(QStringLiteral("After")));
     const auto outcome = fetch();
     ASSERT_EQ(outcome.Messages.size(), 1);
     EXPECT_TRUE(outcome.Messages[0].startsWith("Jigsaw ")) << outcome.Messages[0].toStdString();
     EXPECT_TRUE(outcome.Messages[0].endsWith("Please try fetching it again."));
-    EXPECT_TRUE(inboxFiles().isEmpty());
-    EXPECT_EQ(server.countRequests(QStringLiteral("AckJigsaw")), 0);
-    EXPECT_EQ(mailBox->List().size(), 1);
+    EXPECT_EQ(inboxFiles(), QStringList({"after.jsm"}));
+    EXPECT_EQ(server.countRequests(QStringLiteral("AckJigsaw")), 1);
+    ASSERT_EQ(mailBox->List().size(), 1);
+    EXPECT_EQ(ListValue(mailBox->List()[0], QStringLiteral("emailid:")), QStringLiteral("1"));
+}
+
+// Names longer than a file system takes are cut before ".jsm", never inside
+// a character, and the jigsaws behind them follow.
+TEST_F(JigsawFetch, ALongNameIsShortenedAndTheRestFollow)
+{
+    const QString accented(150, QChar(0x00E9)); // 300 bytes of UTF-8
+    addWaiting(QStringLiteral("1"), QString(300, u'n') + QStringLiteral(".jsm"), jigsawBytes("Long"));
+    addWaiting(QStringLiteral("2"), accented, jigsawBytes("Accented"));
+    addWaiting(QStringLiteral("3"), QStringLiteral("after.jsm"), jigsawBytes("After"));
+    const auto outcome = fetch();
+    EXPECT_TRUE(outcome.Messages.isEmpty()) << outcome.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(outcome.Saved, QStringList({InboxFolder() + QString(200, u'n') + QStringLiteral(".jsm"),
+                                          InboxFolder() + accented.left(100) + QStringLiteral(".jsm"),
+                                          InboxFolder() + QStringLiteral("after.jsm")}));
+    EXPECT_EQ(server.countRequests(QStringLiteral("AckJigsaw")), 3);
+    EXPECT_TRUE(mailBox->List().isEmpty());
 }
 
 TEST_F(JigsawFetch, HostileFileNamesAllLandInsideTheInbox)
@@ -246,14 +267,48 @@ TEST_F(JigsawFetch, NoAnswerSaysSoAndAReplyBeyondTheCapIsRefusedBySize)
 TEST_F(JigsawFetch, AFullDiskLeavesNoFileAndTheJigsawWaiting)
 {
     addWaiting(QStringLiteral("1"), QStringLiteral("beach.jsm"), jigsawBytes(QStringLiteral("Beach")));
+    addWaiting(QStringLiteral("2"), QStringLiteral("rose.jsm"), jigsawBytes(QStringLiteral("Rose")));
     TJigsawFetch::TOutcome outcome;
     {
         const FileSizeLimit full(1000);
         ASSERT_TRUE(full.active());
         outcome = fetch();
     }
-    EXPECT_EQ(outcome.Messages, QStringList({FetchText::WriteFailed(InboxFolder() + "beach.jsm")}));
+    // Each jigsaw is named: one failure does not hide the others.
+    EXPECT_EQ(outcome.Messages, QStringList({FetchText::WriteFailed(InboxFolder() + "beach.jsm"),
+                                             FetchText::WriteFailed(InboxFolder() + "rose.jsm")}));
     EXPECT_TRUE(inboxFiles().isEmpty()) << inboxFiles().join(u',').toStdString();
     EXPECT_EQ(server.countRequests(QStringLiteral("AckJigsaw")), 0);
-    EXPECT_EQ(mailBox->List().size(), 1);
+    EXPECT_EQ(mailBox->List().size(), 2);
+}
+
+// Stop reaches the acknowledgement and the list refresh after it as it
+// reaches a download: a silent server does not keep the fetch waiting.
+TEST_F(JigsawFetch, StopDuringTheAcknowledgementOrTheRefreshEndsAtOnce)
+{
+    for (const char* task : {"AckJigsaw", "GetJigsawList"}) {
+        SCOPED_TRACE(task);
+        QDir(InboxFolder()).removeRecursively();
+        addWaiting(QString::fromLatin1(task), QStringLiteral("quiet.jsm"),
+                   jigsawBytes(QStringLiteral("Quiet")));
+        ASSERT_TRUE(mailBox->GetJigsawList(true).Success);
+        server.setSlowTask(QString::fromLatin1(task));
+        TJigsawFetch fetcher(*mailBox, {});
+        QElapsedTimer timer;
+        timer.start();
+        std::thread stopper([&] {
+            while (server.heldAnswers() == 0 && timer.elapsed() < 5000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            fetcher.Stop();
+        });
+        const auto outcome = fetcher.FetchJigsaws();
+        const qint64 elapsed = timer.elapsed();
+        stopper.join();
+        server.setSlowTask({});
+        server.releaseSlow();
+        EXPECT_TRUE(outcome.Stopped);
+        EXPECT_TRUE(outcome.Messages.isEmpty()) << outcome.Messages.join(u'\n').toStdString();
+        EXPECT_EQ(inboxFiles(), QStringList({"quiet.jsm"}));
+        EXPECT_LT(elapsed, 10000); // long before the held answer would come
+    }
 }

@@ -102,6 +102,13 @@ void TTestMailServer::setTaskReply(const QString& task, const QByteArray& reply)
         TaskReplies.insert(task, reply);
 }
 
+void TTestMailServer::setSlowTask(const QString& task)
+{
+    std::lock_guard lock(Lock);
+    SlowTask = task;
+    Released = false;
+}
+
 int TTestMailServer::heldAnswers() const
 {
     std::lock_guard lock(Lock);
@@ -189,7 +196,12 @@ void TTestMailServer::handleForm(const httplib::Request& request, httplib::Respo
     if (misbehave(response))
         return;
     const QString task = formValue(body, QStringLiteral("JBTask"));
-    std::lock_guard lock(Lock);
+    std::unique_lock lock(Lock);
+    if (!SlowTask.isEmpty() && task == SlowTask) {
+        ++Held;
+        SlowRelease.wait_for(lock, SlowAnswer, [this] { return Released; });
+        --Held;
+    }
     const QByteArray reply = TaskReplies.contains(task)                     ? TaskReplies.value(task)
                              : path.endsWith(QStringLiteral("mailbox.php")) ? accountTask(task, body)
                                                                             : jigsawTask(task, body);

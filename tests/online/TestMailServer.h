@@ -71,6 +71,8 @@ public:
     // The news file's answer.
     void setNews(const QByteArray& body, int httpStatus = 200);
     void setBehaviour(Behaviour behaviour);
+    // Answers to this form task alone are held back as slow ones; empty for none.
+    void setSlowTask(const QString& task);
     // Ends every slow answer in progress.
     void releaseSlow();
     // How many slow answers the server is holding back right now.
@@ -115,4 +117,5 @@ private:
     QByteArray UploadReply;
     QMap<QString, QByteArray> TaskReplies;
     bool ActivateNewAccounts = false;
+    QString SlowTask;
 };
