@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -67,6 +68,15 @@ QString replacedPath(const QString& path)
 {
     const QFileInfo info(path);
     return info.isSymLink() && !info.symLinkTarget().isEmpty() ? info.symLinkTarget() : path;
+}
+
+// Flushes the file's data to the disk. A file system that cannot sync
+// (EINVAL, ENOTSUP) is no failure; an I/O error or a full disk is.
+bool syncToDisk(int handle)
+{
+    if (::fdatasync(handle) == 0)
+        return true;
+    return errno == EINVAL || errno == ENOTSUP;
 }
 
 } // namespace
@@ -167,12 +177,14 @@ bool TFileReplacement::commit(qint64 expectedBytes, QString* error)
         discard();
         return fail(error, diskFullText());
     }
-    // What the disk holds, not what the writes said.
+    // What the disk holds, not what the writes said; and on the disk before
+    // the rename, so that a crash never leaves the new name with lost bytes.
     const qint64 onDisk = File->size();
+    const bool synced = syncToDisk(File->handle());
     File->close();
     const bool closed = File->error() == QFileDevice::NoError;
     File.reset();
-    if (!closed || onDisk != expectedBytes) {
+    if (!synced || !closed || onDisk != expectedBytes) {
         QFile::remove(TemporaryPath);
         return fail(error, diskFullText());
     }
