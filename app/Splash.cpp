@@ -56,8 +56,11 @@ TSplashForm::TSplashForm(QWidget* owner)
     Image1->setPixmap(picture);
     Image1->setGeometry(ImageOffsetPixels, ImageOffsetPixels, picture.width(), picture.height());
 
-    Version = makeLabel(Panel1, "Version", 89, 98, 20, true);
-    Copyrite = makeLabel(Panel1, "Copyrite", 113, 128, 17, false);
+    const QPoint picture0(ImageOffsetPixels, ImageOffsetPixels);
+    const QPoint version = picture0 + SplashVersionAt;
+    const QPoint notice = picture0 + SplashNoticeAt;
+    Version = makeLabel(Panel1, "Version", version.x(), version.y(), 20, true);
+    Copyrite = makeLabel(Panel1, "Copyrite", notice.x(), notice.y(), 17, false);
     Comment = makeLabel(Panel1, "Comment", 145, 150, 15, false);
     Distrib = makeLabel(Panel1, "Distrib", 89, 335, 15, false);
 

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 
 class QLabel;
 class QTimer;
 class TPanel;
+
+// Where the version and the maker's first notice sit on the splash picture:
+// inside the frame the picture draws for them, after its word "version".
+inline constexpr QPoint SplashVersionAt{85, 94};
+inline constexpr QPoint SplashNoticeAt{109, 124};
 
 // The splash window: the built-in picture with the version and the maker's
 // notices, borderless and on top, centred on the screen; it closes itself

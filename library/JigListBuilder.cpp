@@ -114,15 +114,16 @@ std::vector<qsizetype> entryNameLines(const QList<QByteArray>& lines)
     return entries;
 }
 
-// "pieces oddness seed style title" with the style drawn again; a line without
-// four numbers stays as it is.
+// "pieces oddness seed style title" with the style drawn again. A line without
+// four fields stays as it is, but its entry still takes its draw, so the
+// entries after it get the styles they would get without the fault.
 QByteArray refreshedParameters(const QByteArray& line, TJigListDraw& draw)
 {
+    const TJigListNumbers n = RandomJigListEntry(draw);
+    ++draw.Counter;
     const QList<QByteArray> fields = line.split(' ');
     if (fields.size() < 4)
         return line;
-    const TJigListNumbers n = RandomJigListEntry(draw);
-    ++draw.Counter;
     const QByteArray title = fields.mid(4).join(' ');
     return fields[0] + ' ' + fields[1] + ' ' + fields[2] + ' ' + QByteArray::number(n.Style) + ' ' + title;
 }

@@ -1,6 +1,7 @@
 #include "app/dialogs/AboutBox.h"
 
 #include "BuildInfo.h"
+#include "app/Splash.h"
 #include "app/Startup.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/GameDialog.h"
@@ -22,6 +23,16 @@ void setPixelSize(QLabel* label, int pixels, bool bold = false)
     font.setPixelSize(pixels);
     font.setBold(bold);
     label->setFont(font);
+}
+
+// A label laid over the picture at a point of it (it leaves the box's column).
+void placeOnPicture(QLabel* label, QLabel* picture, QPoint at)
+{
+    label->setParent(picture);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->move(at);
+    label->adjustSize();
+    label->show();
 }
 
 } // namespace
@@ -59,6 +70,9 @@ void TAboutBox::FormCreate()
     ui->WebLab->installEventFilter(this);
     SetPlainText(ui->Copyrite, QString::fromUtf8(BuildInfo::SplashNotice1));
     setPixelSize(ui->Copyrite, TextPixels);
+    // The picture draws a frame for the version and the notice, as on the splash window.
+    placeOnPicture(ui->Version, ui->Image1, SplashVersionAt);
+    placeOnPicture(ui->Copyrite, ui->Image1, SplashNoticeAt);
     ui->Comment->clear();
     ui->Distrib->clear();
     ui->Comment->hide();
@@ -76,6 +90,9 @@ void TAboutBox::showEvent(QShowEvent* event)
 void TAboutBox::FormShow()
 {
     ApplyDialogFont(this);
+    // The labels on the picture have no layout to size them for the new font.
+    ui->Version->adjustSize();
+    ui->Copyrite->adjustSize();
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)

@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QShowEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -73,6 +75,37 @@ private:
     bool ownerDrawn;
 };
 
+// The closed style list shows its chosen item as the open list draws it,
+// glyph and all, inside the box's own frame and arrow.
+class TClosedStylePainter : public QObject {
+public:
+    TClosedStylePainter(const TChooseDlg* owner, QComboBox* combo) : QObject(combo), owner(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* combo = static_cast<QComboBox*>(watched);
+        QStylePainter canvas(combo);
+        QStyleOptionComboBox box;
+        box.initFrom(combo);
+        box.editable = false;
+        box.frame = true;
+        box.subControls = QStyle::SC_All;
+        if (combo->view()->isVisible())
+            box.state |= QStyle::State_On;
+        canvas.drawComplexControl(QStyle::CC_ComboBox, box);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, combo);
+        owner->StyleComboDrawItem(canvas, combo->currentIndex(), field, false, true);
+        return true;
+    }
+
+private:
+    const TChooseDlg* owner;
+};
+
 // A list drops down as soon as the player types into it.
 class TDropDownOnTyping : public QObject {
 public:
@@ -118,6 +151,7 @@ TChooseDlg::TChooseDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
         combo->setMaxVisibleItems(combo->count());
         combo->installEventFilter(new TDropDownOnTyping(combo));
     }
+    ui->StyleCombo->installEventFilter(new TClosedStylePainter(this, ui->StyleCombo));
     // Only the player's choice acts: showing the window sets the lists quietly.
     connect(ui->NumCombo, &QComboBox::activated, this, &TChooseDlg::NumComboChange);
     connect(ui->StyleCombo, &QComboBox::activated, this, &TChooseDlg::StyleComboChange);
@@ -269,18 +303,23 @@ void TChooseDlg::DemoBtnClick()
         MainForm->DemoClick();
 }
 
-void TChooseDlg::StyleComboDrawItem(QPainter& canvas, int index, const QRect& rect, bool selected) const
+void TChooseDlg::StyleComboDrawItem(QPainter& canvas, int index, const QRect& rect, bool selected,
+                                    bool onFace) const
 {
     const QPalette& colours = ui->StyleCombo->palette();
-    canvas.fillRect(rect, colours.color(selected ? QPalette::Highlight : QPalette::Base));
+    if (!onFace)
+        canvas.fillRect(rect, colours.color(selected ? QPalette::Highlight : QPalette::Base));
     const int side = rect.height();
     if (const QPixmap glyph = styleGlyph(index, side); !glyph.isNull())
         canvas.drawPixmap(
             QRect(rect.left() + rect.width() - glyphRightMarginPixels - side, rect.top(), side, side), glyph);
-    canvas.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    QPalette::ColorRole text = selected ? QPalette::HighlightedText : QPalette::Text;
+    if (onFace)
+        text = QPalette::ButtonText;
+    canvas.setPen(colours.color(text));
     canvas.drawText(
         QRect(rect.left() + textLeftPixels, rect.top(), rect.width() - textLeftPixels, rect.height()),
-        Qt::AlignLeft | Qt::AlignTop, ui->StyleCombo->itemText(index));
+        Qt::AlignLeft | (onFace ? Qt::AlignVCenter : Qt::AlignTop), ui->StyleCombo->itemText(index));
 }
 
 void TChooseDlg::FormDeactivate()

@@ -47,7 +47,10 @@ public:
     void MysteryChkClick();
     void DemoBtnClick();
     // One item of the style list: styles 1..6 with their glyph at the right.
-    void StyleComboDrawItem(QPainter& canvas, int index, const QRect& rect, bool selected) const;
+    // On the closed list's face (onFace) the face shows through and the text
+    // is centred in height like the other lists' texts.
+    void StyleComboDrawItem(QPainter& canvas, int index, const QRect& rect, bool selected,
+                            bool onFace = false) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

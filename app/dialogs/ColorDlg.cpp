@@ -5,6 +5,7 @@
 
 #include <QColorDialog>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -87,7 +88,18 @@ QStringList StoreCustomColors(const QStringList& lines)
 
 bool Execute(QWidget* parent, uint32_t& colour)
 {
-    LoadCustomColors(OptionsStore.CustomColors);
+    return Execute(parent, colour, OptionsStore.CustomColors);
+}
+
+bool Execute(QWidget* parent, uint32_t& colour, QStringList& customColors)
+{
+    // The toolkit keeps one set of custom colours for every colour dialog:
+    // the set in place before is put back afterwards.
+    std::array<QColor, CustomColourCount> before;
+    const int shared = std::min(QColorDialog::customCount(), CustomColourCount);
+    for (int i = 0; i < shared; ++i)
+        before[size_t(i)] = QColorDialog::customColor(i);
+    LoadCustomColors(customColors);
     bool chosen = false;
     if (answerer()) {
         chosen = answerer()(colour);
@@ -99,7 +111,9 @@ bool Execute(QWidget* parent, uint32_t& colour)
         if (chosen)
             colour = FromQColor(dialog.selectedColor());
     }
-    OptionsStore.CustomColors = StoreCustomColors(OptionsStore.CustomColors);
+    customColors = StoreCustomColors(customColors);
+    for (int i = 0; i < shared; ++i)
+        QColorDialog::setCustomColor(i, before[size_t(i)]);
     return chosen;
 }
 

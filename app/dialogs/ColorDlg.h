@@ -38,6 +38,9 @@ QStringList StoreCustomColors(const QStringList& lines);
 // chosen colour after OK, false when cancelled. The custom colours go to and
 // come from the settings store.
 bool Execute(QWidget* parent, uint32_t& colour);
+// The same with custom colours of its own (lines as the settings keep them),
+// which take the player's changes; the settings store is left alone.
+bool Execute(QWidget* parent, uint32_t& colour, QStringList& customColors);
 
 // Answers in place of the player (tests): true with a colour for OK.
 using TAnswerer = std::function<bool(uint32_t& colour)>;

@@ -64,7 +64,10 @@ void TGenerateDlg::JigListBtnClick()
     const bool chosenNow = JigListPath.isEmpty();
     if (chosenNow)
         JigListPath = runListDialog(this, QDir::currentPath() + QStringLiteral("/../jiglist.txt"));
-    if (!JigListPath.isEmpty()) {
+    if (JigListPath.isEmpty()) {
+        // No list chosen: there is no list to open.
+        ShowMessage(QString::fromLatin1(cantOpenFileText).arg(JigListPath));
+    } else {
         const QString path = JigListPath;
         const bool exists = QFileInfo(path).isFile();
         const auto okCancel = QMessageBox::Ok | QMessageBox::Cancel;

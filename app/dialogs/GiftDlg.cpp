@@ -33,6 +33,14 @@ constexpr int TermsHelpContext = 321;
 
 TGiftDlg::TFontAnswerer fontAnswerer;
 
+// The colour dialog's custom colours of a first showing ($BBGGRR), its own
+// rather than the board colour dialog's.
+constexpr const char* giftCustomColours[] = {
+    "ColorA=000000", "ColorB=000080", "ColorC=008000", "ColorD=008080", "ColorE=800000",
+    "ColorF=800080", "ColorG=808000", "ColorH=808080", "ColorI=C0C0C0", "ColorJ=0000FF",
+    "ColorK=00FF00", "ColorL=00FFFF", "ColorM=FF0000", "ColorN=FF00FF", "ColorO=FFFF00",
+    "ColorP=FFFFFF", "ColorQ=C0DCC0", "ColorR=F0CAA6", "ColorS=F0FBFF", "ColorT=A4A0A0"};
+
 TGiftAlign giftAlign(Qt::Alignment align)
 {
     if (align & Qt::AlignRight)
@@ -104,6 +112,8 @@ QToolButton* TGiftDlg::Button(const QString& name) const
 
 void TGiftDlg::FormCreate()
 {
+    for (const char* line : giftCustomColours)
+        CustomColours << QString::fromLatin1(line);
     SetHelpContext(ui->GroupBox1, Memo1HelpContext);
     SetHelpContext(ui->GroupBox2, Memo2HelpContext);
     SetHelpContext(ui->GroupBox3, MusicHelpContext);
@@ -215,7 +225,7 @@ void TGiftDlg::FontButtonClick(QPlainTextEdit* memo)
 void TGiftDlg::ColorButtonClick(QPlainTextEdit* memo)
 {
     uint32_t colour = BackColour(memo);
-    if (ColorDialog1::Execute(this, colour))
+    if (ColorDialog1::Execute(this, colour, CustomColours))
         SetMemoColour(memo, colour);
     memo->setFocus();
     StoreValues();

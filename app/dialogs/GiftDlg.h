@@ -3,6 +3,7 @@
 #include "engine/Gift.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -68,6 +69,8 @@ private:
     // The memos' background colours ($BBGGRR).
     uint32_t BackColour1 = 0x00FFFFFF;
     uint32_t BackColour2 = 0x00FFFFFF;
+    // The colour dialog's custom colours, kept from one showing to the next.
+    QStringList CustomColours;
 
     uint32_t& BackColour(QPlainTextEdit* memo);
     void SetMemoColour(QPlainTextEdit* memo, uint32_t colour);

@@ -138,6 +138,9 @@ TOptionsDlg::TOptionsDlg(TMainForm* mainForm, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("OptionsDlg"));
     buildPages();
+    // The magnifier list starts at the default ratio's item; a stored ratio
+    // that is none of its items leaves the list where it was.
+    Combo(QStringLiteral("MagCombo"))->setCurrentIndex(magIndex(DefaultNumber(SettingDef(S::LoupeRatio))));
     PrepareGameDialog(this);
     ui->PageControl1->setCurrentIndex(DisplayPage);
     connectHandlers();

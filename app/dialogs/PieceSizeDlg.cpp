@@ -53,6 +53,19 @@ void repaintBoard()
         MainForm->invalidateRect(QStringLiteral("PaintBox1"), QRect());
 }
 
+TPieceSizeDlg::TRescaler& rescaler()
+{
+    static TPieceSizeDlg::TRescaler instance;
+    return instance;
+}
+
+TJigResult rescale(int32_t scale)
+{
+    if (rescaler())
+        return rescaler()(scale);
+    return JigsawObj->Rescale(scale, MainForm->OpenJigsawPath);
+}
+
 } // namespace
 
 TPieceSizeDlg::TPieceSizeDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TPieceSizeDlg>())
@@ -213,13 +226,13 @@ void TPieceSizeDlg::ApplyBtnClick()
 {
     if (JigsawObj && MainForm) {
         JigsawObj->SetShapeOptions(ui->ScrollOdd->value(), GetStyle(), ui->ScrollFun->value());
-        const TJigResult result = JigsawObj->Rescale(ChosenScale(), MainForm->OpenJigsawPath);
+        const TJigResult result = rescale(ChosenScale());
         repaintBoard();
         if (!result) {
             // The game is whole again at the size it had before the box opens.
             MessageDlg(result.message(), QMessageBox::Critical, QMessageBox::Ok);
             if (result.message() == TJigsaw::PieceSizeMemoryMessage) {
-                const TJigResult back = JigsawObj->Rescale(unscaledPercent, MainForm->OpenJigsawPath);
+                const TJigResult back = rescale(unscaledPercent);
                 repaintBoard();
                 if (!back)
                     MessageDlg(back.message(), QMessageBox::Critical, QMessageBox::Ok);
@@ -227,6 +240,11 @@ void TPieceSizeDlg::ApplyBtnClick()
         }
     }
     Changed = false;
+}
+
+void TPieceSizeDlg::SetRescaler(TRescaler rescaler_)
+{
+    rescaler() = std::move(rescaler_);
 }
 
 void TPieceSizeDlg::OKBtnClick()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/JigResult.h"
+
 #include <QDialog>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -53,6 +56,11 @@ public:
     void ApplyBtnClick();
     void OKBtnClick();
     void CancelBtnClick();
+
+    // Rescales the jigsaw in play, with the board's result; a test stands in
+    // for the board to run out of memory. An empty one brings the board back.
+    using TRescaler = std::function<TJigResult(int32_t scale)>;
+    static void SetRescaler(TRescaler rescaler);
 
 protected:
     void showEvent(QShowEvent* event) override;

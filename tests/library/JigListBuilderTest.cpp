@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 TEST(JigListBuilder, ThirteenPicturesGiveSeedsInOrderAndOneSpecialStyleABlock)
 {
     QTemporaryDir dir;
@@ -87,6 +90,47 @@ TEST(JigListBuilder, RefreshDrawsTheStylesAgainAndKeepsTheRest)
     EXPECT_TRUE(lines[10].startsWith("120 3 9 ")) << lines[10].toStdString();
     EXPECT_TRUE(lines[10].endsWith(" Three words here\r"));
     EXPECT_EQ(lines[13], "");
+}
+
+TEST(JigListBuilder, AShortParameterLineStillTakesItsDrawSoLaterStylesStay)
+{
+    // Twenty entries; the third and the eleventh have fewer than four fields.
+    const int entries = 20;
+    const std::map<int, QByteArray> shortLines{{2, "250 5 $00000002"}, {10, ""}};
+    QByteArray list;
+    for (int i = 0; i < entries; ++i) {
+        const auto found = shortLines.find(i);
+        const QByteArray parameters =
+            found != shortLines.end() ? found->second : QByteArray("300 7 $00000001 1 Pic");
+        list += QByteArray("pic") + QByteArray::number(i) + "\r\n";
+        list += parameters + "\r\nDescription\r\n#\r\n";
+    }
+    for (const uint32_t seed : {3u, 4242u, 900001u}) {
+        SCOPED_TRACE(seed);
+        // Entry i gets the i-th draw of the generator.
+        RandSeed = seed;
+        TJigListDraw expectedDraw;
+        std::vector<int32_t> expected;
+        for (int i = 0; i < entries; ++i) {
+            expected.push_back(RandomJigListEntry(expectedDraw).Style);
+            ++expectedDraw.Counter;
+        }
+        RandSeed = seed;
+        TJigListDraw draw;
+        const QList<QByteArray> lines = RefreshJigListText(list, draw).split('\n');
+        EXPECT_EQ(draw.Counter, entries);
+        for (int i = 0; i < entries; ++i) {
+            const QByteArray parameters = lines[4 * i + 1].chopped(1);
+            if (const auto found = shortLines.find(i); found != shortLines.end()) {
+                EXPECT_EQ(parameters, found->second); // kept as it was
+                continue;
+            }
+            const QList<QByteArray> fields = parameters.split(' ');
+            ASSERT_EQ(fields.size(), 5) << i;
+            EXPECT_EQ(fields[3].toInt(), expected[size_t(i)]) << i;
+            EXPECT_EQ(fields[4], "Pic");
+        }
+    }
 }
 
 namespace {

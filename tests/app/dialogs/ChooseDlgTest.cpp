@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -195,7 +196,72 @@ TEST_F(ChooseOptions, OnlyThePieceStylesHaveAPictureInTheStyleList)
         EXPECT_GT(glyphPixels(style), 20) << style;
 }
 
+TEST_F(ChooseOptions, TheClosedStyleListShowsTheChosenStylesPicture)
+{
+    ChooseDlg->show();
+    QComboBox* styles = ChooseDlg->StyleCombo();
+    QStyleOptionComboBox box;
+    box.initFrom(styles);
+    box.subControls = QStyle::SC_All;
+    const QRect field =
+        styles->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, styles);
+    // Where the open list draws an item's picture: a square at its right end.
+    const QRect glyphSquare(field.right() + 1 - 4 - field.height(), field.top(), field.height(),
+                            field.height());
+    const auto closed = [&](int index) {
+        styles->setCurrentIndex(index);
+        return styles->grab().toImage();
+    };
+    const QImage plain = closed(0);
+    const auto glyphPixels = [&](int index) {
+        const QImage image = closed(index);
+        int count = 0;
+        for (int y = glyphSquare.top(); y <= glyphSquare.bottom(); ++y)
+            for (int x = glyphSquare.left(); x <= glyphSquare.right(); ++x)
+                count += image.pixel(x, y) != plain.pixel(x, y);
+        return count;
+    };
+    EXPECT_EQ(glyphPixels(7), 0);
+    for (int style = 1; style <= 6; ++style)
+        EXPECT_GT(glyphPixels(style), 20) << style;
+    // The chosen item's text is there too.
+    EXPECT_NE(closed(3), plain);
+}
+
 // --- The custom picture size
+
+TEST_F(ChooseOptions, ACancelledCustomSizePutsTheListAndThePlayingAreaBack)
+{
+    ChooseDlg->show();
+    QComboBox* sizes = ChooseDlg->SizeCombo();
+    const struct {
+        const char* what;
+        bool originalTicked;
+    } cases[] = {{"cancelled", false}, {"original image ticked, then cancelled", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CustomScaleDlg->SetScaleOrig(false);
+        answerDialogs([&](QDialog& dialog) {
+            auto& scale = static_cast<TCustomScaleDlg&>(dialog);
+            if (c.originalTicked) {
+                scale.ScaleOrig()->click();
+                EXPECT_TRUE(JigsawObj->FileDialogValues.ScaleOrig);
+            }
+            dialog.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+            return dialog.result();
+        });
+        // The player picks "Custom..." in the list.
+        sizes->setCurrentIndex(2);
+        sizes->setCurrentIndex(TChooseDlg::CustomItem);
+        emit sizes->activated(TChooseDlg::CustomItem);
+        EXPECT_EQ(tag("PrefScale"), 0);
+        EXPECT_EQ(sizes->currentIndex(), 0);
+        EXPECT_EQ(sizes->currentText(), QStringLiteral("Default"));
+        EXPECT_TRUE(CustomScaleDlg->ScaleArea()->isChecked());
+        EXPECT_FALSE(CustomScaleDlg->ScaleOrig()->isChecked());
+        EXPECT_FALSE(JigsawObj->FileDialogValues.ScaleOrig);
+    }
+}
 
 TEST_F(ChooseOptions, TheCustomSizeOfThePlayingAreaEndsAt120PercentAndWarnsFrom100)
 {

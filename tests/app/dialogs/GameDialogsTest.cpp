@@ -4,6 +4,7 @@
 #include "common/ScopedEnv.h"
 #include "common/UrlCatcher.h"
 
+#include "app/Startup.h"
 #include "app/dialogs/AboutBox.h"
 #include "app/dialogs/AboutJigDlg.h"
 #include "app/dialogs/CongratsDlg.h"
@@ -459,6 +460,40 @@ TEST_F(GameDialogs, TheAboutBoxShowsTheVersionAndOpensOnlyTheHttpsSite)
         EXPECT_EQ(TAboutBox::OpenWebSite(QString::fromLatin1(h.host)), h.opens) << h.host;
         EXPECT_EQ(browser.opened.size(), h.opens ? 1 : 0) << h.host;
     }
+}
+
+TEST_F(GameDialogs, TheAboutBoxWritesItsVersionAndNoticeIntoThePicturesFrame)
+{
+    Startup = std::make_unique<TStartup>();
+    TAboutBox box;
+    box.show();
+    QCoreApplication::processEvents();
+    const QLabel* picture = box.Label(QStringLiteral("Image1"));
+    const QPoint pictureAt = picture->mapTo(&box, QPoint(0, 0));
+    // The inside of the frame the picture draws below its title.
+    const QRect frame(13, 93, 454, 82);
+    const QImage shot = box.grab().toImage();
+    const QImage bare = picture->pixmap().toImage().convertToFormat(shot.format());
+    for (const char* name : {"Version", "Copyrite"}) {
+        SCOPED_TRACE(name);
+        const QLabel* label = box.Label(QString::fromLatin1(name));
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_FALSE(label->text().isEmpty());
+        const QRect onPicture(label->mapTo(&box, QPoint(0, 0)) - pictureAt, label->size());
+        EXPECT_TRUE(frame.contains(onPicture)) << onPicture.x() << "," << onPicture.y();
+        // Written there: the box shows other pixels than the bare picture.
+        int written = 0;
+        for (int y = onPicture.top(); y <= onPicture.bottom(); ++y)
+            for (int x = onPicture.left(); x <= onPicture.right(); ++x)
+                written += shot.pixel(pictureAt + QPoint(x, y)) != bare.pixel(x, y);
+        EXPECT_GT(written, 50);
+    }
+    EXPECT_EQ(box.Label(QStringLiteral("Version"))->text(), QStringLiteral("7.41"));
+    // Under the picture only the web site's line and link follow.
+    EXPECT_GT(box.Label(QStringLiteral("Label1"))->mapTo(&box, QPoint(0, 0)).y(),
+              pictureAt.y() + picture->height() - 1);
+    box.close();
+    Startup.reset();
 }
 
 TEST_F(GameDialogs, AboutThisJigsawShowsItsDetailsAsWritten)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -169,6 +172,44 @@ TEST_F(GiftDialog, ButtonsSetFontColourAndAlignment)
     EXPECT_EQ(values.Ending.BackColour, 0x0000FFu);
     EXPECT_EQ(values.Ending.Align, gaRight);
     EXPECT_TRUE(dialog.Button(QStringLiteral("AlignButtonR2"))->isChecked());
+}
+
+TEST_F(GiftDialog, TheColourDialogHasCustomColoursOfItsOwn)
+{
+    OptionsStore.CustomColors = ColorDialog1::DefaultCustomColors();
+    const QStringList boardColours = OptionsStore.CustomColors;
+    // The first sixteen of the gift's twenty custom colours ($BBGGRR), which the dialog shows.
+    const uint32_t giftColours[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
+                                    0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                    0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    std::vector<QColor> seen;
+    ColorDialog1::SetAnswerer([&](uint32_t& colour) {
+        seen.clear();
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            seen.push_back(QColorDialog::customColor(i));
+        // The player makes a custom colour of their own and takes it.
+        QColorDialog::setCustomColor(0, QColor(1, 2, 3));
+        colour = 0x030201;
+        return true;
+    });
+    TGiftDlg dialog;
+    dialog.Button(QStringLiteral("ColorButton1"))->click();
+    ASSERT_EQ(seen.size(), std::size(giftColours));
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], ColorDialog1::ToQColor(giftColours[i])) << i;
+    EXPECT_EQ(dialog.Values().Intro.BackColour, 0x030201u);
+    // The board's custom colours, which "Config.ini" keeps, are left alone...
+    EXPECT_EQ(OptionsStore.CustomColors, boardColours);
+    uint32_t colour = 0;
+    ASSERT_TRUE(ColorDialog1::Execute(nullptr, colour));
+    EXPECT_EQ(seen[1], ColorDialog1::ToQColor(0x808080)); // the board's second custom colour
+    EXPECT_EQ(OptionsStore.CustomColors.first(), QStringLiteral("ColorA=030201"));
+    OptionsStore.CustomColors = boardColours;
+    // ...and the gift's own change is there at its next showing.
+    dialog.Button(QStringLiteral("ColorButton2"))->click();
+    EXPECT_EQ(seen[0], QColor(1, 2, 3));
+    EXPECT_EQ(seen[1], ColorDialog1::ToQColor(0x000080));
+    EXPECT_EQ(OptionsStore.CustomColors, boardColours);
 }
 
 TEST_F(GiftDialog, MessagesHoldAtMost1024Characters)

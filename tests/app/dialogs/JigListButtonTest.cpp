@@ -157,12 +157,14 @@ TEST_F(JigListButton, AChosenListIsMadeOrNamedWhenThereIsNone)
     }
 }
 
-TEST_F(JigListButton, NoListChosenDoesNothingButClose)
+TEST_F(JigListButton, NoListChosenSaysThereIsNoneAndCloses)
 {
     chosen.clear();
     pressList({});
-    EXPECT_TRUE(messages.isEmpty());
+    // The open dialog cancelled: no list, so its (empty) name cannot be opened.
+    EXPECT_EQ(messages, QStringList({QStringLiteral("Can't open file ")}));
     EXPECT_TRUE(JigListPath.isEmpty());
+    EXPECT_FALSE(QFile::exists(list()));
 }
 
 TEST_F(JigListButton, MergingTheDatabaseRightAfterChoosingTheList)

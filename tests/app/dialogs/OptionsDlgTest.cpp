@@ -1,6 +1,7 @@
 // The preferences dialog: its pages and controls, the settings store behind
 // every control, Save and Cancel, and the pages' own commands.
 #include "MainFormFixture.h"
+#include "PlayingFormFixture.h"
 #include "common/FakeSoundDevice.h"
 
 #include "app/dialogs/ColorDlg.h"
@@ -352,6 +353,90 @@ TEST_F(OptionsDlgTest, BoardColourAndDisplayDefaultsTakeEffectAtOnce)
     // The board colour is not a snapshot value: Cancel keeps it.
     cancel();
     EXPECT_EQ(JigConfig.BackColor, 0x203040u);
+}
+
+TEST_F(OptionsDlgTest, StretchIsEnabledOnlyWithZoomAtTheEnd)
+{
+    const struct {
+        bool zoomDone;
+        bool stretchEnabled;
+    } cases[] = {{false, false}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoomDone);
+        // As stored when the dialog opens, and as clicked while it is open.
+        OptionsStore.SetBool(S::ZoomDone, c.zoomDone);
+        open();
+        EXPECT_EQ(dlg->Control(QStringLiteral("ZoomStretch"))->isEnabled(), c.stretchEnabled);
+        check("ZoomDone")->click();
+        EXPECT_EQ(dlg->Control(QStringLiteral("ZoomStretch"))->isEnabled(), !c.stretchEnabled);
+        check("ZoomDone")->click();
+        EXPECT_EQ(dlg->Control(QStringLiteral("ZoomStretch"))->isEnabled(), c.stretchEnabled);
+        dlg->reject();
+    }
+}
+
+// The magnifier list on a settings file whose ratio is none of its items.
+class MagnifierRatio : public MainFormTest {};
+
+TEST_F(MagnifierRatio, ARatioOfNoneOfTheItemsShowsTheListsChoiceEverywhere)
+{
+    // The window opens "Config.ini" when it is made: made again on this one.
+    form.reset();
+    {
+        QFile config(UserDataFolder() + QStringLiteral("Config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[Options]\r\nLoupeRatio=250\r\n");
+    }
+    form = std::make_unique<TMainForm>();
+    showWithEmptyLibrary();
+    ASSERT_TRUE(OptionsDlg && LoupeForm);
+    EXPECT_EQ(form->LoupeRatio, 250);
+    auto* magnifier = OptionsDlg->Combo(QStringLiteral("MagCombo"));
+    // The list starts at "2 x", as the loupe's caption says.
+    EXPECT_EQ(LoupeForm->windowTitle(), "Loupe: 2 x");
+    OptionsDlg->show();
+    EXPECT_EQ(magnifier->currentText(), "2 x");
+    EXPECT_EQ(form->LoupeRatio, 250);
+    magnifier->setCurrentIndex(2);
+    EXPECT_EQ(form->LoupeRatio, 300);
+    EXPECT_EQ(LoupeForm->windowTitle(), "Loupe: 3 x");
+    OptionsDlg->reject();
+    // Another odd ratio keeps the last choice.
+    form->LoupeRatio = 250;
+    OptionsDlg->show();
+    EXPECT_EQ(magnifier->currentText(), "3 x");
+    EXPECT_EQ(form->LoupeRatio, 250);
+    OptionsDlg->reject();
+}
+
+// The board colour each method of "How color changes" gives a jigsaw in play.
+class PlayingOptions : public PlayingFormTest {};
+
+TEST_F(PlayingOptions, EachBoardColourMethodGivesItsOwnColour)
+{
+    CreateStartupForms(form.get());
+    openJigsaw();
+    ASSERT_TRUE(OptionsDlg);
+    TJigsaw& jigsaw = *JigsawObj;
+    JigPlayRecord.BoardColour = 0x102030;
+    const uint32_t matching = jigsaw.ContrastColor(false);
+    const uint32_t contrasting = jigsaw.ContrastColor(true);
+    ASSERT_NE(matching, contrasting);
+    ASSERT_NE(matching, 0x102030u);
+    ASSERT_NE(contrasting, 0x102030u);
+    OptionsStore.SetBool(S::BKGJigsaw, true);
+    OptionsDlg->show();
+    const struct {
+        int method;
+        uint32_t colour;
+    } cases[] = {{1, matching}, {2, contrasting}, {0, 0x102030u}, {2, contrasting}, {1, matching}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        OptionsDlg->RadioGroup(QStringLiteral("BKGMethod"))->Item(c.method)->click();
+        EXPECT_EQ(OptionsDlg->BackgroundColor(), c.colour);
+        EXPECT_EQ(JigConfig.BackColor, c.colour);
+    }
+    OptionsDlg->reject();
 }
 
 // The board's copy of the tray preferences starts from the settings file.

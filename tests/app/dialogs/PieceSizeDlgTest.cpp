@@ -6,6 +6,7 @@
 #include "app/dialogs/PieceSizeDlg.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/ModalRun.h"
+#include "app/widgets/MsgBox.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -15,7 +16,11 @@ namespace {
 
 class PieceSizeDialog : public PlayingFormTest {
 protected:
-    ~PieceSizeDialog() override { SetModalRunner({}); }
+    ~PieceSizeDialog() override
+    {
+        SetModalRunner({});
+        TPieceSizeDlg::SetRescaler({});
+    }
 
     void openWithDialogs()
     {
@@ -144,6 +149,62 @@ TEST_F(PieceSizeDialog, TheDialogWaitsWhileTheBoardIsBusy)
     EXPECT_EQ(opened, 0);
     trigger("PieceSize1");
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(PieceSizeDialog, ApplyKeepsOddnessAndFunPiecesApart)
+{
+    openWithDialogs();
+    const struct {
+        int oddness;
+        int fun;
+    } cases[] = {{3, 7}, {10, 0}, {0, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oddness);
+        runCommand([&](TPieceSizeDlg& dialog) {
+            bar("ScrollOdd")->setValue(c.oddness);
+            bar("ScrollFun")->setValue(c.fun);
+            dialog.ApplyBtnClick();
+            dialog.close();
+        });
+        EXPECT_EQ(JigHeader.Irregularity, c.oddness);
+        EXPECT_EQ(JigHeader.FunAmount, c.fun);
+    }
+}
+
+TEST_F(PieceSizeDialog, ApplyOutOfMemorySaysSoAndGoesBackToFullScale)
+{
+    openWithDialogs();
+    std::vector<int32_t> asked;
+    bool memoryLeft = true;
+    // The board runs out of memory for any size but 100 % once memoryLeft is off.
+    TPieceSizeDlg::SetRescaler([&](int32_t scale) {
+        asked.push_back(scale);
+        if (!memoryLeft && scale != unscaledPercent)
+            return TJigResult::failure(TJigsaw::PieceSizeMemoryMessage);
+        return JigsawObj->Rescale(scale, form->OpenJigsawPath);
+    });
+    QMessageBox::StandardButtons buttons;
+    SetMessageAnswerer([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons shown) {
+        messages << text;
+        buttons = shown;
+        return QMessageBox::Ok;
+    });
+    runCommand([&](TPieceSizeDlg& dialog) {
+        bar("ScrollScale")->setValue(30);
+        dialog.ApplyBtnClick();
+        EXPECT_EQ(JigHeader.Scale, 150);
+        memoryLeft = false;
+        bar("ScrollScale")->setValue(40);
+        dialog.ApplyBtnClick();
+        EXPECT_FALSE(dialog.Changed);
+        dialog.close();
+    });
+    EXPECT_EQ(asked, (std::vector<int32_t>{150, 200, 100}));
+    EXPECT_EQ(messages, QStringList({TJigsaw::PieceSizeMemoryMessage}));
+    EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(JigHeader.Scale, 100);
+    EXPECT_EQ(JigsawObj->Picture.width(), int(JigHeader.PicWidth));
+    EXPECT_EQ(JigsawObj->Pieces.size(), size_t(JigHeader.PieceCount));
 }
 
 TEST_F(PieceSizeDialog, UndoTakesBackWhatTheDialogApplied)
