@@ -149,12 +149,16 @@ protected:
         return all;
     }
 
-    // The pieces where the given places put them, and the whole board drawn again.
+    // The pieces where the given places put them, and the whole board drawn
+    // again. They are moved as the game moves them, so that the board's
+    // piece index hears of it: a new game's scatter is seeded from the
+    // clock, and an index still holding earlier places (the scatter's, or
+    // the jigsaw's opened before) may leave pieces out of the redraw.
     QByteArray boardWithPiecesAt(const std::vector<TPoint>& places)
     {
         for (size_t k = 0; k < jigsaw.Pieces.size(); ++k) {
-            jigsaw.Pieces[k]->X = places[k].X;
-            jigsaw.Pieces[k]->Y = places[k].Y;
+            TFormPiece& piece = *jigsaw.Pieces[k];
+            piece.OffsetBy(places[k].X - piece.X, places[k].Y - piece.Y);
         }
         jigsaw.RedrawRect(BoardBitmap->GetClientRect());
         return boardHash();

@@ -4,6 +4,7 @@
 #include "engine/Gift.h"
 #include "BoardFixture.h"
 #include "common/PackedField.h"
+#include "common/SpecialFiles.h"
 #include "core/UtilFiles.h"
 #include "engine/CustPiece.h"
 #include "engine/JigFileReader.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -188,12 +190,18 @@ TEST_F(GiftFile, AttachmentsLieWhereTheTrailerSays)
     mid += QByteArray(30, '\x22');
     QByteArray mp3("ID3\x03", 4);
     mp3 += QByteArray(50, '\x33');
+    // Exactly as large as a gift's sound may be.
+    QByteArray capWav = wav;
+    capWav.resize(giftSoundMaxBytes, '\x44');
     struct Case {
         const char* name;
         QByteArray bytes;
         const char* ext;
     };
-    const Case cases[] = {{"tune.wav", wav, ".wav"}, {"tune.MID", mid, ".MID"}, {"tune.mp3", mp3, ".mp3"}};
+    const Case cases[] = {{"tune.wav", wav, ".wav"},
+                          {"tune.MID", mid, ".MID"},
+                          {"tune.mp3", mp3, ".mp3"},
+                          {"at the cap.wav", capWav, ".wav"}};
     QImage skin(64, 48, QImage::Format_ARGB32);
     skin.fill(Qt::magenta);
     const QString skinPath = folder.filePath(QStringLiteral("skin.png"));
@@ -282,10 +290,16 @@ TEST(GiftRecords, FontRecords)
     pixels.setStrikeOut(true);
     QFont fixed(QStringLiteral("DejaVu Sans Mono"), 9);
     fixed.setFixedPitch(true);
+    QFont italic(QStringLiteral("DejaVu Serif"), 12);
+    italic.setItalic(true);
+    QFont underlined(QStringLiteral("DejaVu Serif"), 12);
+    underlined.setUnderline(true);
     const Case cases[] = {
         {"12 points bold", bold, 0x0000FF, 0xFFF0, 0, 1},
         {"20 pixels, italic, underlined, struck out", pixels, 0x123456, 0xFFEC, 0, 14},
         {"9 points fixed pitch", fixed, 0, 0xFFF4, 2, 0},
+        {"italic only", italic, 0, 0xFFF0, 0, 2},
+        {"underlined only", underlined, 0, 0xFFF0, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,9 +321,12 @@ TEST(GiftRecords, ColourTexts)
     const struct {
         uint32_t colour;
         const char* text;
-    } cases[] = {{0x000000, "clBlack"},   {0x0000FF, "clRed"},       {0xFF0000, "clBlue"},
-                 {0x00FFFF, "clYellow"},  {0xC0C0C0, "clSilver"},    {0xFFFFFF, "clWhite"},
-                 {0x123456, "$00123456"}, {0x80000005, "$80000005"}, {0xA4A0A0, "$00A4A0A0"}};
+    } cases[] = {
+        {0x000000, "clBlack"},   {0x0000FF, "clRed"},       {0xFF0000, "clBlue"},   {0x00FFFF, "clYellow"},
+        {0xFFFF00, "clAqua"},    {0x000080, "clMaroon"},    {0x800000, "clNavy"},   {0x008080, "clOlive"},
+        {0x808000, "clTeal"},    {0x008000, "clGreen"},     {0x00FF00, "clLime"},   {0x800080, "clPurple"},
+        {0xFF00FF, "clFuchsia"}, {0x808080, "clGray"},      {0xC0C0C0, "clSilver"}, {0xFFFFFF, "clWhite"},
+        {0x123456, "$00123456"}, {0x80000005, "$80000005"}, {0xA4A0A0, "$00A4A0A0"}};
     for (const auto& c : cases)
         EXPECT_EQ(GiftColourText(c.colour), QString::fromLatin1(c.text)) << c.text;
 }
@@ -353,6 +370,9 @@ TEST_F(GiftFile, RefusesAttachmentsThatAreNotWhatTheySay)
     // A device behind a name that looks like a sound.
     const QString deviceWav = folder.filePath(QStringLiteral("device.wav"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), deviceWav));
+    // Opening a pipe would wait for a writer for ever.
+    const QString pipeWav = folder.filePath(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeWav).constData(), 0600), 0);
     const QString textPng = folder.filePath(QStringLiteral("skin.png"));
     ASSERT_TRUE(writeBytes(textPng, "not a picture"));
     struct Case {
@@ -364,6 +384,7 @@ TEST_F(GiftFile, RefusesAttachmentsThatAreNotWhatTheySay)
     const Case cases[] = {
         {"a folder", folderWav, {}, folderWav},
         {"a device", deviceWav, {}, deviceWav},
+        {"a named pipe", pipeWav, {}, pipeWav},
         {"a text file named .wav", textWav, {}, textWav},
         {"a file over the cap", bigWav, {}, bigWav},
         {"a missing file",
@@ -380,7 +401,9 @@ TEST_F(GiftFile, RefusesAttachmentsThatAreNotWhatTheySay)
         SCOPED_TRACE(c.name);
         jigsaw.GiftValues.MusicFile = c.music;
         jigsaw.GiftValues.SkinFile = c.skin;
+        PipeReaderWatch pipe(pipeWav);
         const TJigResult result = jigsaw.WriteGift(jigsawPath, viewerPath, giftPath);
+        EXPECT_FALSE(pipe.readerOpened()) << "the pipe was opened";
         EXPECT_FALSE(result);
         EXPECT_TRUE(result.message().contains(c.named)) << result.message().toStdString();
         EXPECT_EQ(fileBytes(giftPath), good);

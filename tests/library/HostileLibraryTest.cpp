@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -24,6 +25,11 @@ const QString bar = QString(QChar(layoutSeparator));
 QString foldersIni()
 {
     return UserDataFolder() + QLatin1String(foldersLayoutName);
+}
+
+QString nodesIni()
+{
+    return UserDataFolder() + QLatin1String(nodesLayoutName);
 }
 
 // A folder line of "Folders.ini" with the window's stored size.
@@ -186,12 +192,34 @@ TEST_F(HostileLibrary, OddLibraryEntries)
              EXPECT_NE(folder("Birds")->Width, 444);
              EXPECT_NE(folder("Birds")->Width, 555);
          }},
+        {"a jigsaw whose file name has a line break cannot take over another jigsaw's place",
+         [&] { writeJigsaw("x\nreal.jsm", "Intruder"); },
+         [&] {
+             const auto node = [](const QString& name) {
+                 return JigFolders->Root()->FindNodeByFileName(name);
+             };
+             ASSERT_NE(node("x\nreal.jsm"), nullptr);
+             node("real.jsm")->SetPosition(100, 120);
+             node("x\nreal.jsm")->SetPosition(400, 300);
+             ASSERT_TRUE(library().SaveLayout());
+             const QStringList lines =
+                 QString::fromUtf8(readFile(nodesIni())).split('\n', Qt::SkipEmptyParts);
+             const auto own = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+                 return line.startsWith("real.jsm" + bar);
+             });
+             EXPECT_EQ(own, 1) << lines.join(" | ").toStdString();
+             ReloadLibraryForTest();
+             library().LoadLayout();
+             EXPECT_EQ(node("real.jsm")->Left, 100);
+             EXPECT_EQ(node("real.jsm")->Top, 120);
+         }},
     };
     for (const TCase& c : cases) {
         FreeLibrary();
         QDir(JigsawsFolder()).removeRecursively();
         QDir().mkpath(JigsawsFolder());
         QFile::remove(foldersIni());
+        QFile::remove(nodesIni());
         writeJigsaw(QStringLiteral("real.jsm"), QStringLiteral("Real"));
         c.make();
         const PeakMemoryRise memory;

@@ -1,5 +1,7 @@
 #include "online/Buddies.h"
 
+#include "common/SpecialFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -71,4 +73,21 @@ TEST(Buddies, StrayCarriageReturnsNeverShiftFromLoadToLoad)
         ASSERT_TRUE(buddies.Save(path));
     }
     EXPECT_EQ(first, QStringList({"ann" + bars + "Ann", "jo" + bars + "Jo"}));
+}
+
+// A buddy list that is no file reads as empty at once: a named pipe would
+// keep its reader waiting for a writer, a device would never end.
+TEST(Buddies, AListThatIsNoFileReadsAsEmpty)
+{
+    QTemporaryDir dir;
+    const std::vector<TNotAFile> cases = MakeNotAFiles(dir.path(), QStringLiteral("Buddies.ini"));
+    for (const TNotAFile& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TBuddies buddies;
+        buddies.AddBuddy(QStringLiteral("old"), QStringLiteral("Old"));
+        PipeReaderWatch watch(cases.front().path);
+        buddies.Load(c.path);
+        EXPECT_FALSE(watch.readerOpened()) << "the pipe was opened";
+        EXPECT_TRUE(buddies.Lines().isEmpty());
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void writeVersionFile(const QByteArray& text)
@@ -214,6 +216,39 @@ TEST(WebUpdateReadIds, SettingsValueKeepsTheNewestIds)
     EXPECT_EQ(kept.front(), QString::number(300));
     EXPECT_EQ(kept.back(), ids.back());
     EXPECT_EQ(TWebUpdate::BoundReadIds(QStringLiteral("1,2")), u"1,2");
+}
+
+// Ids added to a full list push out exactly as many of the oldest, whichever
+// way the control messages are acted on.
+TEST_F(WebUpdateFile, ActedOnControlMessagesPushOutTheOldestReadIds)
+{
+    const QByteArray controls = "MsgId:-1;MsgChk:1;Title:Other;Body:x\n"
+                                "MsgId:-2;MsgChk:1;Title:Other;Body:x\n";
+    writeVersionFile(versionFile("7.41", "7.41", controls));
+    QStringList full;
+    for (int i = 1; i <= TWebUpdate::MaxReadIds; ++i)
+        full << QString::number(i);
+    struct Case {
+        const char* name;
+        std::function<void(TWebUpdate&)> act;
+    };
+    const Case cases[] = {
+        {"counting the file", [](TWebUpdate& web) { web.CountUnread(); }},
+        {"asking for each message",
+         [&controls](TWebUpdate& web) {
+             for (const QByteArray& line : controls.split('\n'))
+                 web.MessageApplies(QString::fromLatin1(line));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        news.IdsRead = full.join(u',');
+        c.act(news);
+        const QStringList kept = news.IdsRead.split(u',');
+        ASSERT_EQ(kept.size(), TWebUpdate::MaxReadIds);
+        EXPECT_EQ(kept.front(), u"3");
+        EXPECT_EQ(kept.mid(kept.size() - 3), (QStringList{full.back(), "-1", "-2"}));
+    }
 }
 
 TEST_F(WebUpdateFile, ACountAskedToStopEndsWithoutReadingOn)

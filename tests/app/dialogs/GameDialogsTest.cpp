@@ -237,7 +237,9 @@ TEST_F(GameDialogs, ALimitNotAfterThePlayTimeAsksForAnother)
         dialog.ElapsedSeconds = 600;
         dialog.LimitSeconds = c.limit;
         dialog.show();
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKBtn"));
+        ASSERT_NE(ok, nullptr) << "the dialog has no OK button";
+        QTest::mouseClick(ok, Qt::LeftButton);
         EXPECT_EQ(!asked.isEmpty(), c.asked);
         if (c.asked) {
             EXPECT_EQ(asked.first(), "That time has already expired. Would you like to set another?");

@@ -13,6 +13,7 @@
 #include "engine/Move.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -293,6 +294,76 @@ TEST_F(PictureWindowsTest, TheZoomCoversTheNearestMonitorUntilAClickOrAKey)
     EXPECT_EQ(ZoomForm, nullptr);
 }
 
+// Stretched, the picture fills the monitor in its proportions (a margin under
+// a tenth of the monitor filled too); else it shows at its own size in the
+// middle. The choice holds from one zoom to the next, both ways.
+TEST_F(PictureWindowsTest, StretchDecidesTheSizeOfTheZoomedPicture)
+{
+    openJigsaw();
+    form->setWindowState(Qt::WindowNoState);
+    form->setGeometry(100, 100, 600, 400); // on the 800 x 800 main monitor
+    QCoreApplication::processEvents();
+    ASSERT_EQ(JigsawObj->Picture.size(), QSize(240, 180));
+    const struct {
+        const char* name;
+        bool stretch;
+        QRect place;
+    } cases[] = {
+        {"stretched", true, QRect(0, 100, 800, 600)},
+        {"at its own size", false, QRect(280, 310, 240, 180)},
+        {"stretched again", true, QRect(0, 100, 800, 600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionsStore.SetBool(TSetting::ZoomStretch, c.stretch);
+        QImage shown;
+        zoom([&](TZoomForm& window) {
+            shown = window.grab().toImage();
+            window.close();
+        });
+        ASSERT_EQ(shown.size(), QSize(800, 800));
+        const QRect& r = c.place;
+        const QPoint centre = r.center();
+        // The picture has no black pixel; what lies around it is black.
+        for (const QPoint p : {QPoint(r.left() + 2, centre.y()), QPoint(r.right() - 2, centre.y()),
+                               QPoint(centre.x(), r.top() + 2), QPoint(centre.x(), r.bottom() - 2)}) {
+            EXPECT_NE(qGray(shown.pixel(p)), 0) << p.x() << "," << p.y();
+        }
+        for (const QPoint p : {QPoint(r.left() - 3, centre.y()), QPoint(r.right() + 3, centre.y()),
+                               QPoint(centre.x(), r.top() - 3), QPoint(centre.x(), r.bottom() + 3)}) {
+            if (shown.rect().contains(p)) {
+                EXPECT_EQ(shown.pixel(p) & 0xFFFFFFu, 0u) << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
+// Only a fresh key press closes the zoom: the zoom's own short-cut, still
+// held when the window comes, repeats without closing it.
+TEST_F(PictureWindowsTest, AKeyRepeatLeavesTheZoomOpen)
+{
+    openJigsaw();
+    const struct {
+        const char* name;
+        bool autoRepeat;
+        bool closes;
+    } cases[] = {{"a repeat of a held key", true, false}, {"a fresh press", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool openAfterKey = false;
+        zoom([&](TZoomForm& window) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier, QString(), c.autoRepeat);
+            QCoreApplication::sendEvent(&window, &key);
+            QCoreApplication::processEvents();
+            openAfterKey = ZoomForm == &window && window.isVisible();
+            if (openAfterKey)
+                window.close();
+        });
+        EXPECT_EQ(openAfterKey, !c.closes);
+        EXPECT_EQ(ZoomForm, nullptr);
+    }
+}
+
 // The zoom reads and decodes the picture once per showing: later paints draw
 // what was read, even with the file gone; the next showing reads it again.
 TEST_F(PictureWindowsTest, TheZoomReadsThePictureOncePerShowing)
@@ -335,6 +406,15 @@ TEST_F(PictureWindowsTest, AnUnstretchedZoomDecodesOnlyWhatItShows)
         EXPECT_NEAR(qRed(shown), qRed(stored), 12) << p.x() << "," << p.y();
         EXPECT_NEAR(qGreen(shown), qGreen(stored), 12) << p.x() << "," << p.y();
     }
+    // A window of the same size, unstretched and then stretched: the picture
+    // is read again at the stretched size.
+    const QSize tall(100, 200);
+    QImage tallImage(tall, QImage::Format_RGB32);
+    QPainter tallCanvas(&tallImage);
+    ASSERT_TRUE(JigsawObj->PaintZoomWindow(tallCanvas, tall, jigsawPath(), false));
+    EXPECT_EQ(JigsawObj->ZoomPicture.size(), QSize(100, 180));
+    ASSERT_TRUE(JigsawObj->PaintZoomWindow(tallCanvas, tall, jigsawPath(), true));
+    EXPECT_EQ(JigsawObj->ZoomPicture.size(), QSize(100, 75));
     JigsawObj->ForgetZoomPicture();
 }
 

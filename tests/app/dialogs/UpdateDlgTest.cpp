@@ -303,6 +303,7 @@ TEST_F(UpdateDlgTest, TickedRowIsSavedAndHiddenButStillCounted)
     TUpdateDlg& dlg = open();
     EXPECT_EQ(subjects(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
     EXPECT_TRUE(dlg.ChkHide()->isVisible());
+    ASSERT_EQ(dlg.MsgListView()->topLevelItemCount(), 2) << "a row for each message";
     dlg.MsgListView()->topLevelItem(1)->setCheckState(0, Qt::Checked);
     close();
     EXPECT_EQ(idsRead(), QStringLiteral("102"));
@@ -310,6 +311,7 @@ TEST_F(UpdateDlgTest, TickedRowIsSavedAndHiddenButStillCounted)
 
     // Both ticked and hidden: no row, yet "Hide checked messages" stays.
     TUpdateDlg& again = open();
+    ASSERT_EQ(again.MsgListView()->topLevelItemCount(), 2) << "the ticked row is listed until hidden";
     EXPECT_EQ(again.MsgListView()->topLevelItem(1)->checkState(0), Qt::Checked);
     again.MsgListView()->topLevelItem(0)->setCheckState(0, Qt::Checked);
     again.ChkHide()->click();

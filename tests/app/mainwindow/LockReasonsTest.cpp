@@ -86,6 +86,10 @@ TEST_F(MainFormTest, GreyedMenuItemShowsItsReasonInTheStatusLineWhileHovered)
 TEST_F(MainFormTest, GreyedToolBarButtonShowsItsReasonAsItsToolTip)
 {
     showForm();
+    // This window is made without the start-up forms: settling its commands
+    // locks the items whose commands those forms connect (the piece size),
+    // and with them the tool-bar buttons that run them.
+    form->SettleMenuCommands();
     int locked = 0;
     for (QToolButton* button : form->SpeedBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
         const QString reason = CommandLockReason(button);
@@ -98,6 +102,5 @@ TEST_F(MainFormTest, GreyedToolBarButtonShowsItsReasonAsItsToolTip)
         form->setHint(button->objectName(), QStringLiteral("Hint|Long hint"));
         EXPECT_EQ(button->toolTip(), reason);
     }
-    if (locked == 0)
-        GTEST_SKIP() << "no tool-bar button is locked in this build";
+    EXPECT_GT(locked, 0) << "no tool-bar button took the lock of its item";
 }

@@ -6,6 +6,7 @@
 
 #include "common/FileSizeLimit.h"
 #include "common/PeakMemory.h"
+#include "common/SpecialFiles.h"
 
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
@@ -203,4 +204,19 @@ TEST(TuneList, AFileOfOneEndlessLineIsReadOnlyUpToTheSettingsCap)
         file.write("/music/a.mid\r\n/music/b.mid\n");
     }
     EXPECT_EQ(TMainForm::ReadTuneList(path), QStringList({"/music/a.mid", "/music/b.mid"}));
+}
+
+// A tune list that is no file reads as empty at once: a named pipe would
+// keep its reader waiting for a writer, a device would never end.
+TEST(TuneList, AListThatIsNoFileReadsAsEmpty)
+{
+    QTemporaryDir dir;
+    const std::vector<TNotAFile> cases = MakeNotAFiles(dir.path(), QStringLiteral("Tunes.ini"));
+    for (const TNotAFile& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PipeReaderWatch watch(cases.front().path);
+        const QStringList tunes = TMainForm::ReadTuneList(c.path);
+        EXPECT_FALSE(watch.readerOpened()) << "the pipe was opened";
+        EXPECT_TRUE(tunes.isEmpty());
+    }
 }

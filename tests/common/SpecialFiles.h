@@ -1,0 +1,81 @@
+#pragma once
+
+// Entries that are no regular files where the game expects one (a named
+// pipe, a device, a folder), and a watch on a pipe that such code must never open.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <stop_token>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Notices a reader that opens a named pipe while the watch runs: opening the
+// pipe's writing end succeeds only while a reader has it open, and it frees a
+// reader that would otherwise wait in its open for ever (the reader then
+// finds the pipe empty). So a test of code that must never open the pipe
+// fails instead of hanging.
+class PipeReaderWatch {
+public:
+    explicit PipeReaderWatch(const QString& pipe)
+        : watcher([this, path = QFile::encodeName(pipe)](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      opened = true;
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+    PipeReaderWatch(const PipeReaderWatch&) = delete;
+    PipeReaderWatch& operator=(const PipeReaderWatch&) = delete;
+
+    // Stops watching; whether a reader had the pipe open meanwhile.
+    bool readerOpened()
+    {
+        watcher.request_stop();
+        if (watcher.joinable())
+            watcher.join();
+        return opened;
+    }
+
+private:
+    std::atomic<bool> opened{false};
+    std::jthread watcher;
+};
+
+// Entries that are no files under the name of a file the game reads: a
+// named pipe (the first), a link to a device and a folder, each in a folder
+// of its own below `root`.
+struct TNotAFile {
+    const char* kind;
+    QString path;
+};
+
+inline std::vector<TNotAFile> MakeNotAFiles(const QString& root, const QString& name)
+{
+    const auto place = [&](const char* kind) {
+        const QString folder = root + QStringLiteral("/") + QString::fromLatin1(kind);
+        EXPECT_TRUE(QDir().mkpath(folder)) << kind;
+        return folder + QStringLiteral("/") + name;
+    };
+    const QString pipe = place("pipe");
+    EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = place("device");
+    EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString folder = place("folder");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    return {{"a named pipe", pipe}, {"a device", device}, {"a folder", folder}};
+}
