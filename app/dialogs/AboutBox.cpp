@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QUrl>
 
 namespace {
@@ -70,7 +71,8 @@ void TAboutBox::FormCreate()
 void TAboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TAboutBox::FormShow()
