@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 // What the core and the engine need of the main window: its menu items,
 // tool buttons, bars and status panels by their names, the status line and
 // progress bar, message boxes and message pumping. The main window implements
@@ -27,6 +29,12 @@ public:
     virtual void setTag(const QString& name, int tag) = 0;
     // A control's client size in pixels (e.g. the board's paint box); empty when unknown.
     virtual QSize controlSize(const QString& name) const = 0;
+    // Gives a control (or a floating window) a new client size.
+    virtual void setControlSize(const QString& name, const QSize& size)
+    {
+        (void)name;
+        (void)size;
+    }
 
     // Bars that are switched off are parked above the form, not hidden.
     virtual void parkControl(const QString& name) = 0;
@@ -156,6 +164,9 @@ public:
     // The ghost picture's strength the player has chosen, or -1 while the
     // window keeps none (the board then keeps its own).
     virtual int ghostLevel() const { return -1; }
+    // The board colour (a pixel value) that the jigsaw being opened takes as
+    // the player's preferences choose it; current while the window has no say.
+    virtual uint32_t openingBoardColor(uint32_t current) const { return current; }
 };
 
 // A link that does nothing and answers "no": it stands in while no main

@@ -71,8 +71,10 @@ void TJigsaw::Clear()
 {
     freeBuffer(CutMap);
     freeBuffer(MaskSheetData);
-    // The drag set's list points at the pieces.
+    // The drag set's list and the pieces a press or a menu found point at the pieces.
     DragList.clear();
+    HitPiece = nullptr;
+    HitNeighbour = nullptr;
     FreeTrays();
     freeBuffer(SeedPoints);
     freeBuffer(Corners);

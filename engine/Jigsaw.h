@@ -511,6 +511,10 @@ public:
         QPoint Pointer; // the mouse pointer on the screen
     };
     std::optional<QRect> ResizePictureWindow(const TPictureWindowFrame& frame) const;
+    // The picture window keeps its client width and takes the height that
+    // shows the picture in hand unsqueezed.
+    void FitPictureWindow() const;
+    static inline const QString PictureWindowName = QStringLiteral("OverlayForm");
     // The jigsaw's full picture read from its file into ZoomPicture and drawn
     // (stretched into the client area with stretch, else centred unscaled).
     // The file is read and decoded once, at the size drawn, and kept until
@@ -765,6 +769,9 @@ public:
     // The board after loading a saved game: chunks placed from their stored
     // positions and checked for home on the saved desk, then laid out on this one.
     void AfterResumeGame();
+    // The board colour of the jigsaw being opened, as the window's
+    // preferences choose it, given to the background painter.
+    void TakeOpeningBoardColor();
     // Asks the question a resumed game left; the Rotation item follows the answer.
     void SettleRotationQuestion(const TPlayAsker& ask);
     // The board's pieces of each chunk placed from their stored positions on

@@ -189,6 +189,18 @@ std::optional<QRect> TJigsaw::ResizePictureWindow(const TPictureWindowFrame& fra
     return QRect(frame.Window.left(), frame.Window.top(), cw + fw, ch + fh);
 }
 
+void TJigsaw::FitPictureWindow() const
+{
+    MainWindowLink& window = mainWindow();
+    const QSize client = window.controlSize(PictureWindowName);
+    if (Picture.isNull() || client.width() <= 0)
+        return;
+    const QSize fitted(client.width(), int32_t(int64_t(Picture.height()) * client.width() / Picture.width()));
+    // The resize that follows is the window's own, not the player's.
+    lastPictureWindowClient = fitted;
+    window.setControlSize(PictureWindowName, fitted);
+}
+
 TJigResult TJigsaw::PaintZoomWindow(QPainter& canvas, const QSize& client, const QString& path, bool stretch)
 {
     if (client.isEmpty())

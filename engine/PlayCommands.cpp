@@ -86,13 +86,20 @@ void TJigsaw::AfterNewGame()
     ScatterPieces(AllPieces(),
                   board ? board->ClientRect() : Bounds(0, 0, JigConfig.DeskWidth, JigConfig.DeskHeight));
     AllJoined = false;
-    Mural->SetColor(JigConfig.BackColor);
+    TakeOpeningBoardColor();
     JigHeader.GhostX = ghostCentreShare;
     JigHeader.GhostY = ghostCentreShare;
     Mural->SetPicture(&Picture, false);
     CreateDefaultTrays();
     RotationQuestionPending = false;
     SetBoardSize(JigConfig.DeskWidth, JigConfig.DeskHeight);
+    FitPictureWindow();
+}
+
+void TJigsaw::TakeOpeningBoardColor()
+{
+    JigConfig.BackColor = mainWindow().openingBoardColor(JigConfig.BackColor);
+    Mural->SetColor(JigConfig.BackColor);
 }
 
 void TJigsaw::AfterResumeGame()
@@ -107,7 +114,7 @@ void TJigsaw::AfterResumeGame()
     SortAllPieces(psChunk);
     UpdateAllJoinedSides();
     MarkSaved();
-    Mural->SetColor(JigConfig.BackColor);
+    TakeOpeningBoardColor();
     SetBoardSize(JigConfig.DeskWidth, JigConfig.DeskHeight);
     RotationQuestionPending = false;
     if (!mainWindow().isChecked(rotationItemName)) {
@@ -116,6 +123,7 @@ void TJigsaw::AfterResumeGame()
         if (!RotationQuestionPending)
             SetRotation(false, ResumeRotationQuestion, {});
     }
+    FitPictureWindow();
 }
 
 void TJigsaw::SettleRotationQuestion(const TPlayAsker& ask)

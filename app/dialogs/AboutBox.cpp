@@ -10,6 +10,7 @@
 
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QUrl>
 
 namespace {
@@ -84,7 +85,8 @@ void TAboutBox::FormCreate()
 void TAboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TAboutBox::FormShow()

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPalette>
+#include <QShowEvent>
 
 namespace {
 
@@ -80,7 +81,8 @@ void TAboutJigDlg::FillAboutJigsaw(const TJigHeader& header)
 void TAboutJigDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TAboutJigDlg::FormShow()

@@ -7,6 +7,7 @@
 
 #include <QLayout>
 #include <QPixmap>
+#include <QShowEvent>
 
 namespace {
 
@@ -38,7 +39,8 @@ QLabel* TCongratsDlg::JigStatus() const
 void TCongratsDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TCongratsDlg::FormShow()

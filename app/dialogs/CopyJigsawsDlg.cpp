@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QShowEvent>
 
 namespace {
 
@@ -56,7 +57,8 @@ void TCopyJigsawsDlg::ShowPlan()
 void TCopyJigsawsDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TCopyJigsawsDlg::FormShow()

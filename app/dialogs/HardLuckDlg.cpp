@@ -7,6 +7,7 @@
 
 #include <QLayout>
 #include <QPalette>
+#include <QShowEvent>
 
 namespace {
 
@@ -69,7 +70,8 @@ QLabel* THardLuckDlg::JigStatus() const
 void THardLuckDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void THardLuckDlg::FormShow()

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPainter>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <chrono>
@@ -74,7 +75,8 @@ void TInstallForm::FormShow()
 void TInstallForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TInstallForm::closeEvent(QCloseEvent* event)

@@ -139,6 +139,7 @@ void TLoupeForm::Image1Paint(QPainter& canvas)
 void TLoupeForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Any showing, the window system's too: the timer runs while the window shows.
     FormShow();
 }
 

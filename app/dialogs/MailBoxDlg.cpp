@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -76,7 +77,8 @@ QAction* TMailBoxDlg::DelItem() const
 void TMailBoxDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TMailBoxDlg::FormShow()

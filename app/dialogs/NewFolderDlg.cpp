@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QShowEvent>
 
 namespace {
 
@@ -50,7 +51,8 @@ QLineEdit* TNewFolderDlg::Edit() const
 void TNewFolderDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TNewFolderDlg::FormShow()

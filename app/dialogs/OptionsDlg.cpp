@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -397,7 +398,10 @@ uint32_t TOptionsDlg::BackgroundColor() const
 
 void TOptionsDlg::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // Shown again by the window system (restored, back from another
+    // desktop), the dialog keeps the snapshot Cancel goes back to.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QShowEvent>
 
 namespace {
 
@@ -69,7 +70,8 @@ void TQuickHelpDlg::setKeyboardLabels()
 void TQuickHelpDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TQuickHelpDlg::FormShow()

@@ -7,6 +7,8 @@
 #include "core/Util.h"
 #include "ui_TimerDlg.h"
 
+#include <QShowEvent>
+
 #include <algorithm>
 
 namespace {
@@ -69,7 +71,8 @@ uint32_t TTimerDlg::AlarmTime() const
 void TTimerDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TTimerDlg::FormShow()

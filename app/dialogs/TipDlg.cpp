@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QPixmap>
+#include <QShowEvent>
 
 TTipDlg* TipDlg = nullptr;
 
@@ -86,7 +87,14 @@ void TTipDlg::setMoreTipsEnabled(bool enabled)
 void TTipDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (event->spontaneous())
+        return;
+    // Back after a minimised main window or another application: the window
+    // was never closed, so it keeps its tip list and the tip it showed.
+    if (tips)
+        setMoreTipsEnabled(false);
+    else
+        FormShow();
 }
 
 void TTipDlg::hideEvent(QHideEvent* event)

@@ -7,6 +7,7 @@
 #include "ui_TrayDlg.h"
 
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace {
 
@@ -37,5 +38,6 @@ QLineEdit* TTrayDlg::Descrip() const
 void TTrayDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    ui->Descrip->setFocus();
+    if (!event->spontaneous())
+        ui->Descrip->setFocus();
 }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 TZoomForm* ZoomForm = nullptr;
@@ -92,7 +93,8 @@ void TZoomForm::FormKeyDown(int)
 void TZoomForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TZoomForm::paintEvent(QPaintEvent*)

@@ -356,6 +356,7 @@ public:
     int tag(const QString& name) const override;
     void setTag(const QString& name, int tag) override;
     QSize controlSize(const QString& name) const override;
+    void setControlSize(const QString& name, const QSize& size) override;
     void parkControl(const QString& name) override;
     void unparkControl(const QString& name) override;
     void setStatusText(const QString& text) override;
@@ -368,6 +369,7 @@ public:
     void processMessages() override;
     void updateGhostButtons() override { UpdateGhostButtons(GhostLevel); }
     int ghostLevel() const override { return GhostLevel; }
+    uint32_t openingBoardColor(uint32_t current) const override;
     void showMessage(const QString& text) override;
     bool developerMode() const override { return DeveloperMode; }
     // Tray bar and control geometry (MainBars.cpp).

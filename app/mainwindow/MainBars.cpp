@@ -502,10 +502,10 @@ void TMainForm::popupMenu(const QString& name, const QPoint& boardPoint)
     }
     // The piece stays lifted while its menu is open, and the board puts it
     // down when the menu returns; the chosen command runs after that, on
-    // the piece back in its place.
+    // the piece back in its place. Only the items are kept quiet: the menu's
+    // own opening signal still prepares its items for the piece.
     QAction* chosen = nullptr;
     {
-        const QSignalBlocker quietMenu(menu);
         std::vector<std::unique_ptr<QSignalBlocker>> quietItems;
         for (QAction* item : menu->actions())
             quietItems.push_back(std::make_unique<QSignalBlocker>(item));

@@ -287,8 +287,8 @@ void TMainForm::UpdateLibraryAfterSave(const QString& path, bool replaced)
         JigsawObj->RepaintRect(BoardBitmap->GetClientRect());
     if (MessageDlg(QStringLiteral("Would you like to open this jigsaw now?"), QMessageBox::Question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        // As a double click on the new thumbnail: caption, options and all.
-        OpenSelected(false);
+        // With the jigsaw's own settings, as it was just made and previewed.
+        OpenSelected(true);
         return;
     }
     invalidateRect(QStringLiteral("PaintBox1"), QRect());

@@ -123,6 +123,12 @@ QSize TMainForm::controlSize(const QString& name) const
     return control ? control->size() : QSize();
 }
 
+void TMainForm::setControlSize(const QString& name, const QSize& size)
+{
+    if (QWidget* control = Control(name))
+        control->resize(size);
+}
+
 void TMainForm::parkControl(const QString& name)
 {
     if (QWidget* control = Control(name))

@@ -50,6 +50,8 @@ TJigsaw::TPlayAnswer askPlayer(const QString& question, bool withCancel)
     switch (MessageDlg(question, QMessageBox::Question, buttons)) {
     case QMessageBox::Yes:
         return TJigsaw::TPlayAnswer::Yes;
+    case QMessageBox::No:
+        return TJigsaw::TPlayAnswer::No;
     case QMessageBox::Cancel:
         return TJigsaw::TPlayAnswer::Cancel;
     default:

@@ -560,6 +560,21 @@ TEST_F(Cheats, LongestChunkDescribesTheLargestChunkOnTheBoard)
 
 namespace {
 
+// A cleared jigsaw leaves none of its pieces behind for a command of the
+// piece menu (Fetch Neighbour) to reach.
+TEST_F(Cheats, ClearingTheJigsawForgetsThePiecesTheMenuFound)
+{
+    JigConfig.AllowCheating = true;
+    piece(1).ChunkId = 101;
+    jigsaw.HitPiece = &piece(0);
+    jigsaw.HitPoint = {piece(0).X + piece(0).Width - 2, piece(0).Y + piece(0).Height / 2};
+    jigsaw.PreparePiecePopup();
+    ASSERT_EQ(jigsaw.HitNeighbour, &piece(1));
+    jigsaw.Clear();
+    EXPECT_EQ(jigsaw.HitNeighbour, nullptr);
+    EXPECT_EQ(jigsaw.HitPiece, nullptr);
+}
+
 TEST_F(Cheats, PopupMenusOfferTheCheatsThatCanRun)
 {
     struct PieceMenuCase {

@@ -392,10 +392,18 @@ TEST_F(MakeJigsaw, SavesOutsideTheLibraryFolderAreRefused)
     NewDlg->reject();
 }
 
+// Opened at once, the new jigsaw is the one just designed and previewed: the
+// Choose menu's options for library jigsaws (here easy, with fun pieces) do
+// not change it.
 TEST_F(MakeJigsaw, TheNewJigsawCanBeOpenedForPlayAtOnce)
 {
+    form->setTag(QStringLiteral("PrefDifficulty"), pdEasy);
+    form->setTag(QStringLiteral("PrefFun"), 2);
     startCreating();
+    gen<QScrollBar>("CustScrollBar")->setValue(0);
     const int pieces = JigHeader.PieceCount;
+    const uint32_t style = JigHeader.Style;
+    ASSERT_NE(pieces, TJigsaw::DifficultyPieces(pdEasy));
     answer = QMessageBox::Yes;
     QTimer::singleShot(0, [this] { QTest::mouseClick(info<QPushButton>("OKBtn"), Qt::LeftButton); });
     QTest::mouseClick(gen<QPushButton>("OKBtn"), Qt::LeftButton);
@@ -403,6 +411,8 @@ TEST_F(MakeJigsaw, TheNewJigsawCanBeOpenedForPlayAtOnce)
     EXPECT_TRUE(JigsawObj->IsPlaying());
     EXPECT_EQ(JigHeader.PieceCount, pieces);
     EXPECT_EQ(JigsawObj->AllPieces().size(), size_t(pieces));
+    EXPECT_EQ(int(JigHeader.FunAmount), 0);
+    EXPECT_EQ(uint32_t(JigHeader.Style), style);
 }
 
 TEST_F(MakeJigsaw, AShorterTableOnlyResetsTheIndexAtTheNextBarChange)

@@ -25,10 +25,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -180,6 +182,23 @@ TEST_F(OptionsDlgTest, CancelPutsBackEverySnapshotValue)
         EXPECT_EQ(OptionsStore.Int(setting), value) << SettingDef(setting).key;
     EXPECT_EQ(OptionsStore.Colour(S::TrayColor), trayBefore);
     EXPECT_EQ(ActionKey, OptionsStore.Bool(S::ActionKeyIsCtrl) ? ActionKeyCtrl : ActionKeyAlt);
+}
+
+// The window system showing the open dialog again (restored from
+// minimised, back from another desktop) does not take a new snapshot:
+// Cancel still goes back to the values it was opened with.
+TEST_F(OptionsDlgTest, ShownAgainByTheWindowSystemCancelStillGoesBackToTheOpeningValues)
+{
+    open();
+    const bool before = check("BoxGradient")->isChecked();
+    check("BoxGradient")->setChecked(!before);
+    QShowEvent shownAgain;
+    QSpontaneKeyEvent::setSpontaneous(&shownAgain);
+    // Delivered as the window system's own (sendEvent would mark it the program's).
+    QCoreApplication::instance()->notify(dlg, &shownAgain);
+    cancel();
+    EXPECT_EQ(check("BoxGradient")->isChecked(), before);
+    EXPECT_EQ(OptionsStore.Bool(S::BoxGradient), before);
 }
 
 TEST_F(OptionsDlgTest, TheTwoWindowFlagsAndTheSnapDistanceWaitForSave)

@@ -8,6 +8,9 @@
 #include "app/dialogs/SolveDlg.h"
 #include "core/Util.h"
 
+#include <QMenu>
+#include <QTest>
+
 #include <stdexcept>
 
 namespace {
@@ -111,6 +114,68 @@ TEST_F(MainCheats, NoProgressBarOutlastsAnAutoSolve)
         }
         pace.act = {};
         pace.actAt = -1;
+    }
+}
+
+// The piece menu opened by a right press on a turned, loose piece, as the
+// player opens it: the cheats are offered only while cheating is allowed,
+// and Solve Piece chosen there puts the piece home.
+TEST_F(MainCheats, ThePieceMenuOffersTheCheatsOnlyWhileCheatingIsAllowed)
+{
+    const struct {
+        const char* name;
+        bool cheating;
+    } cases[] = {{"cheating off", false}, {"cheating on", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openJigsaw();
+        JigConfig.GhostPicture = true;
+        form->setChecked(QStringLiteral("Ghostpicture"), true);
+        QAction* allow = form->Action(QStringLiteral("AllowCheating"));
+        if (allow->isChecked() != c.cheating)
+            allow->trigger();
+        ASSERT_EQ(JigConfig.AllowCheating, c.cheating);
+        TFormPiece* piece = JigsawObj->Board()->Pieces.back();
+        JigsawObj->HitPiece = piece;
+        JigsawObj->RotatePiece(1);
+        ASSERT_EQ(piece->Angle, East);
+        ASSERT_FALSE(piece->AtHome);
+        const int32_t cheats = packed(JigHeader.CheatCount);
+        const TRect r = piece->BoardRect();
+        const QPoint centre((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+
+        QMenu* menu = form->Menu(QStringLiteral("PopupPiece"));
+        ASSERT_NE(menu, nullptr);
+        struct {
+            bool shown = false, solve = false, solution = false, showNeighbour = false,
+                 fetchNeighbour = false, upright = false;
+        } seen;
+        const auto item = [this](const char* name) { return form->Action(QString::fromLatin1(name)); };
+        QTimer::singleShot(100, [&] {
+            seen.shown = menu->isVisible();
+            seen.solve = item("SolvePiece")->isVisible();
+            seen.solution = item("ShowSolution")->isVisible();
+            seen.showNeighbour = item("ShowNeighbor")->isEnabled();
+            seen.fetchNeighbour = item("FetchNeighbor")->isEnabled();
+            seen.upright = item("RightWayUp2")->isEnabled();
+            if (seen.solve)
+                QTest::mouseClick(menu, Qt::LeftButton, {},
+                                  menu->actionGeometry(item("SolvePiece")).center());
+            else
+                menu->close();
+        });
+        form->PaintBox1MouseDown(Qt::RightButton, ssRight, centre.x(), centre.y(), 5000);
+        form->PaintBox1MouseUp(Qt::RightButton, 0, centre.x(), centre.y(), 5100);
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.solve, c.cheating);
+        EXPECT_EQ(seen.solution, c.cheating);
+        EXPECT_EQ(seen.showNeighbour, c.cheating);
+        EXPECT_EQ(seen.fetchNeighbour, c.cheating);
+        EXPECT_EQ(seen.upright, c.cheating) << "the piece lies turned";
+        EXPECT_EQ(piece->AtHome, c.cheating) << "Solve Piece puts it home";
+        EXPECT_EQ(packed(JigHeader.CheatCount), cheats + (c.cheating ? 1 : 0));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -132,6 +133,53 @@ TEST_F(PlayCommandItems, TheRotationItemAsksAndFollowsTheAnswer)
     EXPECT_FALSE(rotation->isChecked());
     EXPECT_FALSE(JigsawObj->AnyPieceTurned());
     EXPECT_FALSE(form->isEnabled(QStringLiteral("RotateLeft")));
+}
+
+// Switching rotation on asks whether to turn some pieces now: Yes turns
+// some, No leaves every piece as it lies with rotation on (the player turns
+// pieces by hand), Cancel leaves rotation off.
+TEST_F(PlayCommandItems, SwitchingRotationOnFollowsEachAnswer)
+{
+    openStripes();
+    ASSERT_TRUE(JigsawObj->IsPlaying());
+    QAction* rotation = form->Action(QStringLiteral("Rotation"));
+    const struct {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool on;
+        bool piecesStay;
+    } cases[] = {
+        {"Yes", QMessageBox::Yes, true, false},
+        {"No", QMessageBox::No, true, true},
+        {"Cancel", QMessageBox::Cancel, false, true},
+    };
+    const auto places = [] {
+        std::vector<std::tuple<int32_t, int32_t, int>> at;
+        for (const TFormPiece* p : JigsawObj->AllPieces())
+            at.emplace_back(p->X, p->Y, int(p->Angle));
+        return at;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(rotation->isChecked());
+        ASSERT_FALSE(JigsawObj->AnyPieceTurned());
+        const auto before = places();
+        messages.clear();
+        answer = c.answer;
+        rotation->trigger();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], TJigsaw::RandomTurnsQuestion);
+        EXPECT_EQ(rotation->isChecked(), c.on);
+        EXPECT_EQ(JigConfig.Rotation, c.on);
+        EXPECT_EQ(form->isEnabled(QStringLiteral("RotateRight")), c.on);
+        EXPECT_EQ(form->isEnabled(QStringLiteral("RotateLeft")), c.on);
+        EXPECT_EQ(places() == before, c.piecesStay);
+        if (rotation->isChecked()) {
+            // Off again, every piece upright, for the next answer.
+            answer = QMessageBox::Yes;
+            rotation->trigger();
+        }
+    }
 }
 
 TEST_F(PlayCommandItems, DisarrangingACompletedJigsawShowsWhy)
