@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QLocale>
 #include <QtEndian>
@@ -271,8 +272,15 @@ TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const 
                          .arg(size.width())
                          .arg(size.height()));
     limitAllocation(reader, size, limits);
-    if (!region.ScaledSize.isEmpty())
+    // Only a reader that scales as it decodes is asked to. The toolkit scales
+    // for the others by painting the decoded picture, palette and all, and
+    // that has crashed on a damaged palette picture; those are scaled here
+    // once their pixels are 32-bit.
+    QSize scaleAfter;
+    if (!region.ScaledSize.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(region.ScaledSize);
+    else if (!region.ScaledSize.isEmpty())
+        scaleAfter = region.ScaledSize;
     else if (!region.ClipRect.isEmpty())
         reader.setClipRect(region.ClipRect);
     QImage decoded;
@@ -289,6 +297,12 @@ TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const 
     result.Picture = decoded.format() == QImage::Format_ARGB32
                          ? std::move(decoded)
                          : decoded.convertToFormat(QImage::Format_ARGB32);
+    if (scaleAfter.isValid() && !result.Picture.isNull()) {
+        // The size asked for is that of the stored pixels, before turning upright.
+        if (reader.autoTransform() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+            scaleAfter.transpose();
+        result.Picture = result.Picture.scaled(scaleAfter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (result.Picture.isNull())
         return fault(TPictureFault::OutOfMemory,
                      QStringLiteral("There is not enough memory to open the picture."));
