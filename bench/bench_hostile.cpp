@@ -1,6 +1,8 @@
 // Hostile inputs the game must refuse or handle in well under half a second
-// and 300 MB (peakMB is the process's peak resident size after the runs):
-// pictures whose headers lie (arg: which one), a tray of 16383 x 16383 drawn
+// and 300 MB (peakMB is the process's peak resident size after the runs; run
+// one at a time with --benchmark_filter to see each one's own): pictures
+// whose headers lie (arg: which one; none of these files, under 1 KB, may
+// cost 64 MB), a texture file of 66 bytes, a tray of 16383 x 16383 drawn
 // through a small clip, and a news file of 35,000 control messages counted.
 #include "common/LyingPictures.h"
 #include "common/PeakMemory.h"
@@ -14,6 +16,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "QtBenchMain.h"
 
@@ -37,9 +40,33 @@ static void BM_RefuseLyingPicture(benchmark::State& state)
             state.SkipWithError("the picture was opened");
     }
     state.SetLabel(picture.name);
+    state.counters["fileBytes"] = double(picture.bytes.size());
     state.counters["peakMB"] = peakMegabytes();
 }
-BENCHMARK(BM_RefuseLyingPicture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseLyingPicture)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// The 8-bit texture reader given a 66-byte file whose header claims 65535 x
+// 4096 pixels and an image size of 4 bytes.
+static void BM_RefuseTinyTexture(benchmark::State& state)
+{
+    QByteArray bytes = LyingPictures::bmp8Claiming(65535, 4096, 0);
+    qToLittleEndian<uint32_t>(4, bytes.data() + 34); // the image size
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texture.bmp"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        state.SkipWithError("cannot write the texture");
+    file.close();
+    for (auto _ : state) {
+        TMyBitmap texture;
+        TLogPalette palette;
+        if (texture.LoadFromBMP(path, palette))
+            state.SkipWithError("the texture was read");
+    }
+    state.counters["fileBytes"] = double(bytes.size());
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(BM_RefuseTinyTexture)->Unit(benchmark::kMillisecond);
 
 static void BM_DrawHugeTrayThroughClip(benchmark::State& state)
 {

@@ -98,6 +98,39 @@ void BM_Refill40Blocks(benchmark::State& state)
 }
 BENCHMARK(BM_Refill40Blocks)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
 
+// A 10 MB sound file, its samples after a run of empty chunks (arg 1) or
+// straight after its header (arg 0): started on the calling thread, which
+// must be done (played or refused) within a tenth of a second.
+void BM_PlayTenMegabyteFile(benchmark::State& state)
+{
+    constexpr int fileBytes = 10 * 1000 * 1000;
+    const bool padded = state.range(0) != 0;
+    TSounds sounds;
+    if (!sounds.DeviceOK) {
+        state.SkipWithError("no OpenAL device (set ALSOFT_DRIVERS=null)");
+        return;
+    }
+    QByteArray wave = longWave(padded ? 1 : fileBytes / TOpenAL::TransferBytes);
+    if (padded) {
+        const qsizetype dataAt = wave.indexOf("data");
+        const QByteArray empty = QByteArray("JUNK") + u32(0);
+        wave.insert(dataAt, empty.repeated((fileBytes - wave.size()) / empty.size()));
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ten.wav"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(wave) != wave.size()) {
+        state.SkipWithError("cannot write the sound");
+        return;
+    }
+    out.close();
+    for (auto _ : state)
+        OpenALPlayer->PlayWave(file, false);
+    state.SetLabel(padded ? "samples after 10 MB of empty chunks" : "10 MB of samples");
+    state.counters["fileMB"] = double(wave.size()) / 1e6;
+}
+BENCHMARK(BM_PlayTenMegabyteFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

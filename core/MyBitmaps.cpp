@@ -841,11 +841,12 @@ bool TMyBitmap::LoadFromBMP(const QString& fileName, TLogPalette& palette)
     const int64_t bufferBytes = int64_t(Align4(width)) * height;
     if (bufferBytes > maxBmpPixelBytes || storedImageSize > bufferBytes)
         return false;
-    // An image size of 0 stands for every row; the file must hold the bytes
-    // its header promises, so a tiny file cannot ask for a large buffer.
+    // An image size of 0 stands for every row. Whatever the image size says,
+    // the file must hold every row its width and height promise before the
+    // buffer is made, so a small file cannot ask for a large buffer.
     const auto imageSize = storedImageSize == 0 ? uint32_t(bufferBytes) : storedImageSize;
     const qint64 colourBytes = qint64(coloursUsed) * 4;
-    if (file.size() - file.pos() < colourBytes + qint64(imageSize))
+    if (file.size() - file.pos() < colourBytes + bufferBytes)
         return false;
     const QByteArray colours = file.read(colourBytes);
     const QByteArray pixels = file.read(imageSize);

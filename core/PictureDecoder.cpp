@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QLocale>
 #include <QtEndian>
@@ -38,6 +39,21 @@ int64_t decodedBytesPerPixel(const QImageReader& reader)
     return std::clamp<int64_t>((bits + 7) / 8, 1, DecodedBytesPerPixel);
 }
 
+// A picture of more pixels than this must come from a file of at least one
+// byte for every MaxPixelsPerFileByte of them. Codecs pack a few thousand
+// pixels into a byte only for a picture of one colour (LZW about 2,700, a
+// deflated 8-bit row about 1,000), so honest pictures pass, while a header
+// of a hundred bytes cannot make a decoder fill hundreds of megabytes.
+constexpr int64_t PixelsFromAnyFile = int64_t{1} << 22; // 16 MB at 32 bits
+constexpr int64_t MaxPixelsPerFileByte = 4096;
+
+bool tooFewBytesFor(QSize size, const QIODevice& device)
+{
+    const int64_t pixels = int64_t{size.width()} * size.height();
+    return pixels > PixelsFromAnyFile && !device.isSequential() &&
+           device.size() < pixels / MaxPixelsPerFileByte;
+}
+
 int allocationMegabytes(int64_t pixels, int64_t bytesPerPixel)
 {
     const int64_t megabytes = (pixels * bytesPerPixel + BytesPerMegabyte - 1) / BytesPerMegabyte;
@@ -50,12 +66,16 @@ int allocationMegabytes(int64_t pixels, int64_t bytesPerPixel)
 // fills it.
 void limitAllocation(QImageReader& reader, QSize headerSize, const TPictureLimits& limits)
 {
-    // A decoder may widen palette pixels to 32 bits as it goes.
+    // A decoder may widen palette pixels to 32 bits as it goes. The format
+    // is asked for only when the reader could read the header: before that
+    // the toolkit may not have set it.
     constexpr int64_t widenedBytesPerPixel = 4;
-    const int64_t bytesPerPixel = std::max(decodedBytesPerPixel(reader), widenedBytesPerPixel);
+    int64_t bytesPerPixel = DecodedBytesPerPixel;
     int64_t pixels = limits.maxPixels;
-    if (headerSize.isValid())
+    if (headerSize.isValid()) {
+        bytesPerPixel = std::max(decodedBytesPerPixel(reader), widenedBytesPerPixel);
         pixels = std::min(pixels, int64_t{headerSize.width()} * headerSize.height());
+    }
     reader.setAllocationLimit(allocationMegabytes(pixels, bytesPerPixel));
 }
 
@@ -103,8 +123,9 @@ bool bmpPixelBlockMissing(QIODevice& device)
     constexpr uint32_t rle4 = 2;
     if (compression == rle8 || compression == rle4)
         return width * height > dataBytes * BmpMostPixelsPerRleByte;
+    // Row bytes times height can pass 64 bits: divided instead.
     const int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    return rowBytes * height > dataBytes;
+    return height > 0 && rowBytes > dataBytes / height;
 }
 
 // Reads the GIF's blocks and tells whether a frame reaches outside the
@@ -244,9 +265,22 @@ TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const 
     if (headerLies)
         return fault(TPictureFault::Unreadable,
                      QStringLiteral("The picture cannot be read: its contents do not match its header."));
+    if (size.isValid() && tooFewBytesFor(size, device))
+        return fault(TPictureFault::Unreadable,
+                     QStringLiteral("The picture cannot be read: the file is too short for a picture of "
+                                    "%1 x %2 pixels.")
+                         .arg(size.width())
+                         .arg(size.height()));
     limitAllocation(reader, size, limits);
-    if (!region.ScaledSize.isEmpty())
+    // Only a reader that scales as it decodes is asked to. The toolkit scales
+    // for the others by painting the decoded picture, palette and all, and
+    // that has crashed on a damaged palette picture; those are scaled here
+    // once their pixels are 32-bit.
+    QSize scaleAfter;
+    if (!region.ScaledSize.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(region.ScaledSize);
+    else if (!region.ScaledSize.isEmpty())
+        scaleAfter = region.ScaledSize;
     else if (!region.ClipRect.isEmpty())
         reader.setClipRect(region.ClipRect);
     QImage decoded;
@@ -263,6 +297,12 @@ TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const 
     result.Picture = decoded.format() == QImage::Format_ARGB32
                          ? std::move(decoded)
                          : decoded.convertToFormat(QImage::Format_ARGB32);
+    if (scaleAfter.isValid() && !result.Picture.isNull()) {
+        // The size asked for is that of the stored pixels, before turning upright.
+        if (reader.autoTransform() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+            scaleAfter.transpose();
+        result.Picture = result.Picture.scaled(scaleAfter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (result.Picture.isNull())
         return fault(TPictureFault::OutOfMemory,
                      QStringLiteral("There is not enough memory to open the picture."));

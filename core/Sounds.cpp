@@ -187,10 +187,19 @@ bool TWaveReader::Open(QIODevice* stream)
     ChunkPos = -1;
     BytesRead = 0;
     ChunkSize = 0;
+    ChunksSeen = 0;
     if (!sameId(Fmt.Id, FmtId))
         return false;
     // A rate of 0, or an "fmt " chunk that claims to run past the end, is no WAVE data.
-    return Fmt.SampleRate != 0 && FmtContentsOffset + int64_t(Fmt.Size) <= stream->size();
+    if (Fmt.SampleRate == 0 || FmtContentsOffset + int64_t(Fmt.Size) > stream->size())
+        return false;
+    // The walk to the first samples is done here, so that it is bounded once.
+    while (!AtEnd && int64_t(ChunkSize) <= BytesRead) {
+        if (ChunksSeen >= MaxChunks)
+            return false;
+        SeekNextChunk();
+    }
+    return true;
 }
 
 void TWaveReader::SeekNextChunk()
@@ -201,6 +210,7 @@ void TWaveReader::SeekNextChunk()
     if (AtEnd)
         return;
     ChunkPos = next;
+    ++ChunksSeen;
     char header[ChunkHeaderBytes];
     const qint64 got = Stream->seek(next) ? Stream->read(header, sizeof header) : 0;
     if (got == qint64(sizeof header)) {
@@ -239,6 +249,8 @@ int TWaveReader::Read(char* buffer, int count)
             }
             BytesRead += got;
             delivered += static_cast<int>(got);
+        } else if (ChunksSeen >= MaxChunks) {
+            AtEnd = true;
         } else {
             SeekNextChunk();
         }

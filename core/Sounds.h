@@ -37,6 +37,11 @@ struct TWaveFmt {
 class TWaveReader {
 public:
     static constexpr int FmtBytes = 24;
+    // Chunk headers read after "fmt " at most. Sound files hold a handful;
+    // a file padded with millions of empty chunks would keep the thread
+    // that plays it reading headers for seconds. Open fails when the first
+    // samples lie beyond, and the data ends there.
+    static constexpr int MaxChunks = 1024;
 
     std::array<char, 4> ChunkId{};
     uint32_t ChunkSize = 0;
@@ -44,10 +49,13 @@ public:
     // Position of the current chunk header; -1 before the first chunk after "fmt ".
     int64_t ChunkPos = -1;
     bool AtEnd = false;
+    // Chunk headers read so far.
+    int ChunksSeen = 0;
     QIODevice* Stream = nullptr; // not owned
     TWaveFmt Fmt;
 
-    // Reads the RIFF header and the "fmt " chunk from the stream's start.
+    // Reads the RIFF header and the "fmt " chunk from the stream's start,
+    // and finds the first samples.
     bool Open(QIODevice* stream);
     // Fills the buffer with up to count sample bytes (the rest zero) and
     // returns how many were delivered; 0 at the end of the data.

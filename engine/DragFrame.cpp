@@ -56,7 +56,7 @@ constexpr int8_t halfCoverage = 8;
 
 // The sixteen bytes of levels spread over the colour bytes of their pixels,
 // the alpha bytes zero.
-TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i colourBytes(__m128i levels)
+[[gnu::always_inline]] TESSELLORA_AVX512 inline __m512i colourBytes(__m128i levels)
 {
     const __m512i spread = _mm512_set_epi8(-128, 15, 15, 15, -128, 14, 14, 14, -128, 13, 13, 13, -128, 12, 12,
                                            12, -128, 11, 11, 11, -128, 10, 10, 10, -128, 9, 9, 9, -128, 8, 8,
@@ -69,7 +69,7 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i colourBytes(__m128i leve
 // steps give it: under shaded by its shading level, the image's pixel where
 // its alpha is non-zero, blended with the shaded under by its coverage level
 // (blends holds 0xFF in byte s where side s is blended).
-TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i liftedGroup(__m512i under, __m512i own, __m128i shade,
+[[gnu::always_inline]] TESSELLORA_AVX512 inline __m512i liftedGroup(__m512i under, __m512i own, __m128i shade,
                                                                     __m128i cover, __m128i blends)
 {
     const __m128i low = _mm_set1_epi8(63);
@@ -115,7 +115,7 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i liftedGroup(__m512i unde
 // A group of shaded pixels, the brightening then the darkening of each
 // pixel's colour bytes at levels: under shaded where the image's pixel has a
 // zero alpha, the image's pixel elsewhere.
-TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i shadedGroup(__m512i under, __m512i own,
+[[gnu::always_inline]] TESSELLORA_AVX512 inline __m512i shadedGroup(__m512i under, __m512i own,
                                                                     const uint8_t* levels)
 {
     const __m512i up = colourBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels)));
@@ -126,7 +126,7 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i shadedGroup(__m512i unde
 }
 
 template <bool masked>
-TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i loadGroup(const uint32_t* p, __mmask16 inside)
+[[gnu::always_inline]] TESSELLORA_AVX512 inline __m512i loadGroup(const uint32_t* p, __mmask16 inside)
 {
     if constexpr (masked)
         return _mm512_maskz_loadu_epi32(inside, p);
@@ -135,7 +135,7 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline __m512i loadGroup(const uint32_t
 }
 
 template <bool masked>
-TESSELLORA_AVX512 [[gnu::always_inline]] inline void storeGroup(uint32_t* p, __mmask16 inside, __m512i v)
+[[gnu::always_inline]] TESSELLORA_AVX512 inline void storeGroup(uint32_t* p, __mmask16 inside, __m512i v)
 {
     if constexpr (masked)
         _mm512_mask_storeu_epi32(p, inside, v);
@@ -148,7 +148,7 @@ TESSELLORA_AVX512 [[gnu::always_inline]] inline void storeGroup(uint32_t* p, __m
 // only for a row narrower than a group (masked stores are slow on some
 // processors).
 template <bool masked, typename Group>
-TESSELLORA_AVX512 [[gnu::always_inline]] inline void
+[[gnu::always_inline]] TESSELLORA_AVX512 inline void
 drawGroups(uint32_t* out, const uint32_t* under, const uint32_t* own, const Group* group, int32_t shaded,
            int32_t blended, int32_t from, __mmask16 inside, __m128i blends)
 {

@@ -105,7 +105,7 @@ void TMove::DrawBoardArea(const TRect& area, bool backFollows)
         return tray->Open && !tray->Hidden && !IntersectRect(tray->BoundsRect(), area).isEmpty();
     });
     for (int32_t top = area.Top; top < area.Bottom; top += bandRows) {
-        const TRect band(area.Left, top, area.Right, std::min(top + bandRows, area.Bottom));
+        const TRect band{area.Left, top, area.Right, std::min(top + bandRows, area.Bottom)};
         Mural->CopyRect(band, *BoardBitmap);
         DrawBox(Board(), *BoardBitmap, &band, 3);
         if (backFollows && !traysMeet)

@@ -6,8 +6,10 @@
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
 #include "core/Mmtimer.h"
+#include "core/PictureDecoder.h"
 #include "core/Util.h"
 #include "core/platforms.h"
+#include "online/NewsHtml.h"
 #include "online/WebUpdate.h"
 #include "ui_UpdateDlg.h"
 
@@ -19,7 +21,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QMutexLocker>
@@ -582,11 +583,30 @@ QVariant TUpdateDlg::HtmlGetImage(const QUrl& address) const
                                              QStringLiteral("bmp")};
     if (!pictureSuffixes.contains(file.suffix().toLower()))
         return {};
-    QImageReader reader(file.filePath());
-    QImage picture = reader.read();
+    // Each picture is decoded once for the message, however many addresses
+    // name it, and the message's pictures share one budget of pixels.
+    const auto known = pictures.constFind(file.filePath());
+    if (known != pictures.cend())
+        return known->isNull() ? QVariant() : QVariant(*known);
+    const int64_t pixelsLeft = MaxPicturePixels - picturePixels;
+    QImage picture;
+    if (pixelsLeft > 0) {
+        const TDecodedPicture decoded =
+            DecodePictureFile(file.filePath(), TPictureLimits{MaxPictureSide, pixelsLeft});
+        if (decoded.ok())
+            picture = decoded.Picture;
+    }
+    picturePixels += int64_t{picture.width()} * picture.height();
+    pictures.insert(file.filePath(), picture);
     if (picture.isNull())
         return {};
     return picture;
+}
+
+void TUpdateDlg::ForgetPictures()
+{
+    pictures.clear();
+    picturePixels = 0;
 }
 
 void TUpdateDlg::ExtrasBtnClick()
@@ -679,7 +699,8 @@ QString NewsBodyDocument(const QString& body)
             text += QStringLiteral("<a href=\"%1\">%1</a> %2").arg(address, rest);
         }
     }
-    return QStringLiteral("<html><body bgcolor=\"#FFFFEC\">") + text + QStringLiteral("</body></html>");
+    return QStringLiteral("<html><body bgcolor=\"#FFFFEC\">") + CleanNewsHtml(text) +
+           QStringLiteral("</body></html>");
 }
 
 void ShowBody(const QString& body)
@@ -687,6 +708,7 @@ void ShowBody(const QString& body)
     if (!UpdateDlg)
         return;
     try {
+        UpdateDlg->ForgetPictures();
         UpdateDlg->Body()->setHtml(NewsBodyDocument(body));
     } catch (const std::exception& error) {
         ShowMessage(NoTextMessage + u'\r' + QString::fromUtf8(error.what()));

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QImage>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 
+#include <cstdint>
 #include <memory>
 
 namespace Ui {
@@ -36,6 +39,10 @@ public:
     static constexpr int CheckShowMs = 1500;
     // Pictures bigger than this are not served to the message panel.
     static constexpr qint64 MaxImageBytes = 4 * 1024 * 1024;
+    // The pictures of one message: at most this many pixels a side, and
+    // this many pixels in all (64 MB at 32 bits).
+    static constexpr int32_t MaxPictureSide = 4096;
+    static constexpr int64_t MaxPicturePixels = int64_t{1} << 24;
 
     explicit TUpdateDlg(QWidget* parent = nullptr);
     ~TUpdateDlg() override;
@@ -76,6 +83,8 @@ public:
     void HereLabClick();
     void CheckBtnClick();
     QVariant HtmlGetImage(const QUrl& address) const;
+    // A new message: its pictures are decoded afresh.
+    void ForgetPictures();
     void ExtrasBtnClick();
     void LatestChkChange();
 
@@ -96,6 +105,9 @@ private:
     QString hotUrl;
     int firstHeight = 0;
     bool closed = false;
+    // The message's pictures by file (null: refused), and their pixels.
+    mutable QHash<QString, QImage> pictures;
+    mutable int64_t picturePixels = 0;
     void addMaskItems();
     // Shows the schedule of the news check in the dialog.
     void showSchedule();

@@ -5,8 +5,10 @@
 
 #include "core/PictureDecoder.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -28,6 +30,8 @@ constexpr qint64 RefusalBoundMs = 5000;
 TEST(LyingPicture, AreRefusedQuicklyAndWithinBoundedMemory)
 {
     QTemporaryDir dir;
+    // The files are small; none of them may cost 64 MB.
+    constexpr int64_t memoryBound = 64LL << 20;
     for (const TLyingPicture& c : lyingPictures()) {
         ASSERT_LT(c.bytes.size(), 150) << c.name;
         const PeakMemoryRise memory;
@@ -44,7 +48,7 @@ TEST(LyingPicture, AreRefusedQuicklyAndWithinBoundedMemory)
         EXPECT_FALSE(fromBytes.ok()) << c.name;
         EXPECT_FALSE(fromFile.ok()) << c.name;
         EXPECT_FALSE(fromFile.Reason.isEmpty()) << c.name;
-        EXPECT_LT(memory.bytes(), HostileInputMemoryBytes) << c.name;
+        EXPECT_LT(memory.bytes(), memoryBound) << c.name;
         EXPECT_LT(elapsedMs, RefusalBoundMs) << c.name;
         RecordProperty(c.name,
                        QStringLiteral("%1 ms, %2 MB").arg(elapsedMs).arg(memory.bytes() >> 20).toStdString());
@@ -67,6 +71,15 @@ TEST(LyingPicture, HonestPicturesOfTheSameKindsStillOpen)
     const TDecodedPicture honestGif = DecodePictureBytes(gif);
     ASSERT_TRUE(honestGif.ok()) << honestGif.Reason.toStdString();
     EXPECT_EQ(honestGif.Picture.size(), QSize(16, 12));
+    // A large picture of one colour, packed as tightly as its codec can.
+    QImage grey(2100, 2100, QImage::Format_Grayscale8);
+    grey.fill(128);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(grey.save(&png, "png", 0));
+    const TDecodedPicture large = DecodePictureBytes(png.data());
+    ASSERT_TRUE(large.ok()) << large.Reason.toStdString();
+    EXPECT_EQ(large.Picture.size(), grey.size());
 }
 
 TEST(LyingPicture, APipeByAPicturesNameIsNeverOpened)

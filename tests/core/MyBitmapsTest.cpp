@@ -1,5 +1,6 @@
 #include "core/MyBitmaps.h"
 
+#include "common/PeakMemory.h"
 #include "common/RecordingMainWindow.h"
 
 #include <QFile>
@@ -966,6 +967,42 @@ TEST_F(MyBitmapBmp, ImageSizeZeroReadsTheComputedRows)
     h.imageSize = 0;
     ASSERT_TRUE(b.LoadFromBMP(write(bmpFile(h, twoColours, sixPixels)), pal));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b.ScanLine(1)), 3), QByteArray("\x01\x00\x01", 3));
+}
+
+// The file must hold every row the header's width and height promise, not
+// only the bytes its image size names: an eighth of the rows of a 10000 x
+// 10000 picture is refused before the 100 MB buffer is made.
+TEST_F(MyBitmapBmp, RefusesAFileHoldingPartOfItsRows)
+{
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        uint32_t imageSize;
+        qsizetype pixelBytes; // what the file holds after its colours
+        bool read;
+    };
+    constexpr int32_t side = 10000;
+    constexpr qsizetype rows = qsizetype(side) * side;
+    const Case cases[] = {
+        {"an eighth of its rows, image size saying so", side, side, uint32_t(rows / 8), rows / 8, false},
+        {"an eighth of its rows, image size 0", side, side, 0, rows / 8, false},
+        {"a row short", 3, 2, 4, 4, false},
+        {"every row, image size smaller", 3, 2, 4, 8, true},
+    };
+    for (const Case& c : cases) {
+        BmpHeader h;
+        h.width = c.width;
+        h.height = c.height;
+        h.imageSize = c.imageSize;
+        const QString name = write(bmpFile(h, twoColours, QByteArray(c.pixelBytes, '\x01')));
+        TLogPalette pal;
+        TMyBitmap b;
+        const PeakMemoryRise memory;
+        EXPECT_EQ(b.LoadFromBMP(name, pal), c.read) << c.what;
+        if (!c.read) {
+            EXPECT_LT(memory.bytes(), rows / 4) << c.what;
+        }
+    }
 }
 
 TEST_F(MyBitmapBmp, MissingFileChangesNothing)

@@ -1,3 +1,4 @@
+#include "common/LyingPictures.h"
 #include "common/PictureFixtures.h"
 
 #include "core/PictureDecoder.h"
@@ -91,4 +92,33 @@ TEST(PictureDecoder, TheSizeIsReadFromTheHeaderWithoutDecoding)
     EXPECT_EQ(ReadPictureSize(written(picture, "png")), QSize(37, 21));
     EXPECT_FALSE(ReadPictureSize(QByteArray("not a picture at all")).isValid());
     EXPECT_FALSE(ReadPictureSize(written(picture, "png"), "jpeg").isValid());
+}
+
+// A thumbnail's decode: the whole picture at the size asked for, whether the
+// format's reader scales as it decodes (JPEG) or not.
+TEST(PictureDecoder, ScaledDecodesGiveTheAskedSize)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 160, 90));
+    // A damaged 8-bit BMP: its pixels all name colour 200 of a table of two.
+    QByteArray pastTable = LyingPictures::bmp8Claiming(4, 4, 0).left(54 + 8);
+    pastTable += QByteArray(16, char(200));
+    struct TCase {
+        const char* name;
+        QByteArray bytes;
+    };
+    const TCase cases[] = {
+        {"png", written(picture, "png")},
+        {"jpeg", written(picture, "jpeg")},
+        {"bmp", written(picture, "bmp")},
+        {"8-bit bmp", written(picture.convertToFormat(QImage::Format_Indexed8), "bmp")},
+        {"8-bit bmp naming colours past its table", pastTable},
+    };
+    for (const TCase& c : cases) {
+        const TDecodedPicture decoded =
+            DecodePictureBytes(c.bytes, {}, DefaultPictureLimits, TOrientation::Upright, {QSize(10, 5), {}});
+        ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.Reason.toStdString();
+        EXPECT_EQ(decoded.Picture.size(), QSize(10, 5)) << c.name;
+        EXPECT_EQ(decoded.Picture.format(), QImage::Format_ARGB32) << c.name;
+    }
 }

@@ -115,6 +115,12 @@ struct WaveCase {
     const char* message;      // with %1 for the file's path; nullptr for none
 };
 
+// Chunks of no contents, each its header alone.
+QByteArray emptyChunks(int count)
+{
+    return chunk("JUNK", {}).repeated(count);
+}
+
 QByteArray padded(const QByteArray& bytes)
 {
     return bytes + QByteArray(Block - bytes.size(), '\0');
@@ -185,6 +191,34 @@ std::vector<WaveCase> waveCases()
          0x1100,
          8000,
          {padded(first + second)},
+         nullptr},
+        // Chunk headers are read up to a bound: a file padded with empty
+        // chunks is refused before its first samples, or ends its data there.
+        {"empty chunks up to the bound before data",
+         riff(fmtChunk(1, 1, 8000, 8) + emptyChunks(TWaveReader::MaxChunks - 1) + chunk("data", first)),
+         0x1100,
+         8000,
+         {padded(first)},
+         nullptr},
+        {"empty chunks past the bound before data",
+         riff(fmtChunk(1, 1, 8000, 8) + emptyChunks(TWaveReader::MaxChunks) + chunk("data", first)),
+         0,
+         0,
+         {},
+         unreadable},
+        {"empty data chunks past the bound",
+         riff(fmtChunk(1, 1, 8000, 8) + chunk("data", {}).repeated(TWaveReader::MaxChunks) +
+              chunk("data", first)),
+         0,
+         0,
+         {},
+         unreadable},
+        {"empty chunks past the bound between data chunks",
+         riff(fmtChunk(1, 1, 8000, 8) + chunk("data", first) + emptyChunks(TWaveReader::MaxChunks) +
+              chunk("data", second)),
+         0x1100,
+         8000,
+         {padded(first)},
          nullptr},
         {"odd 16-bit data",
          pcm(1, 16000, 16, samples(2001)),

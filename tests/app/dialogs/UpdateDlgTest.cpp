@@ -22,6 +22,8 @@
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -295,6 +297,78 @@ TEST_F(UpdateDlgTest, ImagesComeOnlyFromResourcePictures)
     EXPECT_FALSE(dlg.Body()
                      ->loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("pics/news.png")))
                      .isValid());
+}
+
+// Sizes and paddings a message asks for do not reach the panel: each of
+// these would make the message thousands of pixels high (and the unbounded
+// ones keep the layout busy for good).
+TEST_F(UpdateDlgTest, MessagesAreLaidOutWithoutTheirSizesAndTables)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(root.filePath(QStringLiteral("news.png"))));
+    const ScopedEnv chosen(ResourcesVariable, root.path().toUtf8());
+    struct Case {
+        const char* body;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"<table cellpadding=100000><tr><td>cell</td></tr></table>", "cell"},
+        {"<img src=\"news.png\" width=100000 height=100000>", "\xEF\xBF\xBC"},
+        {"<table><tr><td><table><tr><td><table><tr><td>deep</td></tr></table></td></tr></table></td></tr></"
+         "table>",
+         "deep"},
+    };
+    constexpr qreal mostHeight = 200; // a line of text is about 30
+    for (const Case& c : cases) {
+        serve(newsFile("7.41", "7.41", message("101", "Hostile", c.body)));
+        TUpdateDlg& dlg = open();
+        QTextDocument* document = dlg.Body()->document();
+        EXPECT_EQ(document->toPlainText(), QString::fromUtf8(c.text)) << c.body;
+        for (const QTextFrame* frame : document->rootFrame()->childFrames())
+            EXPECT_FALSE(qobject_cast<const QTextTable*>(frame)) << c.body;
+        EXPECT_LT(document->size().height(), mostHeight) << c.body;
+        EXPECT_LT(document->size().width(), dlg.Body()->viewport()->width() + 1) << c.body;
+        close();
+    }
+}
+
+// A picture named under many addresses is decoded once for the message, and
+// the message's pictures share one budget of pixels; the next message has
+// a budget of its own.
+TEST_F(UpdateDlgTest, PicturesAreDecodedOnceAndWithinABudgetPerMessage)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // Two pictures that together pass the budget.
+    const int side = 3000;
+    ASSERT_GT(int64_t{side} * side * 2, TUpdateDlg::MaxPicturePixels);
+    ASSERT_LE(int64_t{side} * side, TUpdateDlg::MaxPicturePixels);
+    {
+        QImage grey(side, side, QImage::Format_Grayscale8);
+        grey.fill(200);
+        ASSERT_TRUE(grey.save(root.filePath(QStringLiteral("first.png"))));
+        ASSERT_TRUE(grey.save(root.filePath(QStringLiteral("second.png"))));
+    }
+    const ScopedEnv chosen(ResourcesVariable, root.path().toUtf8());
+    TUpdateDlg& dlg = open();
+    const auto load = [&](const char* address) {
+        return dlg.Body()
+            ->loadResource(QTextDocument::ImageResource, QUrl(QString::fromUtf8(address)))
+            .value<QImage>();
+    };
+    ShowBody(QStringLiteral("a message"));
+    const QImage first = load("first.png?1");
+    ASSERT_EQ(first.size(), QSize(side, side));
+    EXPECT_EQ(load("first.png?2").cacheKey(), first.cacheKey());
+    EXPECT_EQ(load("./first.png").cacheKey(), first.cacheKey());
+    EXPECT_TRUE(load("second.png").isNull());
+
+    ShowBody(QStringLiteral("the next message"));
+    EXPECT_EQ(load("second.png").size(), QSize(side, side));
+    EXPECT_TRUE(load("first.png").isNull());
 }
 
 TEST_F(UpdateDlgTest, TickedRowIsSavedAndHiddenButStillCounted)
