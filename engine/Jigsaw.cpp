@@ -6,6 +6,7 @@
 #include "core/MainWindowLink.h"
 #include "core/Mmtimer.h"
 #include "core/PictureDecoder.h"
+#include "engine/SaveQueue.h"
 
 #include <utility>
 
@@ -27,6 +28,7 @@ template <typename T> void freeBuffer(std::vector<T>& buffer)
 TJigsaw::TJigsaw()
 {
     try {
+        Saves = std::make_unique<TSaveQueue>();
         PieceSheet = std::make_unique<TMyBitmap>();
         CellBuffer[0] = std::make_unique<TMyBitmap>();
         BoardBitmap = std::make_unique<TMyBitmap>();
@@ -49,6 +51,8 @@ TJigsaw::TJigsaw()
 
 TJigsaw::~TJigsaw()
 {
+    // Every save started is written before the board goes.
+    Saves.reset();
     Clear();
     FreeOwnedObjects();
 }

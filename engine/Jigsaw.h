@@ -56,6 +56,7 @@ class TJigFileReader;
 class TShapeRenderer;
 class QIODevice;
 class QPainter;
+class TSaveQueue;
 
 // One corner of the cut grid (34 bytes, packed): the styles and templates of
 // the edges that end at it (along x from the corner to its left, along y from
@@ -355,7 +356,21 @@ public:
                              const QString& description);
     // Writes the ".jss" of the game in hand with the picture of readPath;
     // clears Modified when it was written. The pieces in play do not change.
+    // Saves started before are written first.
     TJigResult SaveGame(const QString& savePath, const QString& readPath);
+    using TSaveDone = std::function<void(const TJigResult&)>;
+    // The same save written on the save thread while play goes on: what the
+    // file holds is taken now, and later play marks the game modified again.
+    // Saves are written one after another in the order started; done, when
+    // given, runs on this thread with each one's result (Modified is then
+    // as SaveGame leaves it). A failure returned here means nothing was
+    // started, and done is not called.
+    TJigResult StartSaveGame(const QString& savePath, const QString& readPath, TSaveDone done);
+    // Waits until every save started is written and its done call has run.
+    // The window repaints and its timers run meanwhile; input waits.
+    void WaitForSaves();
+    // A save is being waited for: the play tick stands still.
+    bool WaitingForSaves() const { return SaveWaits > 0; }
     // The one writer of jigsaw and saved-game files, from a snapshot of the
     // game and the file shapes. The file replaces an older one only once it
     // is complete; on failure the older file stays and the header in hand is
@@ -396,6 +411,19 @@ private:
     QByteArray CreditHiddenDescription;
 
     TShapeCache LiveShapes() const;
+    // One save of the game: taken here, written anywhere, finished here.
+    struct TGameSave;
+    std::shared_ptr<TGameSave> TakeGameSave(const QString& savePath, const QString& readPath,
+                                            TJigResult& refusal);
+    static TJigResult WriteGameSave(TGameSave& save);
+    void FinishGameSave(const TGameSave& save, const TJigResult& result);
+    // The header in hand and play record take the section positions of the file written.
+    void TakeWrittenPositions(const TJigHeader& written, const TJigPlayRecord& writtenPlay);
+    // The saves being written, in order; waited for when the board goes.
+    std::unique_ptr<TSaveQueue> Saves;
+    // The save taken last while it is being written.
+    std::weak_ptr<TGameSave> LastSave;
+    int32_t SaveWaits = 0;
     // ResetCorners, and the piece list it will make with the board box.
     void ResetCornersAndBoard();
     bool LoadFileTrays(TJigFileReader& reader);

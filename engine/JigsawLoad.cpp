@@ -210,6 +210,8 @@ bool takeDecodedPicture(TJigsaw& jigsaw, std::future<QImage>& decoded)
 TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, int32_t difficulty,
                          int32_t scale, int32_t style, int32_t funAmount)
 {
+    // A save under way finishes with the game it was taken from.
+    WaitForSaves();
     const TJigHeader oldHeader = JigHeader;
     const TJigPlayRecord oldPlay = JigPlayRecord;
     Clear();

@@ -48,6 +48,8 @@ constexpr BarSwitch statusPanelSwitches[] = {{"TimerStatus", "ShowTimer"}, {"Sol
 
 void TJigsaw::SetMode(TJigsawMode mode)
 {
+    // A save under way finishes with the game it was taken from.
+    WaitForSaves();
     Mode = mode;
     DragState = dsIdle;
     CropState = csNone;

@@ -16,8 +16,10 @@
 #include "engine/ParallelWork.h"
 #include "engine/Piece.h"
 #include "engine/PieceSheet.h"
+#include "engine/SaveQueue.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -381,16 +383,16 @@ TJigFileSnapshot TJigsaw::FileSnapshot(const QString& path, const TJigPicture& p
     return s;
 }
 
+namespace {
+
 // The file is written beside the old one under a temporary name and takes
 // its place only when every byte was written, so a failure never costs the
-// player the jigsaw or the game saved before. The header in hand changes only
-// when the file was written: it then describes that file's sections.
-TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
+// player the jigsaw or the game saved before. Reads only the snapshot: it
+// runs on any thread.
+TJigResult writeSnapshotFile(const QString& path, const TJigFileSnapshot& snapshot, TJigHeader& written,
+                             TJigPlayRecord& writtenPlay)
 {
-    TJigHeader written;
-    TJigPlayRecord writtenPlay;
     try {
-        const TJigFileSnapshot snapshot = FileSnapshot(path, picture);
         if (const QString damage = JigWriteDamage(snapshot); !damage.isEmpty())
             return TJigResult::failure(limitsMessage(path, damage));
         // The file is made in memory first, in a buffer of about its size.
@@ -406,6 +408,30 @@ TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
     } catch (const std::exception&) {
         return TJigResult::failure(writeErrorMessage(path));
     }
+    return TJigResult::success();
+}
+
+} // namespace
+
+// The header in hand changes only when the file was written: it then
+// describes that file's sections.
+TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
+{
+    TJigHeader written;
+    TJigPlayRecord writtenPlay;
+    TJigResult result = TJigResult::failure(writeErrorMessage(path));
+    try {
+        result = writeSnapshotFile(path, FileSnapshot(path, picture), written, writtenPlay);
+    } catch (const std::exception&) {
+        // Reported as any failed write.
+    }
+    if (result)
+        TakeWrittenPositions(written, writtenPlay);
+    return result;
+}
+
+void TJigsaw::TakeWrittenPositions(const TJigHeader& written, const TJigPlayRecord& writtenPlay)
+{
     TJigHeader& h = JigHeader;
     h.Created = written.Created - fileDateOffsetDays;
     h.PiecesPos = written.PiecesPos;
@@ -419,7 +445,6 @@ TJigResult TJigsaw::WriteFile(const QString& path, const TJigPicture& picture)
     JigPlayRecord.BoxNumbersPos = writtenPlay.BoxNumbersPos;
     JigPlayRecord.TraysPos = writtenPlay.TraysPos;
     JigPlayRecord.TrayCount = writtenPlay.TrayCount;
-    return TJigResult::success();
 }
 
 bool TJigsaw::WriteThumbnail(const QImage& picture, QIODevice& stream, bool fromBoard)
@@ -490,24 +515,126 @@ TJigResult TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, con
     return WriteFile(path, takePreparedPicture(prepared, bitmap));
 }
 
-TJigResult TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
+// What one save of the game writes, taken on the game's thread; the picture
+// is read from the file and the file written wherever the save runs.
+struct TJigsaw::TGameSave {
+    QString SavePath;
+    QString ReadPath;
+    TJigFileSnapshot Snapshot;
+    // A completed game's thumbnail is made from the picture once it is read.
+    bool ThumbnailFromPicture = false;
+    // What the game's saved state was before: a failed save puts it back.
+    bool WasModified = false;
+    uint32_t SecondsAtSaveBefore = 0;
+    TJigHeader Written;
+    TJigPlayRecord WrittenPlay;
+};
+
+std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePath, const QString& readPath,
+                                                          TJigResult& refusal)
 {
     // The play tick saves automatically: the status line it shows stays (a
     // cut for the file shapes empties it, as every cut does).
     const TBusyCursor busy(true, false);
-    TJigPicture picture;
-    QString reason;
-    if (!readStoredPicture(readPath, picture, reason))
-        return TJigResult::failure(JigReadErrorMessage(readPath, reason));
     JigPlayRecord.BoardColour = JigConfig.BackColor;
     JigHeader.DeskWidth = uint16_t(std::clamp<int32_t>(JigConfig.DeskWidth, 0, UINT16_MAX));
     JigHeader.DeskHeight = uint16_t(std::clamp<int32_t>(JigConfig.DeskHeight, 0, UINT16_MAX));
-    if (!MakeFileShapes())
-        return TJigResult::failure(writeErrorMessage(savePath));
-    TJigResult result = WriteFile(savePath, picture);
-    if (result)
-        MarkSaved();
+    if (!MakeFileShapes()) {
+        refusal = TJigResult::failure(writeErrorMessage(savePath));
+        return {};
+    }
+    std::shared_ptr<TGameSave> save;
+    try {
+        save = std::make_shared<TGameSave>();
+        save->SavePath = savePath;
+        save->ReadPath = readPath;
+        save->Snapshot = FileSnapshot(savePath, TJigPicture{});
+        save->ThumbnailFromPicture = save->Snapshot.Header.Completed != 0 || isJigsawPath(savePath);
+    } catch (const std::exception&) {
+        refusal = TJigResult::failure(writeErrorMessage(savePath));
+        return {};
+    }
+    // Play after this moment is not in the file: it marks the game modified again.
+    save->WasModified = Modified;
+    save->SecondsAtSaveBefore = SecondsAtSave;
+    MarkSaved();
+    LastSave = save;
+    return save;
+}
+
+TJigResult TJigsaw::WriteGameSave(TGameSave& save)
+{
+    TJigPicture picture;
+    QString reason;
+    if (!readStoredPicture(save.ReadPath, picture, reason))
+        return TJigResult::failure(JigReadErrorMessage(save.ReadPath, reason));
+    TJigFileSnapshot& s = save.Snapshot;
+    s.PictureImage = picture.Image;
+    s.PictureJpeg = picture.Jpeg;
+    if (save.ThumbnailFromPicture)
+        s.Thumbnail = pictureThumbnail(pictureImage(picture));
+    return writeSnapshotFile(save.SavePath, s, save.Written, save.WrittenPlay);
+}
+
+void TJigsaw::FinishGameSave(const TGameSave& save, const TJigResult& result)
+{
+    const std::shared_ptr<TGameSave> last = LastSave.lock();
+    if (last.get() == &save)
+        LastSave.reset();
+    if (result) {
+        TakeWrittenPositions(save.Written, save.WrittenPlay);
+        return;
+    }
+    if (last && last.get() != &save) {
+        // A save taken later holds all that this one held: the game is
+        // unsaved again only when that one fails too.
+        last->WasModified = last->WasModified || save.WasModified;
+        last->SecondsAtSaveBefore = save.SecondsAtSaveBefore;
+        return;
+    }
+    Modified = Modified || save.WasModified;
+    SecondsAtSave = save.SecondsAtSaveBefore;
+}
+
+TJigResult TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
+{
+    // Saves started before write their files first.
+    WaitForSaves();
+    TJigResult result = TJigResult::success();
+    const std::shared_ptr<TGameSave> save = TakeGameSave(savePath, readPath, result);
+    if (!save)
+        return result;
+    result = WriteGameSave(*save);
+    FinishGameSave(*save, result);
     return result;
+}
+
+TJigResult TJigsaw::StartSaveGame(const QString& savePath, const QString& readPath, TSaveDone done)
+{
+    TJigResult refusal = TJigResult::success();
+    std::shared_ptr<TGameSave> save = TakeGameSave(savePath, readPath, refusal);
+    if (!save)
+        return refusal;
+    Saves->Add([save] { return WriteGameSave(*save); },
+               [this, save, done = std::move(done)](const TJigResult& result) {
+                   FinishGameSave(*save, result);
+                   if (done)
+                       done(result);
+               });
+    return TJigResult::success();
+}
+
+void TJigsaw::WaitForSaves()
+{
+    if (!Saves || Saves->Idle())
+        return;
+    // The window repaints and its timers run meanwhile; the player's input waits.
+    struct TWaiting {
+        int32_t& Count;
+        explicit TWaiting(int32_t& count) : Count(++count) {}
+        ~TWaiting() { --Count; }
+    } waiting(SaveWaits);
+    Saves->Wait([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void TJigsaw::MarkSaved()

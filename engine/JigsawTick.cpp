@@ -89,7 +89,8 @@ bool TJigsaw::IsAutoSaveDue() const
 
 TJigResult TJigsaw::Tick()
 {
-    if (!IsPlaying())
+    // Leaving play waits for its save: nothing in play moves meanwhile.
+    if (!IsPlaying() || WaitingForSaves())
         return TJigResult::success();
     GhostHold();
     ShowSolvedStatus();

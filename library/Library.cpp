@@ -184,13 +184,28 @@ TJigResult TJigNode::SaveGame()
 {
     if (!JigsawObj)
         return TJigResult::success();
+    TJigResult saved = TJigResult::success();
+    const TJigResult started = StartSaveGame([&saved](const TJigResult& result) { saved = result; });
+    if (!started)
+        return started;
+    JigsawObj->WaitForSaves();
+    return saved;
+}
+
+TJigResult TJigNode::StartSaveGame(std::function<void(const TJigResult&)> done)
+{
+    if (!JigsawObj)
+        return TJigResult::success();
     const QString savedGame = SavedGamePath();
     if (HasSavedGame())
-        return JigsawObj->SaveGame(savedGame, savedGame);
-    TJigResult saved = JigsawObj->SaveGame(savedGame, GetPath());
-    if (saved && LibraryOptions.OpenJigsawPathChanged)
-        LibraryOptions.OpenJigsawPathChanged(savedGame);
-    return saved;
+        return JigsawObj->StartSaveGame(savedGame, savedGame, std::move(done));
+    return JigsawObj->StartSaveGame(savedGame, GetPath(),
+                                    [savedGame, done = std::move(done)](const TJigResult& saved) {
+                                        if (saved && LibraryOptions.OpenJigsawPathChanged)
+                                            LibraryOptions.OpenJigsawPathChanged(savedGame);
+                                        if (done)
+                                            done(saved);
+                                    });
 }
 
 void TJigNode::SetPosition(int32_t x, int32_t y)
@@ -645,13 +660,33 @@ bool TJigFolders::MoveNodeToFolder(TJigNode* node, TJigFolder* folder)
     return true;
 }
 
-TJigResult TJigFolders::SaveCurrentGame()
+namespace {
+
+// The jigsaw whose game in play has something to save (never while the demonstration runs).
+TJigNode* nodeToSave(TJigNode* current)
 {
     if (LibraryOptions.DemoRunning && LibraryOptions.DemoRunning())
-        return TJigResult::success();
-    if (JigsawObj && JigsawObj->IsPlaying() && JigsawObj->HasUnsavedPlay() && CurrentNode)
-        return CurrentNode->SaveGame();
-    return TJigResult::success();
+        return nullptr;
+    if (JigsawObj && JigsawObj->IsPlaying() && JigsawObj->HasUnsavedPlay())
+        return current;
+    return nullptr;
+}
+
+} // namespace
+
+TJigResult TJigFolders::SaveCurrentGame()
+{
+    // A save under way ends first: a failure of it marks the game unsaved again.
+    if (JigsawObj)
+        JigsawObj->WaitForSaves();
+    TJigNode* node = nodeToSave(CurrentNode);
+    return node ? node->SaveGame() : TJigResult::success();
+}
+
+TJigResult TJigFolders::StartSaveCurrentGame(std::function<void(const TJigResult&)> done)
+{
+    TJigNode* node = nodeToSave(CurrentNode);
+    return node ? node->StartSaveGame(std::move(done)) : TJigResult::success();
 }
 
 // ---------------------------------------------------------------------------

@@ -153,6 +153,9 @@ public:
     // not written (the reason was shown by the writer).
     // Saves the game in play as this jigsaw's saved game; the caller shows a failure.
     TJigResult SaveGame();
+    // The same save written while play goes on; done gets its result later
+    // (TJigsaw::StartSaveGame).
+    TJigResult StartSaveGame(std::function<void(const TJigResult&)> done);
     void FreeThumbnail() { Thumbnail.reset(); }
     // The thumbnail for the box's client size, made (its picture read and
     // scaled) only when it is missing, the size changed or the file changed.
@@ -378,8 +381,11 @@ public:
     // The icon frames scaled by "Zoom folder icons", and the icons' sizes.
     void MakeIconBitmap();
     // Saves the game in play into the current jigsaw's saved game when it
-    // changed (not while the demonstration runs).
+    // changed (not while the demonstration runs). A save under way is
+    // waited for first.
     TJigResult SaveCurrentGame();
+    // The same save written while play goes on; done gets its result later.
+    TJigResult StartSaveCurrentGame(std::function<void(const TJigResult&)> done);
     // Makes the folder the current one (the only Selected folder).
     void SelectFolder(TJigFolder* folder);
     // Makes node (none allowed) current and the only selected jigsaw: every

@@ -52,8 +52,9 @@ QWidget* floatingWindow(const char* name)
 
 void TMainForm::HideFloatingForms()
 {
+    // The game is written while the window goes down; a failure is shown when it is known.
     if (JigFolders)
-        ReportJigsawResult(JigFolders->SaveCurrentGame());
+        ReportJigsawResult(JigFolders->StartSaveCurrentGame(ReportJigsawResult));
     for (const TFloatingForm& floating : floatingForms)
         if (QWidget* window = floatingWindow(floating.name)) {
             SetControlTag(window, 0);

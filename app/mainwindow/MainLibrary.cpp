@@ -68,10 +68,12 @@ void TMainForm::OpenLibrary()
     CreateLibrary();
     JigFolders->LayoutFolderButtons();
     SelectMostRecentJigsaw();
-    // The play tick's auto-save saves through the library, which knows the jigsaw's saved game.
+    // The play tick's auto-save saves through the library, which knows the
+    // jigsaw's saved game; the file is written while play goes on and a
+    // failure is shown when it is known.
     if (JigsawObj)
         JigsawObj->SaveCurrentGame = [] {
-            return JigFolders ? JigFolders->SaveCurrentGame() : TJigResult::success();
+            return JigFolders ? JigFolders->StartSaveCurrentGame(ReportJigsawResult) : TJigResult::success();
         };
     if (JigsawObj)
         JigsawObj->LayOutLibrary = [this](int32_t width, int32_t height) {

@@ -19,11 +19,17 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -638,6 +644,122 @@ TEST_F(LoadSave, TraysTravelWithTheSavedGameAndTraysPosZeroMeansTheBoardOnly)
 }
 
 // ---------------------------------------------------------------------------
+// Saves written while play goes on
+
+namespace {
+
+// The file's bytes with the header's save date blanked: two saves of one game differ only there.
+QByteArray undated(QByteArray bytes)
+{
+    constexpr qsizetype dateBytes = sizeof(TJigHeader::Created);
+    if (bytes.size() >= qsizetype(offsetof(TJigHeader, Created)) + dateBytes)
+        bytes.replace(qsizetype(offsetof(TJigHeader, Created)), dateBytes, QByteArray(dateBytes, '\0'));
+    return bytes;
+}
+
+// A named pipe that a save reading it as its picture file waits on until
+// the pipe is opened for writing and closed: the save thread is held there,
+// and the saves started after it wait their turn.
+class SaveGate {
+public:
+    explicit SaveGate(const QString& path) : fifo(QFile::encodeName(path))
+    {
+        made = ::mkfifo(fifo.constData(), 0600) == 0;
+    }
+    ~SaveGate() { release(); }
+    bool ready() const { return made; }
+    // The reading save sees an empty file and fails; the saves behind it go on.
+    void release()
+    {
+        if (!made || released)
+            return;
+        released = true;
+        const int fd = ::open(fifo.constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    QByteArray fifo;
+    bool made = false;
+    bool released = false;
+};
+
+} // namespace
+
+TEST_F(LoadSave, ASaveWrittenWhilePlayGoesOnHoldsTheSameBytesAsASave)
+{
+    const QString jsm = path("same.jsm");
+    ASSERT_TRUE(startGame(jsm));
+    BoardBitmap->SetSize(deskWidth, deskHeight);
+    BoardBitmap->Clear();
+    for (const uint16_t completed : {0, 1}) {
+        SCOPED_TRACE(completed ? "completed: the thumbnail from the picture" : "the board's thumbnail");
+        JigHeader.Completed = completed;
+        jigsaw.Modified = true;
+        ASSERT_TRUE(jigsaw.SaveGame(path("now.jss"), jsm));
+        jigsaw.Modified = true;
+        std::vector<TJigResult> results;
+        ASSERT_TRUE(jigsaw.StartSaveGame(path("later.jss"), jsm,
+                                         [&](const TJigResult& result) { results.push_back(result); }));
+        jigsaw.WaitForSaves();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0]) << results[0].message().toStdString();
+        EXPECT_FALSE(jigsaw.Modified);
+        const QByteArray now = fileBytes(path("now.jss"));
+        ASSERT_FALSE(now.isEmpty());
+        EXPECT_TRUE(undated(fileBytes(path("later.jss"))) == undated(now));
+    }
+}
+
+// The file holds the game as it was when the save started; what the player
+// does while it is written marks the game modified again. Saves finish in
+// the order they were started, a failed one included.
+TEST_F(LoadSave, PlayAfterASaveStartedStaysOutOfItsFile)
+{
+    const QString jsm = path("snap.jsm");
+    const QString jss = path("snap.jss");
+    ASSERT_TRUE(startGame(jsm));
+    SaveGate gate(path("gate"));
+    ASSERT_TRUE(gate.ready());
+    QStringList finished;
+    const auto note = [&](const char* name) {
+        return [&finished, name](const TJigResult& result) {
+            finished << QString::fromLatin1(name) +
+                            (result ? QStringLiteral(" saved") : QStringLiteral(" failed"));
+        };
+    };
+    // Held at the gate: the next save waits behind it.
+    jigsaw.MarkSaved();
+    ASSERT_TRUE(jigsaw.StartSaveGame(path("held.jss"), path("gate"), note("held")));
+    jigsaw.Modified = true;
+    JigHeader.SecondsPlayed = 100;
+    const std::vector<TPiecePosRec> atStart = positions();
+    ASSERT_TRUE(jigsaw.StartSaveGame(jss, jsm, note("game")));
+    EXPECT_FALSE(jigsaw.HasUnsavedPlay());
+
+    // The player goes on while both wait.
+    const TRect desk = Bounds(0, 0, deskWidth, deskHeight);
+    for (const auto& piece : jigsaw.Pieces)
+        piece->SetPosition(piece->X + 11, piece->Y + 7, desk);
+    jigsaw.Modified = true;
+    JigHeader.SecondsPlayed = 160;
+    gate.release();
+    jigsaw.WaitForSaves();
+
+    EXPECT_EQ(finished, QStringList({"held failed", "game saved"}));
+    const FileSections file = readSections(jss);
+    ASSERT_EQ(file.positions.size(), atStart.size());
+    EXPECT_EQ(std::memcmp(file.positions.data(), atStart.data(), atStart.size() * sizeof(TPiecePosRec)), 0)
+        << "moves made after the save started are in its file";
+    EXPECT_EQ(packed(file.header.SecondsPlayed), 100u);
+    // Saved up to the clock at the start; the moves since are not.
+    EXPECT_EQ(jigsaw.SecondsAtSave, 100u);
+    EXPECT_TRUE(jigsaw.Modified);
+    EXPECT_FALSE(QFileInfo::exists(path("held.jss")));
+}
+
+// ---------------------------------------------------------------------------
 // Failures
 
 TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
@@ -656,25 +778,46 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
     const QString cannotExist = path("not-a-folder/game.jss");
 
     play(); // modified again
+    const uint32_t secondsAtSave = jigsaw.SecondsAtSave;
+    JigHeader.SecondsPlayed = secondsAtSave + 30;
     const TJigHeader header = JigHeader;
     const struct {
         const char* name;
         QString target;
-        rlim_t limitBytes; // 0: none
-    } cases[] = {{"disk full while writing", jss, 20000}, {"no folder to write in", cannotExist, 0}};
+        rlim_t limitBytes;    // 0: none
+        bool whilePlayGoesOn; // written on the save thread
+    } cases[] = {{"disk full while writing", jss, 20000, false},
+                 {"no folder to write in", cannotExist, 0, false},
+                 {"disk full while written on the save thread", jss, 20000, true},
+                 {"no folder while written on the save thread", cannotExist, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.messages.clear();
         TJigResult saved = TJigResult::success();
+        const auto save = [&] {
+            if (!c.whilePlayGoesOn) {
+                saved = jigsaw.SaveGame(c.target, jss);
+                return;
+            }
+            int32_t finished = 0;
+            EXPECT_TRUE(jigsaw.StartSaveGame(c.target, jss, [&](const TJigResult& result) {
+                saved = result;
+                ++finished;
+            }));
+            jigsaw.WaitForSaves();
+            EXPECT_EQ(finished, 1);
+        };
         if (c.limitBytes != 0) {
             const FileSizeLimit limit(c.limitBytes);
             ASSERT_TRUE(limit.active());
-            saved = jigsaw.SaveGame(c.target, jss);
+            save();
         } else {
-            saved = jigsaw.SaveGame(c.target, jss);
+            save();
         }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(jigsaw.Modified);
+        EXPECT_TRUE(jigsaw.HasUnsavedPlay());
+        EXPECT_EQ(jigsaw.SecondsAtSave, secondsAtSave);
         // Nothing is shown inside the work: the caller shows the result's message.
         EXPECT_TRUE(window.messages.isEmpty());
         EXPECT_EQ(saved.message(),

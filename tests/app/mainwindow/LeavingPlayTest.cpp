@@ -72,6 +72,8 @@ TEST_F(LeavingPlay, TimePlayedWithoutAMoveIsSavedOnEveryWayOut)
         JigHeader.SecondsPlayed = 602;
         c.leave(*form);
         QCoreApplication::processEvents();
+        // Minimising writes the game while the window goes down.
+        JigsawObj->WaitForSaves();
         ASSERT_TRUE(QFileInfo::exists(savedGame()));
         TJigHeader header;
         ASSERT_TRUE(ReadLibraryHeader(savedGame(), header));

@@ -118,6 +118,65 @@ TEST_F(SaveFailure, EveryWayOutOfPlayStopsWhenTheGameCannotBeSaved)
     }
 }
 
+// The saves made while play goes on (the auto-save, minimising) are written
+// on the save thread; one that fails shows its message when it is known, and
+// the game stays in play and unsaved, as a failed save always leaves it.
+TEST_F(SaveFailure, ASaveWrittenWhilePlayGoesOnReportsItsFailure)
+{
+    makeJigsaw(QStringLiteral("cyan.jsm"), QStringLiteral("Cyan"));
+    ReloadLibrary(true);
+    const bool autoSave = OptionsStore.Bool(TSetting::AutoSave);
+    const int32_t autoSaveMinutes = OptionsStore.Int(TSetting::AutoSaveMinutes);
+    OptionsStore.SetBool(TSetting::AutoSave, true);
+    OptionsStore.SetInt(TSetting::AutoSaveMinutes, 1);
+    struct TCase {
+        const char* name;
+        std::function<void()> save;
+    };
+    uint32_t second = 60;
+    const std::vector<TCase> cases{
+        {"minimising", [&] { form->HideFloatingForms(); }},
+        {"the auto-save",
+         [&] {
+             JigHeader.SecondsPlayed = second;
+             second += 60;
+             form->Timer1Timer();
+         }},
+    };
+    for (const TCase& c : cases) {
+        selectAndPlay(QStringLiteral("cyan.jsm"));
+        JigsawObj->Modified = true;
+        messages.clear();
+        {
+            const FileSizeLimit fullDisk(FullDiskBytes);
+            ASSERT_TRUE(fullDisk.active());
+            c.save();
+            JigsawObj->WaitForSaves();
+        }
+        EXPECT_TRUE(JigsawObj->IsPlaying()) << c.name;
+        EXPECT_TRUE(JigsawObj->Modified) << c.name;
+        EXPECT_EQ(messages.size(), 1) << c.name << ": " << messages.join('\n').toStdString();
+        EXPECT_TRUE(failedSaveReported()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(library + "cyan.jss")) << c.name;
+
+        // With space the same save writes the game, and closing the window
+        // while it is written waits for it.
+        messages.clear();
+        c.save();
+        bool canClose = false;
+        form->FormCloseQuery(canClose);
+        EXPECT_TRUE(canClose) << c.name;
+        EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join('\n').toStdString();
+        EXPECT_TRUE(TJigsaw::IsValidJigsaw(library + "cyan.jss")) << c.name;
+        form->BackBtnClick();
+        ASSERT_TRUE(JigsawObj->IsChoosing()) << c.name;
+        QFile::remove(library + "cyan.jss");
+        ReloadLibrary(true);
+    }
+    OptionsStore.SetBool(TSetting::AutoSave, autoSave);
+    OptionsStore.SetInt(TSetting::AutoSaveMinutes, autoSaveMinutes);
+}
+
 TEST_F(SaveFailure, ClosingAsksAndQuitsWithoutSavingOnlyWhenTheAnswerIsYes)
 {
     makeJigsaw(QStringLiteral("cyan.jsm"), QStringLiteral("Cyan"));

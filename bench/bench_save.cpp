@@ -1,0 +1,174 @@
+// Saving a game of a 24-megapixel jigsaw (6000 x 4000) of about 100, 1,000
+// and 10,000 pieces, from the game's own saved game, against writing the same number of bytes to the same
+// folder with write() and fsync(): the durability a save gives. The ratio of the two, measured in the same
+// run, is the counter "vsWrite". The same save started while play goes on holds the game's thread only while
+// it takes what the file holds.
+#include "OpenFixture.h"
+#include "QtBenchMain.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t pictureWidthPx = 6000;
+constexpr int32_t pictureHeightPx = 4000;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A game of the jigsaw in play, saved once.
+struct TSaveFixture {
+    QTemporaryDir Folder;
+    std::unique_ptr<TJigsaw> Jigsaw;
+    QString JigsawPath;
+    QString GamePath;
+    int32_t Pieces = 0;
+
+    explicit TSaveFixture(int32_t pieces) : Pieces(pieces)
+    {
+        JigsawPath = Folder.filePath(QStringLiteral("bench.jsm"));
+        GamePath = Folder.filePath(QStringLiteral("bench.jss"));
+        const QImage picture = openfixture::pictureThroughJpeg(pictureWidthPx, pictureHeightPx,
+                                                               Folder.filePath(QStringLiteral("photo.jpg")));
+        if (picture.isNull() || !openfixture::makeJigsaw(picture, pieces, JigsawPath)) {
+            std::fprintf(stderr, "the jigsaw for the benchmark could not be made\n");
+            return;
+        }
+        Jigsaw = std::make_unique<TJigsaw>();
+        Jigsaw->FileDialogValues.ScaleOrig = true;
+        Jigsaw->SetMode(jmPlay);
+        if (!Jigsaw->Load(JigsawPath, true, 0, 0, unscaledPercent, 0, -1) ||
+            !Jigsaw->SaveGame(GamePath, JigsawPath))
+            Jigsaw.reset();
+    }
+};
+
+// One fixture at a time: the board's header is the game's one global.
+TSaveFixture* fixture(int32_t pieces)
+{
+    static std::unique_ptr<TSaveFixture> instance;
+    if (!instance || instance->Pieces != pieces) {
+        instance.reset();
+        instance = std::make_unique<TSaveFixture>(pieces);
+    }
+    return instance->Jigsaw ? instance.get() : nullptr;
+}
+
+// Writes the bytes to a new file in the folder with write() and makes them
+// durable with fsync(); false when any step fails.
+bool writeAndSync(const QString& path, const std::vector<char>& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    const bool synced = done == bytes.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+} // namespace
+
+// The whole save, until the file is on the disk, timed by hand; each
+// iteration also writes the same number of bytes the plain way. The second
+// argument 1: the first save after the pieces were shaped, which cuts the
+// board-scale shapes the file stores; 0: a later save, which reuses them.
+static void BM_SaveGame(benchmark::State& state)
+{
+    TSaveFixture* f = fixture(int32_t(state.range(0)));
+    const bool firstSave = state.range(1) != 0;
+    if (!f) {
+        state.SkipWithError("the jigsaw could not be made");
+        return;
+    }
+    const std::vector<char> plain(size_t(QFileInfo(f->GamePath).size()), 'x');
+    const QString plainPath = f->Folder.filePath(QStringLiteral("plain.bin"));
+    double saveSeconds = 0;
+    double writeSeconds = 0;
+    for (auto _ : state) {
+        f->Jigsaw->Modified = true;
+        f->Jigsaw->NeedFileShapes = firstSave;
+        const Clock::time_point start = Clock::now();
+        if (!f->Jigsaw->SaveGame(f->GamePath, f->GamePath)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        const double save = secondsSince(start);
+        state.SetIterationTime(save);
+        saveSeconds += save;
+        const Clock::time_point plainStart = Clock::now();
+        if (!writeAndSync(plainPath, plain)) {
+            state.SkipWithError("plain write failed");
+            break;
+        }
+        writeSeconds += secondsSince(plainStart);
+    }
+    state.counters["pieces"] = double(f->Jigsaw->Pieces.size());
+    state.counters["fileMB"] = double(plain.size()) / (1 << 20);
+    state.counters["writeMs"] = benchmark::Counter(writeSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["vsWrite"] = writeSeconds > 0 ? saveSeconds / writeSeconds : 0;
+}
+BENCHMARK(BM_SaveGame)
+    ->ArgsProduct({{100, 1000, 10000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same save started while play goes on: the time the game's thread is
+// held (what the file holds taken, the file shapes made on the first save)
+// is the benchmark's time; "writtenMs" is until the file is on the disk.
+static void BM_StartSaveGame(benchmark::State& state)
+{
+    TSaveFixture* f = fixture(int32_t(state.range(0)));
+    if (!f) {
+        state.SkipWithError("the jigsaw could not be made");
+        return;
+    }
+    const bool firstSave = state.range(1) != 0;
+    double writtenSeconds = 0;
+    for (auto _ : state) {
+        f->Jigsaw->Modified = true;
+        f->Jigsaw->NeedFileShapes = firstSave;
+        bool saved = false;
+        const Clock::time_point start = Clock::now();
+        const TJigResult started = f->Jigsaw->StartSaveGame(
+            f->GamePath, f->GamePath, [&saved](const TJigResult& result) { saved = result.ok(); });
+        state.SetIterationTime(secondsSince(start));
+        f->Jigsaw->WaitForSaves();
+        writtenSeconds += secondsSince(start);
+        if (!started || !saved) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    state.counters["writtenMs"] =
+        benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartSaveGame)
+    ->ArgsProduct({{100, 1000, 10000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}
