@@ -79,7 +79,6 @@ public:
     uint16_t Template = 0;    // fun-piece outline template, 0 = none
     TSpriteData ShadeSprite;  // coded shading map of the outline
     TSpriteData CoverSprite;  // coded coverage map of the outline
-    TSpriteData EdgeSprite;   // CoverSprite with short gaps at full coverage, for the board's edge blend
     TSpriteData ShadowSprite; // coded wood side (Wood outline mode only)
     // What drawing keeps of the piece as it lies, made from its image in
     // PieceSheet and its sprites when first needed; ForgetDrawing empties it
@@ -330,9 +329,9 @@ public:
     // is drawn in steps instead, without a block of memory that its few
     // pixels would not repay.
     static bool WorthADrawing(const TFormPiece& piece, std::span<const TRowSpan> rows);
-    // The share of a piece's rectangle in sight, as 1 / drawingSightShare,
-    // from which its drawing is kept.
-    static constexpr int64_t drawingSightShare = 2;
+    // The share of a piece's rectangle in sight from which its drawing is
+    // kept, in quarters.
+    static constexpr int64_t drawingSightQuarters = 3;
     // Only the piece's solid rows, as MakePieceDrawing makes them.
     void MakePieceSolidRows(const TFormPiece& piece) const;
     // MakePieceDrawing, on all cores, for the pieces of a list sorted by

@@ -73,11 +73,21 @@ const std::vector<TRowSpan>& solidRowsOf(const TFormPiece& piece, const TMyBitma
     return piece.SolidRows;
 }
 
-// The coverage the board's edge blend takes: with its gaps filled where the
-// piece has it (it never collects outlines).
-const TSpriteData& edgeCoverOf(const TFormPiece& piece)
+// The coverage a drawing's edge windows are made from: the piece's own with
+// its short gaps at full coverage, the same pixels from fewer windows. Made
+// with the drawing rather than kept with every piece.
+std::span<const uint8_t> filledCoverOf(const TFormPiece& piece, const TSprite& coder)
 {
-    return piece.EdgeSprite.empty() ? piece.CoverSprite : piece.EdgeSprite;
+    const int32_t w = piece.Width;
+    const int32_t h = piece.Height;
+    thread_local std::vector<uint8_t> map;
+    thread_local TSpriteData filled;
+    map.assign(size_t(w) * size_t(h), coder.Key);
+    TSprite::Decode(piece.CoverSprite, w, h, map);
+    FillShortGaps(map, w, h, w, coder.Key, fullCoverageLevel, maxShortGap);
+    const int32_t length = coder.Compress(0, w, h, w, map, filled);
+    return length == 0 ? std::span<const uint8_t>(piece.CoverSprite)
+                       : std::span<const uint8_t>(filled).first(size_t(length));
 }
 
 // The piece's drawing when it is made for the piece's present size, else none.
@@ -121,7 +131,8 @@ const TPieceDrawing* drawingOf(const TFormPiece& piece, const TMyBitmap& sheet, 
     thread_local TSpriteData outerShade;
     if (coder.Compress(0, w, h, w, outer, outerShade) == 0)
         return nullptr;
-    piece.Drawing = TPieceDrawing::Make(image, edgeCoverOf(piece), outerShade, solidRowsOf(piece, sheet));
+    piece.Drawing =
+        TPieceDrawing::Make(image, filledCoverOf(piece, coder), outerShade, solidRowsOf(piece, sheet));
     return piece.Drawing.get();
 }
 
@@ -353,10 +364,8 @@ void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect*
     const bool shaded = shadedPiece(piece);
     // What lies under the edge pixels, in the piece's own coordinates, for the edge blend.
     TMyBitmap& work = *CellBuffer[0];
-    // The one-pass draw takes the coverage with its gaps filled where the
-    // piece has it; the steps one by one take it as it is.
-    TPieceImage image{PieceSheet.get(),   piece.SheetX, piece.SheetY, {},
-                      edgeCoverOf(piece), &work,        rows.Rows,    rows.Top};
+    TPieceImage image{PieceSheet.get(),  piece.SheetX, piece.SheetY, {},
+                      piece.CoverSprite, &work,        rows.Rows,    rows.Top};
     if (!outline || JigConfig.AutoOutline)
         PieceSprite->SkipSides = piece.JoinedSides;
     if (shaded)
@@ -499,5 +508,5 @@ bool TPieces::WorthADrawing(const TFormPiece& piece, std::span<const TRowSpan> r
     int64_t inSight = 0;
     for (const TRowSpan& row : rows)
         inSight += std::max(row.Right - row.Left, 0);
-    return inSight * drawingSightShare >= int64_t(piece.Width) * piece.Height;
+    return inSight * 4 >= int64_t(piece.Width) * piece.Height * drawingSightQuarters;
 }
