@@ -5,7 +5,7 @@
 # while its processor time (all threads) is read every 20 ms.
 # Prints the medians of the milliseconds from the process start to the first
 # paint and their ratio, and of the milliseconds from the first paint to the
-# last work in a half second with more than 10 ms of processor time (2 %)
+# last work in a half second with more than 3 ms of processor time (0.6 %)
 # before the game closes: its going idle.
 #
 #   bench/measure_startup.sh [-n RUNS] [-d FOLDER] [-l LAYOUT] [-s STAY] [GAME ...]
@@ -21,9 +21,9 @@ runs=7
 folder="${TMPDIR:-/tmp}/tessellora-startup-bench"
 layout=folders
 stay=15000
-# The one-second play tick takes a few milliseconds at most: more than this in
-# half a second is work.
-busyNs=10000000
+# The one-second play tick takes a millisecond or two: more than this in half
+# a second is work (a sound device mixing silence takes about 4 ms).
+busyNs=3000000
 while getopts "n:d:l:s:" opt; do
     case "$opt" in
     n) runs="$OPTARG" ;;
