@@ -11,12 +11,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
 constexpr char ProbeVariable[] = "TESSELLORA_STARTUP_PROBE";
+constexpr char StayVariable[] = "TESSELLORA_STARTUP_PROBE_STAY_MS";
 
 // Started when the program is loaded, before main; a process that a script
 // replaced with exec started earlier than that.
@@ -66,7 +68,9 @@ protected:
                 "startup probe: first paint %lld ms after the process started, %lld ms after loading\n",
                 msSinceProcessStart(), static_cast<long long>(sinceLoad.elapsed()));
             std::fprintf(stderr, "startup probe: resources folder %s\n", qUtf8Printable(ProgramFolder()));
-            QTimer::singleShot(0, this, [this] { finish(); });
+            // Staying open lets a script watch what the game does once it is shown.
+            const int stayMs = std::max(qEnvironmentVariableIntValue(StayVariable), 0);
+            QTimer::singleShot(stayMs, this, [this] { finish(); });
         }
         return false;
     }

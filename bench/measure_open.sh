@@ -3,9 +3,10 @@
 # new game, a fresh process opens it up to the first painted board of a
 # 1920 x 1080 desk (with the pieces' drawing made ahead, and made lazily by
 # the first paint), and a fresh process only decodes the same JPEG with Qt;
-# prints the median wall time of each, their ratios and the peak memory (maximum resident
-# set from /usr/bin/time -v). Runs alternate between the two, so a busy
-# machine weighs on both alike.
+# prints the median wall time of each, their ratios and the peak memory
+# (maximum resident set from /usr/bin/time -v) of the decode, the opening and
+# the painted board. Runs alternate between them, so a busy machine weighs on
+# all alike.
 #
 #   bench/measure_open.sh [-n RUNS] [-d FOLDER] [PROBE ...]
 #
@@ -57,19 +58,19 @@ timed() {
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
-printf '%-8s %-40s %10s %10s %7s %10s %7s %10s %7s %10s %10s\n' size probe "decode ms" "open ms" ratio \
-    "painted ms" ratio "lazily ms" ratio "decode MB" "open MB"
+printf '%-8s %-40s %10s %10s %7s %10s %7s %10s %7s %10s %10s %10s\n' size probe "decode ms" "open ms" ratio \
+    "painted ms" ratio "lazily ms" ratio "decode MB" "open MB" "painted MB"
 for size in "${sizes[@]}"; do
     read -r name _ <<<"$size"
     for probe in "${probes[@]}"; do
-        dt=() ot=() pt=() lt=() dm=() om=()
+        dt=() ot=() pt=() lt=() dm=() om=() pm=()
         for ((i = 0; i < runs; ++i)); do
             read -r t m < <(timed "$probe" decode "$folder/$name.jpg")
             dt+=("$t") dm+=("$m")
             read -r t m < <(timed "$probe" open "$folder/$name.jsm")
             ot+=("$t") om+=("$m")
-            read -r t _ < <(timed "$probe" paint "$folder/$name.jsm")
-            pt+=("$t")
+            read -r t m < <(timed "$probe" paint "$folder/$name.jsm")
+            pt+=("$t") pm+=("$m")
             read -r t _ < <(timed "$probe" paint "$folder/$name.jsm" lazily)
             lt+=("$t")
         done
@@ -79,12 +80,14 @@ for size in "${sizes[@]}"; do
         l=$(printf '%s\n' "${lt[@]}" | median)
         dmb=$(printf '%s\n' "${dm[@]}" | median)
         omb=$(printf '%s\n' "${om[@]}" | median)
+        pmb=$(printf '%s\n' "${pm[@]}" | median)
         label="$probe"
         [ ${#label} -le 40 ] || label="...${label: -37}"
-        printf '%-8s %-40s %10d %10d %7.2f %10d %7.2f %10d %7.2f %10.0f %10.0f\n' "$name" "$label" "$d" "$o" \
+        printf '%-8s %-40s %10d %10d %7.2f %10d %7.2f %10d %7.2f %10.0f %10.0f %10.0f\n' "$name" "$label" "$d" "$o" \
             "$(awk -v o="$o" -v d="$d" 'BEGIN {print o / d}')" "$p" \
             "$(awk -v p="$p" -v d="$d" 'BEGIN {print p / d}')" "$l" \
             "$(awk -v l="$l" -v d="$d" 'BEGIN {print l / d}')" \
-            "$(awk -v k="$dmb" 'BEGIN {print k / 1024}')" "$(awk -v k="$omb" 'BEGIN {print k / 1024}')"
+            "$(awk -v k="$dmb" 'BEGIN {print k / 1024}')" "$(awk -v k="$omb" 'BEGIN {print k / 1024}')" \
+            "$(awk -v k="$pmb" 'BEGIN {print k / 1024}')"
     done
 done

@@ -82,6 +82,16 @@ public:
         alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
     }
 
+    void SetMixing(bool on) override
+    {
+        if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device"))
+            return;
+        using TPauseCall = void(ALC_APIENTRY*)(ALCdevice*);
+        const char* name = on ? "alcDeviceResumeSOFT" : "alcDevicePauseSOFT";
+        if (const auto call = reinterpret_cast<TPauseCall>(alcGetProcAddress(device, name)))
+            call(device);
+    }
+
     void CloseDevice() override
     {
         if (context) {

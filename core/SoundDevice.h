@@ -48,6 +48,9 @@ public:
     virtual void DeleteBuffers(std::span<const uint32_t> buffers) = 0;
     // alcMakeContextCurrent(none), alcDestroyContext and alcCloseDevice.
     virtual void CloseDevice() = 0;
+    // Stops (false) or starts again (true) the device's mixing, where the
+    // device can: a device mixing silence keeps a core busy for nothing.
+    virtual void SetMixing(bool /*on*/) {}
 };
 
 // The system's OpenAL (openal-soft).

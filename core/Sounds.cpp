@@ -279,6 +279,8 @@ bool TOpenAL::OpenDevice()
     Source = Device->GenSource();
     Device->GenBuffers(Buffers);
     Transfer.assign(TransferBytes, 0);
+    // Nothing plays until the first sound.
+    Device->SetMixing(false);
     return true;
 }
 
@@ -368,8 +370,10 @@ void TOpenAL::PlayWave(const QString& name, bool isResource)
         Device->SourceQueueBuffer(Source, buffer);
     }
     Device->Sourcei(Source, AL::Looping, 0);
+    Device->SetMixing(true);
     Device->SourcePlay(Source);
-    if (Stream && QCoreApplication::instance()) {
+    // The tick refills a streamed sound and stops the mixing when the sound is over.
+    if (QCoreApplication::instance()) {
         if (!refillTimer) {
             refillTimer = std::make_unique<QTimer>();
             refillTimer->setInterval(RefillIntervalMs);
@@ -393,6 +397,7 @@ void TOpenAL::Stop()
     Device->SourceStop(Source);
     Device->SourceRewind(Source);
     Device->Sourcei(Source, AL::Buffer, 0);
+    Device->SetMixing(false);
 }
 
 bool TOpenAL::Refill()
@@ -431,9 +436,14 @@ bool TOpenAL::Refill()
 
 void TOpenAL::RefillTick()
 {
-    Refill();
-    if (!IsPlaying() && refillTimer)
-        refillTimer->stop();
+    if (Stream)
+        Refill();
+    if (!IsPlaying()) {
+        if (refillTimer)
+            refillTimer->stop();
+        if (Device)
+            Device->SetMixing(false);
+    }
 }
 
 bool TOpenAL::RefillTimerActive() const

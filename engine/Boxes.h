@@ -292,6 +292,9 @@ public:
     virtual void DrawBox(TBox* box, TMyBitmap& target, const TRect* clip, int32_t mode);
     // Every box back to front.
     void DrawAllBoxes(TMyBitmap& target, const TRect* clip);
+    // The drawings of the pieces DrawAllBoxes would draw on the whole target,
+    // made ahead on all cores.
+    void MakeDrawingsInSight(const TMyBitmap& target) const;
     // A right press on a tray's button: the tray menu at a board point.
     virtual void TrayButtonMenu(TBox* tray, TPoint boardPoint);
     // Called after any box was freed; box references must be looked up again.

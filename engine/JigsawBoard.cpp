@@ -54,6 +54,8 @@ void TJigsaw::SetBoardSize(int32_t w, int32_t h)
     } else if (IsChoosing() && LayOutLibrary) {
         LayOutLibrary(w, h);
     }
+    if (IsPlaying() && DrawingAhead)
+        MakeDrawingsInSight(*BoardBitmap);
     DrawBoardArea(BoardBitmap->GetClientRect(), false);
     SyncBackBuffer();
     mainWindow().invalidateRect(BoardControlName, BoardBitmap->GetClientRect().toQRect());

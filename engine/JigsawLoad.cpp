@@ -398,9 +398,6 @@ void TJigsaw::AfterLoad(bool newGame)
 {
     // Every opened jigsaw shows its progress hint at the first tick.
     ResetShownSolved();
-    // The pieces are in their final shape here; the first paint follows below.
-    if (DrawingAhead)
-        MakeAllPieceDrawings();
     if (newGame)
         AfterNewGame();
     else

@@ -79,7 +79,6 @@ public:
     uint16_t Template = 0;    // fun-piece outline template, 0 = none
     TSpriteData ShadeSprite;  // coded shading map of the outline
     TSpriteData CoverSprite;  // coded coverage map of the outline
-    TSpriteData EdgeSprite;   // CoverSprite with short gaps at full coverage, for the board's edge blend
     TSpriteData ShadowSprite; // coded wood side (Wood outline mode only)
     // What drawing keeps of the piece as it lies, made from its image in
     // PieceSheet and its sprites when first needed; ForgetDrawing empties it
@@ -189,8 +188,9 @@ public:
     // Threads that render piece shapes and draw the sheet at once; 0 means
     // one per core. Any number gives the same result.
     int32_t ShapeThreads = 0;
-    // Opening makes every piece's drawing before the first paint; off, the
-    // first paint makes it piece by piece (the same bits either way).
+    // Opening makes the drawing of every piece in sight before the first
+    // paint, on all cores; off, the first paint makes it piece by piece (the
+    // same bits either way).
     bool DrawingAhead = true;
 
     // True while the pieces are shaped, drawn into the sheet or turned with
@@ -307,12 +307,38 @@ public:
     // DrawPieceList's pictures outside the Wood mode, drawing only what the
     // solid middles of the pieces above leave in sight.
     void DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target, const TRect* clip) const;
+    // A piece of a list with the part of each row of its clipped rectangle
+    // that the pieces above it leave in sight.
+    struct TUncoveredPiece {
+        const TFormPiece* Piece = nullptr;
+        size_t FirstRow = 0; // into the list's rows
+        int32_t Top = 0;     // the board row of its first row
+        int32_t Height = 0;
+    };
+    // The pieces of a list sorted by chunk that the solid middles of the
+    // pieces above leave in sight in the area, from the top piece down, with
+    // their rows in sight one after another in rows.
+    void FindUncovered(std::span<TFormPiece* const> list, const TRect& area,
+                       std::vector<TUncoveredPiece>& pieces, std::vector<TRowSpan>& rows) const;
     // What the first drawing of the piece on the board makes and keeps (its
     // solid rows and shaded picture), made ahead; safe on several threads at
     // once for different pieces.
     void MakePieceDrawing(const TFormPiece& piece) const;
-    // The same for every piece, on all cores. O(pixels of the pieces).
-    void MakeAllPieceDrawings() const;
+    // Whether so much of the piece is in sight (rows: the part of each row in
+    // sight) that its drawing is kept: a piece showing a sliver under others
+    // is drawn in steps instead, without a block of memory that its few
+    // pixels would not repay.
+    static bool WorthADrawing(const TFormPiece& piece, std::span<const TRowSpan> rows);
+    // The share of a piece's rectangle in sight from which its drawing is
+    // kept, in quarters.
+    static constexpr int64_t drawingSightQuarters = 3;
+    // Only the piece's solid rows, as MakePieceDrawing makes them.
+    void MakePieceSolidRows(const TFormPiece& piece) const;
+    // MakePieceDrawing, on all cores, for the pieces of a list sorted by
+    // chunk that drawing it in the area would draw: a piece wholly under
+    // the solid middles of others gets its drawing when it comes into sight.
+    // O(rows of the pieces in the area + pixels of the pieces in sight).
+    void MakeDrawingsInSight(std::span<TFormPiece* const> list, const TRect& area) const;
     // The piece's wood side, unless the piece is hidden.
     void DrawShadow(const TFormPiece& piece, TMyBitmap& target, const TRect* clip) const;
     // The pieces' shapes become target's alpha at their board rectangles.

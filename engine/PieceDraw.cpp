@@ -73,11 +73,28 @@ const std::vector<TRowSpan>& solidRowsOf(const TFormPiece& piece, const TMyBitma
     return piece.SolidRows;
 }
 
-// The coverage the board's edge blend takes: with its gaps filled where the
-// piece has it (it never collects outlines).
-const TSpriteData& edgeCoverOf(const TFormPiece& piece)
+// The coverage a drawing's edge windows are made from: the piece's own with
+// its short gaps at full coverage, the same pixels from fewer windows. Made
+// with the drawing rather than kept with every piece.
+std::span<const uint8_t> filledCoverOf(const TFormPiece& piece, const TSprite& coder)
 {
-    return piece.EdgeSprite.empty() ? piece.CoverSprite : piece.EdgeSprite;
+    const int32_t w = piece.Width;
+    const int32_t h = piece.Height;
+    thread_local std::vector<uint8_t> map;
+    thread_local TSpriteData filled;
+    map.assign(size_t(w) * size_t(h), coder.Key);
+    TSprite::Decode(piece.CoverSprite, w, h, map);
+    FillShortGaps(map, w, h, w, coder.Key, fullCoverageLevel, maxShortGap);
+    const int32_t length = coder.Compress(0, w, h, w, map, filled);
+    return length == 0 ? std::span<const uint8_t>(piece.CoverSprite)
+                       : std::span<const uint8_t>(filled).first(size_t(length));
+}
+
+// The piece's drawing when it is made for the piece's present size, else none.
+const TPieceDrawing* madeDrawingOf(const TFormPiece& piece)
+{
+    const TPieceDrawing* made = piece.Drawing.get();
+    return made && made->Width() == piece.Width && made->Height() == piece.Height ? made : nullptr;
 }
 
 // The piece's picture with its shading applied inside its mask, with its
@@ -87,8 +104,7 @@ const TPieceDrawing* drawingOf(const TFormPiece& piece, const TMyBitmap& sheet, 
 {
     const int32_t w = piece.Width;
     const int32_t h = piece.Height;
-    const TPieceDrawing* made = piece.Drawing.get();
-    if (made && made->Width() == w && made->Height() == h)
+    if (const TPieceDrawing* made = madeDrawingOf(piece))
         return made;
     piece.Drawing.reset();
     // Shading draws on images of two rows or more.
@@ -115,7 +131,8 @@ const TPieceDrawing* drawingOf(const TFormPiece& piece, const TMyBitmap& sheet, 
     thread_local TSpriteData outerShade;
     if (coder.Compress(0, w, h, w, outer, outerShade) == 0)
         return nullptr;
-    piece.Drawing = TPieceDrawing::Make(image, edgeCoverOf(piece), outerShade, solidRowsOf(piece, sheet));
+    piece.Drawing =
+        TPieceDrawing::Make(image, filledCoverOf(piece, coder), outerShade, solidRowsOf(piece, sheet));
     return piece.Drawing.get();
 }
 
@@ -124,15 +141,6 @@ bool shadedPiece(const TFormPiece& piece)
 {
     return JigConfig.OutlineMode != TJigConfig::OutlineNone && !(piece.Joined && JigConfig.AutoOutline);
 }
-
-// A piece of a list with the part of each row of its clipped rectangle that
-// the pieces above it leave in sight.
-struct TUncoveredPiece {
-    const TFormPiece* Piece = nullptr;
-    size_t FirstRow = 0; // into the list's rows
-    int32_t Top = 0;     // the board row of its first row
-    int32_t Height = 0;
-};
 
 } // namespace
 
@@ -234,9 +242,37 @@ void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target
     const TRect area = clipped(target.GetClientRect(), target, clip);
     if (area.isEmpty())
         return;
-    thread_local TOcclusionMap covered;
     thread_local std::vector<TUncoveredPiece> pieces;
     thread_local std::vector<TRowSpan> rows;
+    FindUncovered(list, area, pieces, rows);
+    // The memory is asked for the next piece's rows while one piece is
+    // drawn, and for the row table of the one after.
+    const auto prefetch = [](const TUncoveredPiece& p, bool rows) {
+        if (const TPieceDrawing* drawing = p.Piece->Drawing.get()) {
+            if (rows)
+                drawing->PrefetchRows(p.Top - p.Piece->Y, p.Height);
+            else
+                drawing->PrefetchTable();
+        }
+    };
+    if (!pieces.empty())
+        prefetch(pieces.back(), false);
+    for (size_t k = pieces.size(); k-- > 0;) {
+        const TUncoveredPiece& p = pieces[k];
+        if (k >= 1)
+            prefetch(pieces[k - 1], true);
+        if (k >= 2)
+            prefetch(pieces[k - 2], false);
+        DrawPiece(*p.Piece, target, &area,
+                  {std::span<const TRowSpan>(rows).subspan(p.FirstRow, size_t(p.Height)), p.Top});
+    }
+}
+
+// A piece's drawing is not made here: only the pieces left in sight need one.
+void TPieces::FindUncovered(std::span<TFormPiece* const> list, const TRect& area,
+                            std::vector<TUncoveredPiece>& pieces, std::vector<TRowSpan>& rows) const
+{
+    thread_local TOcclusionMap covered;
     covered.Reset(area);
     pieces.clear();
     // Room for a span per row of every piece met, made once for the list.
@@ -280,8 +316,8 @@ void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target
                     TOcclusionMap::CoverBits(bits, solidFrom, solidTo);
             }
         };
-        if (const TPieceDrawing* drawing =
-                shadedPiece(piece) ? drawingOf(piece, *PieceSheet, *PieceSprite) : nullptr)
+        // A drawing holds the same solid rows as the piece's own list.
+        if (const TPieceDrawing* drawing = shadedPiece(piece) ? madeDrawingOf(piece) : nullptr)
             walk([drawing](int32_t r) {
                 const TPieceDrawing::TRow row = drawing->Row(r);
                 return TRowSpan{row.SolidLeft, row.SolidRight};
@@ -292,27 +328,6 @@ void TPieces::DrawUncovered(std::span<TFormPiece* const> list, TMyBitmap& target
             pieces.push_back({&piece, used, d.Top, d.height()});
             used += size_t(d.height());
         }
-    }
-    // The memory is asked for the next piece's rows while one piece is
-    // drawn, and for the row table of the one after.
-    const auto prefetch = [](const TUncoveredPiece& p, bool rows) {
-        if (const TPieceDrawing* drawing = p.Piece->Drawing.get()) {
-            if (rows)
-                drawing->PrefetchRows(p.Top - p.Piece->Y, p.Height);
-            else
-                drawing->PrefetchTable();
-        }
-    };
-    if (!pieces.empty())
-        prefetch(pieces.back(), false);
-    for (size_t k = pieces.size(); k-- > 0;) {
-        const TUncoveredPiece& p = pieces[k];
-        if (k >= 1)
-            prefetch(pieces[k - 1], true);
-        if (k >= 2)
-            prefetch(pieces[k - 2], false);
-        DrawPiece(*p.Piece, target, &area,
-                  {std::span<const TRowSpan>(rows).subspan(p.FirstRow, size_t(p.Height)), p.Top});
     }
 }
 
@@ -349,15 +364,17 @@ void TPieces::DrawPiece(const TFormPiece& piece, TMyBitmap& target, const TRect*
     const bool shaded = shadedPiece(piece);
     // What lies under the edge pixels, in the piece's own coordinates, for the edge blend.
     TMyBitmap& work = *CellBuffer[0];
-    // The one-pass draw takes the coverage with its gaps filled where the
-    // piece has it; the steps one by one take it as it is.
-    TPieceImage image{PieceSheet.get(),   piece.SheetX, piece.SheetY, {},
-                      edgeCoverOf(piece), &work,        rows.Rows,    rows.Top};
+    TPieceImage image{PieceSheet.get(),  piece.SheetX, piece.SheetY, {},
+                      piece.CoverSprite, &work,        rows.Rows,    rows.Top};
     if (!outline || JigConfig.AutoOutline)
         PieceSprite->SkipSides = piece.JoinedSides;
     if (shaded)
         image.Shade = piece.ShadeSprite;
-    const TPieceDrawing* drawing = shaded ? drawingOf(piece, *PieceSheet, *PieceSprite) : nullptr;
+    const TPieceDrawing* drawing = nullptr;
+    if (shaded)
+        drawing = rows.Rows.empty() || WorthADrawing(piece, rows.Rows)
+                      ? drawingOf(piece, *PieceSheet, *PieceSprite)
+                      : madeDrawingOf(piece);
     const bool drawn =
         drawing ? PieceSprite->DrawPieceImage(target, piece.X, piece.Y, d, *drawing, image)
                 : PieceSprite->DrawPieceImage(target, piece.X, piece.Y, piece.Width, piece.Height, d, image);
@@ -478,4 +495,18 @@ void TPieces::MakePieceDrawing(const TFormPiece& piece) const
         solidRowsOf(piece, *PieceSheet);
     if (shadedPiece(piece))
         drawingOf(piece, *PieceSheet, *PieceSprite);
+}
+
+void TPieces::MakePieceSolidRows(const TFormPiece& piece) const
+{
+    if (PieceSheet)
+        solidRowsOf(piece, *PieceSheet);
+}
+
+bool TPieces::WorthADrawing(const TFormPiece& piece, std::span<const TRowSpan> rows)
+{
+    int64_t inSight = 0;
+    for (const TRowSpan& row : rows)
+        inSight += std::max(row.Right - row.Left, 0);
+    return inSight * 4 >= int64_t(piece.Width) * piece.Height * drawingSightQuarters;
 }

@@ -387,12 +387,6 @@ void TPieces::RandomRotate(std::span<TFormPiece* const> list, bool newGame)
     }
 }
 
-namespace {
-// The longest gap of the shading map filled: a run header and its branch cost
-// about what this many neutral pixels do.
-constexpr int32_t maxNeutralGap = 16;
-} // namespace
-
 void TPieces::StoreShapeSprites(int32_t index, int32_t w, int32_t h, int32_t stride,
                                 std::span<const uint8_t> shading, std::span<const uint8_t> coverage)
 {
@@ -403,20 +397,15 @@ void TPieces::StoreShapeSprites(int32_t index, int32_t w, int32_t h, int32_t str
     static const TSprite plainCoder(0);
     const TSprite& coder = PieceSprite ? *PieceSprite : plainCoder;
     const int32_t size = int32_t(std::clamp<int64_t>(int64_t(w) * h, minSpriteBufferBytes, INT32_MAX));
-    // The shading is stored with its short gaps at the neutral level, and
-    // the edge blend gets a coverage map with its short gaps at full
-    // coverage: the same pixels drawn from far fewer runs. The coverage map
-    // itself stays as it is for the alpha and outline steps.
+    // The shading is stored with its short gaps at the neutral level: the
+    // same pixels drawn from far fewer runs. The coverage map stays as it is
+    // for the alpha and outline steps.
     thread_local std::vector<uint8_t> filledShade;
-    thread_local std::vector<uint8_t> filledCover;
     filledShade.assign(shading.begin(), shading.end());
-    FillShortGaps(filledShade, w, h, stride, coder.Key, neutralShadeLevel, maxNeutralGap);
-    filledCover.assign(coverage.begin(), coverage.end());
-    FillShortGaps(filledCover, w, h, stride, coder.Key, fullCoverageLevel, maxNeutralGap);
+    FillShortGaps(filledShade, w, h, stride, coder.Key, neutralShadeLevel, maxShortGap);
     piece->ForgetDrawing();
     for (auto [sprite, map] : {std::pair{&piece->ShadeSprite, std::span<const uint8_t>(filledShade)},
-                               std::pair{&piece->CoverSprite, coverage},
-                               std::pair{&piece->EdgeSprite, std::span<const uint8_t>(filledCover)}}) {
+                               std::pair{&piece->CoverSprite, coverage}}) {
         TSpriteData().swap(*sprite);
         coder.Compress(size, w, h, stride, map, *sprite);
         sprite->shrink_to_fit();

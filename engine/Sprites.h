@@ -40,6 +40,9 @@ inline constexpr int32_t edgeWindowLanes = 16;
 // fewer, longer runs, which draw faster.
 void FillShortGaps(std::span<uint8_t> map, int32_t w, int32_t h, int32_t stride, uint8_t key, uint8_t fill,
                    int32_t maxGap);
+// The longest gap filled: a run header and its branch cost about what this
+// many pixels do.
+inline constexpr int32_t maxShortGap = 16;
 
 // How TSprite::Draw puts an opaque pixel on the target.
 enum TSpriteMode : int32_t {

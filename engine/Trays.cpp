@@ -628,6 +628,18 @@ void TBoxes::DrawAllBoxes(TMyBitmap& target, const TRect* clip)
         DrawBox(box.get(), target, clip, 3);
 }
 
+// The areas are those DrawBox draws each box's pieces in.
+void TBoxes::MakeDrawingsInSight(const TMyBitmap& target) const
+{
+    for (const auto& box : Trays) {
+        if (!box->Open || (!box->IsBoard() && box->Hidden))
+            continue;
+        const TRect area = box->IsBoard() ? target.GetClientRect()
+                                          : IntersectRect(box->ClientRect(), target.GetClientRect());
+        TPieces::MakeDrawingsInSight(box->Pieces, area);
+    }
+}
+
 void TBoxes::TrayButtonMenu(TBox*, TPoint boardPoint)
 {
     mainWindow().popupMenu(QStringLiteral("PopupTray"), QPoint(boardPoint.X, boardPoint.Y));

@@ -21,6 +21,8 @@ struct FakeSoundState {
     std::deque<uint32_t> queue;
     int processed = 0;
     int state = AL::Initial;
+    // Whether the device mixes (kept out of calls, which tests compare whole).
+    bool mixing = true;
 
     // The source played n more buffers.
     void play(int n) { processed = std::min<int>(processed + n, static_cast<int>(queue.size())); }
@@ -124,6 +126,7 @@ public:
         s->calls << QStringLiteral("rewind");
         s->state = AL::Initial;
     }
+    void SetMixing(bool on) override { s->mixing = on; }
     void DeleteSource(uint32_t) override { s->calls << QStringLiteral("deleteSource"); }
     void DeleteBuffers(std::span<const uint32_t> buffers) override
     {

@@ -488,6 +488,28 @@ TEST_F(SoundsFixture, TheRefillTimerKeepsALongSoundFed)
     EXPECT_FALSE(OpenALPlayer->RefillTimerActive());
 }
 
+// A device mixing silence keeps a core busy: it mixes from a play to the
+// end of the sound (short or streamed) or a stop, and not before the first.
+TEST_F(SoundsFixture, TheDeviceMixesOnlyWhileASoundPlays)
+{
+    makeSounds();
+    EXPECT_FALSE(fake->mixing);
+    const QString file = path(QStringLiteral("short.wav"));
+    writeFile(file, pcm(1, 8000, 8, samples(100)));
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "played to its end");
+        OpenALPlayer->PlayWave(file, false);
+        EXPECT_TRUE(fake->mixing);
+        if (stopped)
+            OpenALPlayer->Stop();
+        else
+            fake->runDry();
+        QTest::qWait(3 * TOpenAL::RefillIntervalMs);
+        EXPECT_FALSE(fake->mixing);
+        EXPECT_FALSE(OpenALPlayer->RefillTimerActive());
+    }
+}
+
 TEST_F(SoundsFixture, RefillRestartsASourceThatRanDry)
 {
     makeSounds();
@@ -598,7 +620,8 @@ TEST(SoundsOnTheDevice, BuiltInSoundsPlayWholeFromTheFirstFill)
             sounds.Play(event, TSounds::ModeInterrupt);
             EXPECT_TRUE(OpenALPlayer->IsPlaying()) << event;
             EXPECT_FALSE(OpenALPlayer->Stream) << event;
-            EXPECT_FALSE(OpenALPlayer->RefillTimerActive());
+            // The tick only watches for the end, to stop the mixing.
+            EXPECT_TRUE(OpenALPlayer->RefillTimerActive());
             EXPECT_TRUE(OpenALPlayer->Refill());
         }
         OpenALPlayer->Stop();

@@ -1,6 +1,7 @@
-// Opening a jigsaw makes every piece's drawing (solid rows, shaded picture)
-// on all cores before the first paint. What it makes must be, bit for bit,
-// what drawing each piece lazily makes, and the board must look the same.
+// Opening a jigsaw makes the drawing (solid rows, shaded picture) of every
+// piece in sight on all cores before the first paint. What it makes must be,
+// bit for bit, what drawing each piece lazily makes, and the board must look
+// the same; a piece hidden under others keeps no drawing until it is drawn.
 #include "ShapedJigsaw.h"
 #include "engine/JigLimits.h"
 #include "engine/Occlusion.h"
@@ -176,20 +177,27 @@ TEST_F(DrawingAhead, OpeningMakesWhatTheFirstDrawingsWouldMake)
 
         ASSERT_TRUE(open(file, c.resumed, true)) << window.messages.join(QLatin1Char('\n')).toStdString();
         const std::vector<QByteArray> ahead = drawings();
+        std::vector<bool> madeAhead;
+        for (const auto& piece : jigsaw.Pieces)
+            madeAhead.push_back(piece->Drawing != nullptr);
         std::vector<TPoint> places;
         for (const auto& piece : jigsaw.Pieces)
             places.push_back({piece->X, piece->Y});
         const QByteArray aheadBoard = boardWithPiecesAt(places);
-        // Made ahead, nothing is left for the drawing to make.
+        // What was made ahead is not made again; the rest is made now.
         drawEveryPiece();
-        EXPECT_EQ(drawings(), ahead);
+        const std::vector<QByteArray> all = drawings();
+        ASSERT_EQ(all.size(), ahead.size());
+        for (size_t k = 0; k < all.size(); ++k)
+            if (madeAhead[k])
+                EXPECT_EQ(all[k], ahead[k]) << "piece " << k;
 
         ASSERT_TRUE(open(file, c.resumed, false));
         drawEveryPiece();
         const std::vector<QByteArray> lazy = drawings();
-        ASSERT_EQ(lazy.size(), ahead.size());
+        ASSERT_EQ(lazy.size(), all.size());
         for (size_t k = 0; k < lazy.size(); ++k)
-            EXPECT_EQ(lazy[k], ahead[k]) << "piece " << k;
+            EXPECT_EQ(lazy[k], all[k]) << "piece " << k;
         EXPECT_EQ(boardWithPiecesAt(places), aheadBoard);
 
         // The outline modes that draw shading keep a shaded picture per piece.
@@ -199,6 +207,50 @@ TEST_F(DrawingAhead, OpeningMakesWhatTheFirstDrawingsWouldMake)
             }
         }
     }
+}
+
+// Nine pieces of about one size whose solid middles overlap cover the whole
+// rectangle of a tenth below them: neither the drawing made ahead of a
+// whole-board paint nor the paint makes one for it, and the board looks as
+// it does with one.
+TEST_F(DrawingAhead, APieceOutOfSightKeepsNoDrawing)
+{
+    JigConfig.OutlineMode = TJigConfig::OutlinePaper;
+    JigConfig.AutoOutline = false;
+    JigConfig.Rotation = false;
+    const QString file = makeFiles({{"square", 3, 0, 0}, TJigConfig::OutlinePaper, false, false, false});
+    ASSERT_TRUE(open(file, false, true));
+    TBox& board = *jigsaw.Board();
+    ASSERT_GE(board.Pieces.size(), size_t(10));
+    TFormPiece& under = *board.Pieces.front();
+    const int32_t step = std::min(under.Width, under.Height) / 3;
+    ASSERT_GT(step, 2);
+    const TPoint at{200, 200};
+    under.X = at.X;
+    under.Y = at.Y;
+    std::vector<TFormPiece*> above;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            TFormPiece& piece = *board.Pieces[board.Pieces.size() - 9 + above.size()];
+            piece.X = at.X + dx * step - (piece.Width - under.Width) / 2;
+            piece.Y = at.Y + dy * step - (piece.Height - under.Height) / 2;
+            above.push_back(&piece);
+        }
+    PieceLayoutChanged();
+    for (const auto& piece : jigsaw.Pieces)
+        piece->ForgetDrawing();
+    // What a whole-board paint makes ahead, then the paint.
+    jigsaw.MakeDrawingsInSight(*BoardBitmap);
+    jigsaw.RedrawRect(BoardBitmap->GetClientRect());
+    const QByteArray board1 = boardHash();
+    EXPECT_EQ(under.Drawing, nullptr);
+    // The top piece, wholly in sight, has its drawing.
+    EXPECT_NE(above.back()->Drawing, nullptr);
+
+    drawEveryPiece();
+    ASSERT_NE(under.Drawing, nullptr);
+    jigsaw.RedrawRect(BoardBitmap->GetClientRect());
+    EXPECT_EQ(boardHash(), board1);
 }
 
 } // namespace
