@@ -2,7 +2,7 @@
 // and 10,000 pieces, from the game's own saved game, against writing the same number of bytes to the same
 // folder with write() and fsync(): the durability a save gives. The ratio of the two, measured in the same
 // run, is the counter "vsWrite". The same save started while play goes on holds the game's thread only while
-// it takes what the file holds.
+// it takes what the file holds; so does the first save after the game was opened.
 #include "OpenFixture.h"
 #include "QtBenchMain.h"
 
@@ -133,6 +133,28 @@ BENCHMARK(BM_SaveGame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// Starts a save of the game in play and times how long the game's thread is
+// held (the iteration's time) and until the file is written (added to
+// writtenSeconds); false, with the benchmark stopped, when the save fails.
+bool timeStartedSave(benchmark::State& state, TSaveFixture& f, double& writtenSeconds)
+{
+    bool saved = false;
+    const Clock::time_point start = Clock::now();
+    const TJigResult started = f.Jigsaw->StartSaveGame(
+        f.GamePath, f.GamePath, [&saved](const TJigResult& result) { saved = result.ok(); });
+    state.SetIterationTime(secondsSince(start));
+    f.Jigsaw->WaitForSaves();
+    writtenSeconds += secondsSince(start);
+    if (started && saved)
+        return true;
+    state.SkipWithError("save failed");
+    return false;
+}
+
+} // namespace
+
 // The same save started while play goes on: the time the game's thread is
 // held (what the file holds taken, the file shapes made on the first save)
 // is the benchmark's time; "writtenMs" is until the file is on the disk.
@@ -148,23 +170,51 @@ static void BM_StartSaveGame(benchmark::State& state)
     for (auto _ : state) {
         f->Jigsaw->Modified = true;
         f->Jigsaw->NeedFileShapes = firstSave;
-        bool saved = false;
-        const Clock::time_point start = Clock::now();
-        const TJigResult started = f->Jigsaw->StartSaveGame(
-            f->GamePath, f->GamePath, [&saved](const TJigResult& result) { saved = result.ok(); });
-        state.SetIterationTime(secondsSince(start));
-        f->Jigsaw->WaitForSaves();
-        writtenSeconds += secondsSince(start);
-        if (!started || !saved) {
-            state.SkipWithError("save failed");
+        if (!timeStartedSave(state, *f, writtenSeconds))
             break;
-        }
     }
     state.counters["writtenMs"] =
         benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartSaveGame)
     ->ArgsProduct({{100, 1000, 10000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first save after the saved game was opened again, started while play
+// goes on: the time the game's thread is held is the benchmark's time;
+// "openMs" is the opening before it, "writtenMs" until the file is on the disk.
+static void BM_FirstSaveAfterOpening(benchmark::State& state)
+{
+    TSaveFixture* f = fixture(int32_t(state.range(0)));
+    if (!f) {
+        state.SkipWithError("the jigsaw could not be made");
+        return;
+    }
+    double openSeconds = 0;
+    double writtenSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point opening = Clock::now();
+        f->Jigsaw->SetMode(jmPlay);
+        if (!f->Jigsaw->Load(f->GamePath, false, 0, 0, 0, 0, -1)) {
+            state.SkipWithError("the game could not be opened");
+            break;
+        }
+        openSeconds += secondsSince(opening);
+        f->Jigsaw->Modified = true;
+        if (!timeStartedSave(state, *f, writtenSeconds))
+            break;
+    }
+    state.counters["openMs"] = benchmark::Counter(openSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["writtenMs"] =
+        benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+// Each iteration opens a 24-megapixel game: a few are enough.
+BENCHMARK(BM_FirstSaveAfterOpening)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -441,6 +441,7 @@ void TTemplates::ScanFolder(const QString& piecesFolder)
 
 void TTemplates::RemoveDisabled()
 {
+    ++Revision;
     Disabled.clear();
     std::vector<std::unique_ptr<TTemplate>> kept;
     kept.reserve(List.size());
@@ -455,6 +456,7 @@ void TTemplates::RemoveDisabled()
 
 void TTemplates::ClearList()
 {
+    ++Revision;
     List.clear();
 }
 

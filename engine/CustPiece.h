@@ -82,6 +82,9 @@ public:
     QString IniPath;                              // "Pieces.ini" in the data folder; empty until Load
     QStringList Disabled;                         // names of the switched-off templates
     std::vector<std::unique_ptr<TTemplate>> List; // a template's number in a cut is its position + 1
+    // Moves on whenever the list is scanned again or loses templates: a cut
+    // made before may no longer be the cut of the list in hand.
+    uint32_t Revision = 0;
 
     int32_t Count() const { return static_cast<int32_t>(List.size()); }
 

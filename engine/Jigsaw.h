@@ -404,6 +404,12 @@ private:
         uint16_t SheetWidth = 0;
         uint16_t SheetHeight = 0;
         std::vector<TRect> Shapes; // GetShape() of every piece, upright
+        // Made when the jigsaw was opened: the generator's seed that cut
+        // left, which the first save puts in place as a cut of its own would,
+        // and the header and templates' revision it was cut from.
+        std::optional<uint32_t> SeedAfterCut;
+        uint32_t TemplatesRevision = 0;
+        std::array<uint32_t, 9> CutFrom{};
     };
     TShapeCache ShapeCache;
     // The description stored in a version-2 file, whose header in hand shows
@@ -411,6 +417,11 @@ private:
     QByteArray CreditHiddenDescription;
 
     TShapeCache LiveShapes() const;
+    // What a cut of the header reads from it.
+    static std::array<uint32_t, 9> CutInputs(const TJigHeader& header);
+    // The file shapes of a jigsaw just opened, so that its first save does
+    // not cut; the generator's seed is left as it was.
+    void MakeFileShapesAhead();
     // One save of the game: taken here, written anywhere, finished here.
     struct TGameSave;
     std::shared_ptr<TGameSave> TakeGameSave(const QString& savePath, const QString& readPath,

@@ -251,11 +251,14 @@ TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, 
                 reader.markDamaged(QStringLiteral("board size"));
             else if (pictureMatchesHeader(reader, h)) {
                 std::future<QImage> decoded = decodePictureAhead(path, h);
-                if (LoadPieces(reader, newGame, pieceCount > 0) &&
-                    (takeDecodedPicture(*this, decoded) || LoadPicture(reader))) {
-                    DrawSheet(MaskSheetData);
-                    if (newGame)
-                        SortColours(Picture);
+                if (LoadPieces(reader, newGame, pieceCount > 0)) {
+                    // The shapes the first save stores are cut while the picture is decoded.
+                    MakeFileShapesAhead();
+                    if (takeDecodedPicture(*this, decoded) || LoadPicture(reader)) {
+                        DrawSheet(MaskSheetData);
+                        if (newGame)
+                            SortColours(Picture);
+                    }
                 }
             }
         }

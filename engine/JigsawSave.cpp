@@ -8,6 +8,7 @@
 #include "core/MyBitmaps.h"
 #include "core/SaveFiles.h"
 #include "core/Util.h"
+#include "engine/CustPiece.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigFileWriter.h"
 #include "engine/JigHeader.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <exception>
 #include <future>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -674,8 +676,17 @@ TJigsaw::TShapeCache TJigsaw::LiveShapes() const
 // the pieces in play and the header in hand keep their shapes throughout.
 bool TJigsaw::MakeFileShapes()
 {
-    if (!NeedFileShapes && ShapeCache.Shapes.size() == Pieces.size() && !Pieces.empty())
+    TShapeCache& cache = ShapeCache;
+    // Shapes cut ahead from another header or templates that have changed
+    // since are cut again.
+    const bool cutFromThese = !cache.SeedAfterCut || (cache.TemplatesRevision == Templates.Revision &&
+                                                      cache.CutFrom == CutInputs(JigHeader));
+    if (!NeedFileShapes && cutFromThese && cache.Shapes.size() == Pieces.size() && !Pieces.empty()) {
+        // The generator goes where this save's own cut would have left it.
+        if (const std::optional<uint32_t> seed = std::exchange(cache.SeedAfterCut, std::nullopt))
+            RandSeed = *seed;
         return true;
+    }
     // The generator is left where the cut leaves it.
     RandSeed = JigHeader.Seed;
     TJigHeader fileHeader = JigHeader;
@@ -710,6 +721,29 @@ bool TJigsaw::MakeFileShapes()
         file.Shapes.push_back(piece->GetShape());
     ShapeCache = std::move(file);
     return true;
+}
+
+std::array<uint32_t, 9> TJigsaw::CutInputs(const TJigHeader& h)
+{
+    return {h.BoardWidth,   h.BoardHeight, h.Cols,      h.Rows, h.PieceCount,
+            h.Irregularity, h.Style,       h.FunAmount, h.Seed};
+}
+
+void TJigsaw::MakeFileShapesAhead()
+{
+    // Outside play the cut keeps the header's style within the six; a style
+    // outside them would cut otherwise in play, so such a jigsaw waits for its save.
+    if (!IsPlaying() &&
+        (JigHeader.Style < uint32_t(styleClassic) || JigHeader.Style > uint32_t(styleMixture)))
+        return;
+    const uint32_t seed = RandSeed;
+    NeedFileShapes = true;
+    if (MakeFileShapes()) {
+        ShapeCache.SeedAfterCut = RandSeed;
+        ShapeCache.TemplatesRevision = Templates.Revision;
+        ShapeCache.CutFrom = CutInputs(JigHeader);
+    }
+    RandSeed = seed;
 }
 
 bool TJigsaw::BuildMaskSheet()

@@ -8,6 +8,7 @@
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
 #include "core/Util.h"
+#include "engine/CustPiece.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigFileSample.h"
 #include "engine/JigFileWriter.h"
@@ -505,6 +506,8 @@ TEST_F(LoadSave, SavingNeverChangesThePiecesInPlay)
         EXPECT_EQ(JigHeader.SheetWidth, header.SheetWidth);
         EXPECT_EQ(JigHeader.MaskSize, header.MaskSize);
     };
+    // A save after the pieces were shaped anew cuts the file shapes.
+    jigsaw.NeedFileShapes = true;
     const TJigResult saved = jigsaw.SaveGame(path("live.jss"), jsm);
     ASSERT_TRUE(saved) << saved.message().toStdString();
     EXPECT_GT(looks, 0) << "the save reported no progress to look at";
@@ -981,3 +984,172 @@ TEST_F(LoadSave, DefaultScaleFitsThePictureToTheBoard)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The first save after opening
+
+namespace {
+
+// The templates of the resources folder while a test runs.
+class ScannedTemplates {
+public:
+    ScannedTemplates() { Templates.ScanFolder(ProgramFolder() + QStringLiteral("Pieces/")); }
+    ~ScannedTemplates() { Templates.ClearList(); }
+    ScannedTemplates(const ScannedTemplates&) = delete;
+    ScannedTemplates& operator=(const ScannedTemplates&) = delete;
+};
+
+// One save's bytes, undated, and the generator's seed the save left.
+struct SaveOutcome {
+    QByteArray bytes;
+    uint32_t seed = 0;
+};
+
+} // namespace
+
+class FirstSave : public LoadSave {
+protected:
+    // A new jigsaw of the fixture's picture in a style, with fun pieces when asked.
+    void makeStyled(const QString& file, uint32_t style, uint16_t funAmount)
+    {
+        jigsaw.SetMode(jmCreate);
+        jigsaw.Picture = gradient(pictureWidth, pictureHeight);
+        RandSeed = madeSeed;
+        jigsaw.NewHeader(wantedPieces * 3, 7, funAmount, int32_t(style));
+        JigHeader.PieceCount =
+            TJigsaw::GridForCount(JigHeader, wantedPieces * 3, pictureWidth, pictureHeight);
+        ASSERT_TRUE(jigsaw.SaveNewJigsaw(file, QStringLiteral("Styled"), QString(), QString()));
+    }
+
+    SaveOutcome save(const char* name, const QString& readPath)
+    {
+        jigsaw.Modified = true;
+        std::vector<TJigResult> results;
+        EXPECT_TRUE(jigsaw.StartSaveGame(path(name), readPath,
+                                         [&](const TJigResult& result) { results.push_back(result); }));
+        jigsaw.WaitForSaves();
+        EXPECT_EQ(results.size(), 1u);
+        EXPECT_TRUE(!results.empty() && results[0]) << window.messages.join(QLatin1Char('\n')).toStdString();
+        return {undated(fileBytes(path(name))), RandSeed};
+    }
+
+    // The first save of the game just opened, then a save that cuts the file
+    // shapes at the save from the same generator's seed: both write the same
+    // bytes and leave the generator alike.
+    void expectFirstSaveAsACutAtTheSave(const QString& readPath)
+    {
+        EXPECT_FALSE(jigsaw.NeedFileShapes) << "opening left the file shapes to the first save";
+        const uint32_t opened = RandSeed;
+        const SaveOutcome first = save("first.jss", readPath);
+        jigsaw.NeedFileShapes = true;
+        RandSeed = opened;
+        const SaveOutcome cutting = save("cutting.jss", readPath);
+        ASSERT_FALSE(first.bytes.isEmpty());
+        EXPECT_TRUE(first.bytes == cutting.bytes);
+        EXPECT_EQ(first.seed, cutting.seed);
+        EXPECT_NE(first.seed, opened) << "the first save left the generator where opening put it";
+    }
+};
+
+TEST_F(FirstSave, WritesWhatACutAtTheSaveWritesAndMovesTheGeneratorAlike)
+{
+    const ScannedTemplates templates;
+    ASSERT_GT(Templates.Count(), 1);
+    const struct {
+        const char* name;
+        uint32_t style;
+        uint16_t funAmount;
+        bool resumed;
+        int32_t pieces;
+    } cases[] = {
+        {"blip, a new game", 2, 0, false, 0},
+        {"mixture with fun pieces, a new game", 6, 5, false, 0},
+        {"round with fun pieces, resumed", 5, 3, true, 0},
+        {"classic, a new game cut for a piece count", 1, 2, false, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString jsm = path("styled.jsm");
+        makeStyled(jsm, c.style, c.funAmount);
+        ASSERT_TRUE(openNewGame(jsm, c.pieces));
+        QString readPath = jsm;
+        if (c.resumed) {
+            play();
+            ASSERT_TRUE(jigsaw.SaveGame(path("played.jss"), jsm));
+            ASSERT_TRUE(resume(path("played.jss")));
+            readPath = path("played.jss");
+        }
+        expectFirstSaveAsACutAtTheSave(readPath);
+    }
+    // Jigsaws of supplied pictures cut as their list cuts them, at their own
+    // scale and at another.
+    const struct {
+        const char* picture;
+        int32_t pieces;
+        int32_t oddness;
+        uint32_t seed;
+        int32_t style;
+    } supplied[] = {
+        {"Evening_hills.jsm", 250, 7, 0x9e377d82, 2},
+        {"Fruit_on_blue.jsm", 350, 9, 0x17156446, 6},
+    };
+    for (const auto& c : supplied) {
+        SCOPED_TRACE(c.picture);
+        QImage picture(ProgramFolder() + QStringLiteral("Jigsaws/") + QString::fromLatin1(c.picture));
+        ASSERT_FALSE(picture.isNull());
+        const QString jsm = path("supplied.jsm");
+        jigsaw.SetMode(jmCreate);
+        jigsaw.Picture = picture;
+        RandSeed = c.seed;
+        jigsaw.NewHeader(c.pieces, c.oddness, 3, c.style);
+        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, c.pieces, picture.width(), picture.height());
+        ASSERT_TRUE(jigsaw.SaveNewJigsaw(jsm, QStringLiteral("Supplied"), QString(), QString()));
+        ASSERT_TRUE(openNewGame(jsm));
+        expectFirstSaveAsACutAtTheSave(jsm);
+        jigsaw.FileDialogValues.ScaleOrig = false;
+        ASSERT_TRUE(jigsaw.Load(jsm, true, 0, 0, 70, 0, -1));
+        EXPECT_NE(JigHeader.Scale, unscaledPercent);
+        expectFirstSaveAsACutAtTheSave(jsm);
+    }
+}
+
+// Fun-piece templates switched off, or the header's cut changed, between
+// opening and the first save: the save cuts from what is in hand, as it did
+// before the opening cut ahead.
+TEST_F(FirstSave, CutsAgainWhenTheTemplatesOrTheHeaderChangedSinceOpening)
+{
+    const ScannedTemplates templates;
+    ASSERT_GT(Templates.Count(), 1);
+    const QString jsm = path("fun.jsm");
+    makeStyled(jsm, 1, 10);
+    ASSERT_TRUE(openNewGame(jsm));
+    EXPECT_FALSE(jigsaw.NeedFileShapes);
+    const SaveOutcome unchanged = save("unchanged.jss", jsm);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"all templates but the first switched off",
+         [] {
+             for (size_t k = 1; k < Templates.List.size(); ++k)
+                 Templates.List[k]->Enabled = 0;
+             Templates.RemoveDisabled();
+         }},
+        {"another irregularity", [] { JigHeader.Irregularity = 2; }},
+        {"another seed", [] { JigHeader.Seed ^= 0x5A5A; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScannedTemplates again;
+        ASSERT_TRUE(openNewGame(jsm));
+        const uint32_t opened = RandSeed;
+        c.change();
+        const SaveOutcome first = save("first.jss", jsm);
+        EXPECT_FALSE(first.bytes == unchanged.bytes) << "the change does not change the cut";
+        jigsaw.NeedFileShapes = true;
+        RandSeed = opened;
+        const SaveOutcome cutting = save("cutting.jss", jsm);
+        EXPECT_TRUE(first.bytes == cutting.bytes);
+        EXPECT_EQ(first.seed, cutting.seed);
+    }
+}
