@@ -188,9 +188,11 @@ TEST_F(DrawingAhead, OpeningMakesWhatTheFirstDrawingsWouldMake)
         drawEveryPiece();
         const std::vector<QByteArray> all = drawings();
         ASSERT_EQ(all.size(), ahead.size());
-        for (size_t k = 0; k < all.size(); ++k)
-            if (madeAhead[k])
+        for (size_t k = 0; k < all.size(); ++k) {
+            if (madeAhead[k]) {
                 EXPECT_EQ(all[k], ahead[k]) << "piece " << k;
+            }
+        }
 
         ASSERT_TRUE(open(file, c.resumed, false));
         drawEveryPiece();
