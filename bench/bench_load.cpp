@@ -124,7 +124,8 @@ static void BM_SaveGame(benchmark::State& state)
     b.Jigsaw->SaveGame(b.GamePath, b.JigsawPath);
     const bool firstSave = state.range(0) != 0;
     for (auto _ : state) {
-        b.Jigsaw->NeedFileShapes = firstSave;
+        if (firstSave)
+            b.Jigsaw->ForgetFileShapes();
         b.Jigsaw->Modified = true;
         if (!b.Jigsaw->SaveGame(b.GamePath, b.GamePath))
             state.SkipWithError("save failed");

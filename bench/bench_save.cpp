@@ -2,7 +2,8 @@
 // and 10,000 pieces, from the game's own saved game, against writing the same number of bytes to the same
 // folder with write() and fsync(): the durability a save gives. The ratio of the two, measured in the same
 // run, is the counter "vsWrite". The same save started while play goes on holds the game's thread only while
-// it takes what the file holds; so does the first save after the game was opened.
+// it takes what the file holds; so do the first save after the game was opened, a save after the pieces were
+// shaped anew at the same cut (another outline) and a save after a new piece size.
 #include "OpenFixture.h"
 #include "QtBenchMain.h"
 
@@ -91,8 +92,8 @@ bool writeAndSync(const QString& path, const std::vector<char>& bytes)
 
 // The whole save, until the file is on the disk, timed by hand; each
 // iteration also writes the same number of bytes the plain way. The second
-// argument 1: the first save after the pieces were shaped, which cuts the
-// board-scale shapes the file stores; 0: a later save, which reuses them.
+// argument 1: a save that cuts the board-scale shapes the file stores; 0: a
+// later save, which reuses them.
 static void BM_SaveGame(benchmark::State& state)
 {
     TSaveFixture* f = fixture(int32_t(state.range(0)));
@@ -107,7 +108,8 @@ static void BM_SaveGame(benchmark::State& state)
     double writeSeconds = 0;
     for (auto _ : state) {
         f->Jigsaw->Modified = true;
-        f->Jigsaw->NeedFileShapes = firstSave;
+        if (firstSave)
+            f->Jigsaw->ForgetFileShapes();
         const Clock::time_point start = Clock::now();
         if (!f->Jigsaw->SaveGame(f->GamePath, f->GamePath)) {
             state.SkipWithError("save failed");
@@ -155,9 +157,20 @@ bool timeStartedSave(benchmark::State& state, TSaveFixture& f, double& writtenSe
 
 } // namespace
 
+// What comes before a save started while play goes on (the second argument).
+enum TBeforeSave : int64_t {
+    // Nothing: a later save.
+    laterSave,
+    // The pieces shaped anew at the same cut, as another outline shapes them.
+    sameCutShapedAnew,
+    // The file shapes forgotten: the save cuts them, as every save after
+    // shaping did before.
+    cuttingSave,
+};
+
 // The same save started while play goes on: the time the game's thread is
-// held (what the file holds taken, the file shapes made on the first save)
-// is the benchmark's time; "writtenMs" is until the file is on the disk.
+// held (what the file holds taken, and the file shapes when they must be
+// cut) is the benchmark's time; "writtenMs" is until the file is on the disk.
 static void BM_StartSaveGame(benchmark::State& state)
 {
     TSaveFixture* f = fixture(int32_t(state.range(0)));
@@ -165,11 +178,22 @@ static void BM_StartSaveGame(benchmark::State& state)
         state.SkipWithError("the jigsaw could not be made");
         return;
     }
-    const bool firstSave = state.range(1) != 0;
+    const auto before = TBeforeSave(state.range(1));
     double writtenSeconds = 0;
     for (auto _ : state) {
         f->Jigsaw->Modified = true;
-        f->Jigsaw->NeedFileShapes = firstSave;
+        if (before == sameCutShapedAnew) {
+            const uint32_t seed = RandSeed;
+            RandSeed = JigHeader.Seed;
+            const bool made = f->Jigsaw->MakePieces();
+            RandSeed = seed;
+            if (!made) {
+                state.SkipWithError("the pieces could not be shaped");
+                break;
+            }
+        } else if (before == cuttingSave) {
+            f->Jigsaw->ForgetFileShapes();
+        }
         if (!timeStartedSave(state, *f, writtenSeconds))
             break;
     }
@@ -177,7 +201,46 @@ static void BM_StartSaveGame(benchmark::State& state)
         benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartSaveGame)
-    ->ArgsProduct({{100, 1000, 10000}, {1, 0}})
+    ->ArgsProduct({{100, 1000, 10000}, {laterSave, sameCutShapedAnew, cuttingSave}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A save started while play goes on after each change of the piece size
+// (between 100 % and 80 % of the picture): the time the game's thread is
+// held is the benchmark's time; "resizeMs" is the change itself, "writtenMs"
+// until the file is on the disk.
+static void BM_StartSaveAfterNewPieceSize(benchmark::State& state)
+{
+    TSaveFixture* f = fixture(int32_t(state.range(0)));
+    if (!f) {
+        state.SkipWithError("the jigsaw could not be made");
+        return;
+    }
+    constexpr int32_t otherScale = 80;
+    double resizeSeconds = 0;
+    double writtenSeconds = 0;
+    for (auto _ : state) {
+        const int32_t scale = JigHeader.Scale == unscaledPercent ? otherScale : unscaledPercent;
+        const Clock::time_point resizing = Clock::now();
+        if (!f->Jigsaw->Rescale(scale, f->JigsawPath)) {
+            state.SkipWithError("the piece size could not be changed");
+            break;
+        }
+        resizeSeconds += secondsSince(resizing);
+        f->Jigsaw->Modified = true;
+        if (!timeStartedSave(state, *f, writtenSeconds))
+            break;
+    }
+    state.counters["resizeMs"] = benchmark::Counter(resizeSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["writtenMs"] =
+        benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+// Each iteration shapes a 24-megapixel jigsaw again: a few are enough.
+BENCHMARK(BM_StartSaveAfterNewPieceSize)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -379,9 +379,13 @@ public:
     // The file version of the New dialog's save filter.
     static int16_t SaveFormatVersion(int32_t filterIndex);
     // Makes the board-scale shapes that files store from a draw-mode cut of
-    // the seed, when the pieces were shaped anew since the last time; the
-    // pieces in play keep their shapes. False when they cannot be made.
+    // the seed, unless those in hand were cut from the same header and
+    // templates; the pieces in play keep their shapes. The generator is left
+    // where the cut leaves it whenever the pieces were shaped anew since the
+    // last save. False when they cannot be made.
     bool MakeFileShapes();
+    // The next save cuts the shapes that files store again.
+    void ForgetFileShapes();
     // The file's mask sheet and every piece's rectangle from the cut map,
     // which is freed; false without a cut map of the board.
     bool BuildMaskSheet();
@@ -394,22 +398,40 @@ public:
     TJigFileSnapshot FileSnapshot(const QString& path, const TJigPicture& picture) const;
 
 private:
+    // What a draw-mode cut reads: the header's cut fields (the style as the
+    // cut takes it in this mode) and the templates' revision.
+    struct TFileCutKey {
+        std::array<uint32_t, 9> Inputs{};
+        uint32_t TemplatesRevision = 0;
+        bool operator==(const TFileCutKey&) const = default;
+    };
+    // Where the file a jigsaw was opened from stores a mask sheet equal to
+    // the cut's, which is then not held: the first save reads it there.
+    struct TMaskInFile {
+        QString Path;
+        qint64 FileSize = 0;
+        qint64 ModifiedMs = 0;
+        uint32_t Size = 0;
+        size_t Hash = 0;
+    };
     // The board-scale shapes that files store: the mask sheet, its sizes and
     // every piece's rectangle, upright so that they follow later turns.
     struct TShapeCache {
         std::vector<uint8_t> Mask;
+        std::optional<TMaskInFile> MaskInFile;
         uint32_t MaskSize = 0;
         uint16_t CellWidth = 0;
         uint16_t CellHeight = 0;
         uint16_t SheetWidth = 0;
         uint16_t SheetHeight = 0;
         std::vector<TRect> Shapes; // GetShape() of every piece, upright
-        // Made when the jigsaw was opened: the generator's seed that cut
-        // left, which the first save puts in place as a cut of its own would,
-        // and the header and templates' revision it was cut from.
-        std::optional<uint32_t> SeedAfterCut;
-        uint32_t TemplatesRevision = 0;
-        std::array<uint32_t, 9> CutFrom{};
+        // Made by a cut: what it was cut from and the generator's seed that
+        // cut left, which a save after the pieces were shaped anew puts in
+        // place as a cut of its own would.
+        std::optional<TFileCutKey> CutFrom;
+        uint32_t SeedAfterCut = 0;
+        // Cut ahead of the save that would have cut: that save still moves the generator.
+        bool SeedPending = false;
     };
     TShapeCache ShapeCache;
     // The description stored in a version-2 file, whose header in hand shows
@@ -417,17 +439,24 @@ private:
     QByteArray CreditHiddenDescription;
 
     TShapeCache LiveShapes() const;
-    // What a cut of the header reads from it.
-    static std::array<uint32_t, 9> CutInputs(const TJigHeader& header);
-    // The file shapes of a jigsaw just opened, so that its first save does
-    // not cut; the generator's seed is left as it was.
+    // What a cut of the header in hand reads, in the mode in hand.
+    TFileCutKey FileCutKey() const;
+    // The file shapes of pieces just shaped (a jigsaw opened, a new piece
+    // size), so that the next save does not cut; the generator's seed is
+    // left as it was.
     void MakeFileShapesAhead();
+    // After the file shapes were cut at opening: when the file opened stores
+    // the same mask sheet, it is read there by the first save instead of held.
+    void KeepMaskInFile(QIODevice& file, const QString& path, const TJigHeader& stored);
+    // A mask kept in a file that changed since, while no save is under way
+    // to replace it, is forgotten; true when it was.
+    bool ForgetChangedMaskFile();
     // One save of the game: taken here, written anywhere, finished here.
     struct TGameSave;
     std::shared_ptr<TGameSave> TakeGameSave(const QString& savePath, const QString& readPath,
                                             TJigResult& refusal);
     static TJigResult WriteGameSave(TGameSave& save);
-    void FinishGameSave(const TGameSave& save, const TJigResult& result);
+    void FinishGameSave(TGameSave& save, const TJigResult& result);
     // The header in hand and play record take the section positions of the file written.
     void TakeWrittenPositions(const TJigHeader& written, const TJigPlayRecord& writtenPlay);
     // The saves being written, in order; waited for when the board goes.
@@ -853,7 +882,7 @@ public:
     void SetAutoOutline(bool on);
     void SetAntiAlias(bool on);
     // The picture at the header's board size, as loading makes it.
-    static QImage PictureAtBoardSize(QImage picture);
+    static QImage PictureAtBoardSize(QImage picture, const TJigHeader& header = JigHeader);
 
 private:
     // The tray pressed for a tray's own item, else the board; the box becomes HitBox.

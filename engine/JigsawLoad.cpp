@@ -117,9 +117,8 @@ bool pictureMatchesHeader(TJigFileReader& reader, const TJigHeader& h)
 
 // The picture at board size as the pieces' source: stretched at another
 // scale, else as it stands at (0, 0).
-QImage boardPicture(QImage picture)
+QImage boardPicture(QImage picture, const TJigHeader& h = JigHeader)
 {
-    const TJigHeader& h = JigHeader;
     const QSize board(h.BoardWidth, h.BoardHeight);
     if (h.Scale == unscaledPercent && picture.size() == board)
         return std::move(picture).convertToFormat(QImage::Format_ARGB32);
@@ -228,6 +227,7 @@ TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, 
     try {
         if (readLoadHeader(reader, CreditHiddenDescription)) {
             TJigHeader& h = JigHeader;
+            const TJigHeader stored = h;
             if (pieceCount > 0)
                 h.PieceCount =
                     GridForCount(h, std::min<int32_t>(pieceCount, UINT16_MAX), h.PicWidth, h.PicHeight);
@@ -254,6 +254,7 @@ TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, 
                 if (LoadPieces(reader, newGame, pieceCount > 0)) {
                     // The shapes the first save stores are cut while the picture is decoded.
                     MakeFileShapesAhead();
+                    KeepMaskInFile(file, path, stored);
                     if (takeDecodedPicture(*this, decoded) || LoadPicture(reader)) {
                         DrawSheet(MaskSheetData);
                         if (newGame)
@@ -407,7 +408,7 @@ void TJigsaw::AfterLoad(bool newGame)
         AfterResumeGame();
 }
 
-QImage TJigsaw::PictureAtBoardSize(QImage picture)
+QImage TJigsaw::PictureAtBoardSize(QImage picture, const TJigHeader& header)
 {
-    return boardPicture(std::move(picture));
+    return boardPicture(std::move(picture), header);
 }

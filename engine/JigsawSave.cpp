@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include <exception>
 #include <future>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -251,11 +253,9 @@ bool isUsableJpeg(const QByteArray& bytes)
     return size.isValid() && JigBoardSizeFits(size.width(), size.height());
 }
 
-// The picture of the jigsaw in hand from a jigsaw file or saved game: the
-// stored JPEG as it stands, or the BMP of an older file decoded. The file's
-// own header tells where: the one in hand describes the file written last,
-// which need not be the file read.
-bool readStoredPicture(const QString& path, TJigsaw::TJigPicture& picture, QString& reason)
+// Opens a jigsaw file or saved game and reads its header, then the rest
+// with read; false with the reason when anything fails.
+template <typename Read> bool readStoredFile(const QString& path, QString& reason, Read read)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -264,16 +264,73 @@ bool readStoredPicture(const QString& path, TJigsaw::TJigPicture& picture, QStri
     }
     TJigFileReader reader(file);
     TJigHeader header;
-    bool read = reader.readHeader(header);
-    if (read && header.PictureFormat == pictureFormatJpeg) {
-        read = reader.readPictureSection(header, false, picture.Jpeg) &&
-               (isUsableJpeg(picture.Jpeg) || reader.markDamaged(QStringLiteral("picture")));
-    } else if (read) {
-        read = reader.readPicture(header, false, picture.Image);
-    }
-    if (!read)
+    if (reader.readHeader(header) && read(reader, header))
+        return true;
+    if (reason.isEmpty())
         reason = reader.errorText();
-    return read;
+    return false;
+}
+
+// The picture of the jigsaw in hand from a jigsaw file or saved game: the
+// stored JPEG as it stands, or the BMP of an older file decoded. The file's
+// own header tells where: the one in hand describes the file written last,
+// which need not be the file read.
+bool readStoredPicture(const QString& path, TJigsaw::TJigPicture& picture, QString& reason)
+{
+    return readStoredFile(path, reason, [&](TJigFileReader& reader, const TJigHeader& header) {
+        if (header.PictureFormat == pictureFormatJpeg)
+            return reader.readPictureSection(header, false, picture.Jpeg) &&
+                   (isUsableJpeg(picture.Jpeg) || reader.markDamaged(QStringLiteral("picture")));
+        return reader.readPicture(header, false, picture.Image);
+    });
+}
+
+// Mask sheets are compared a slice at a time, without a second copy.
+constexpr qint64 maskCompareSlice = qint64{1} << 20;
+
+size_t maskHash(std::span<const uint8_t> mask)
+{
+    return qHashBits(mask.data(), mask.size(), 0);
+}
+
+bool fileHoldsMask(QIODevice& file, qint64 pos, std::span<const uint8_t> mask)
+{
+    if (pos < 0 || pos > file.size() || qint64(mask.size()) > file.size() - pos || !file.seek(pos))
+        return false;
+    QByteArray slice;
+    for (size_t done = 0; done < mask.size();) {
+        const auto n = size_t(std::min<qint64>(maskCompareSlice, qint64(mask.size() - done)));
+        slice = file.read(qint64(n));
+        if (size_t(slice.size()) != n || std::memcmp(slice.constData(), mask.data() + done, n) != 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+qint64 modifiedMs(const QFileInfo& info)
+{
+    return info.lastModified().toMSecsSinceEpoch();
+}
+
+// The mask sheet of a file known to hold the one in hand, checked against it.
+bool readKeptMask(const QString& path, uint32_t size, size_t hash, std::vector<uint8_t>& mask,
+                  QString& reason)
+{
+    return readStoredFile(path, reason, [&](TJigFileReader& reader, const TJigHeader& header) {
+        std::vector<uint8_t> read;
+        if (header.MaskSize == size) {
+            read.resize(size);
+            if (!reader.readAt(header.MaskPos, read.data(), size))
+                return false;
+        }
+        if (read.size() != size || maskHash(read) != hash) {
+            reason = QStringLiteral("The shapes of its pieces are not those of the game in play.");
+            return false;
+        }
+        mask = std::move(read);
+        return true;
+    });
 }
 
 } // namespace
@@ -530,6 +587,10 @@ struct TJigsaw::TGameSave {
     uint32_t SecondsAtSaveBefore = 0;
     TJigHeader Written;
     TJigPlayRecord WrittenPlay;
+    // The mask sheet is read from the file the game holds it in; when it is
+    // not there as it was, the next save cuts it again.
+    std::optional<TMaskInFile> MaskFrom;
+    bool MaskUnreadable = false;
 };
 
 std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePath, const QString& readPath,
@@ -541,10 +602,16 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
     JigPlayRecord.BoardColour = JigConfig.BackColor;
     JigHeader.DeskWidth = uint16_t(std::clamp<int32_t>(JigConfig.DeskWidth, 0, UINT16_MAX));
     JigHeader.DeskHeight = uint16_t(std::clamp<int32_t>(JigConfig.DeskHeight, 0, UINT16_MAX));
+    const bool saveWouldCut = NeedFileShapes || ShapeCache.SeedPending;
+    const uint32_t seedBefore = RandSeed;
+    const bool forgotten = ForgetChangedMaskFile();
     if (!MakeFileShapes()) {
         refusal = TJigResult::failure(writeErrorMessage(savePath));
         return {};
     }
+    // A cut only because the file changed leaves the generator as it was.
+    if (forgotten && !saveWouldCut)
+        RandSeed = seedBefore;
     std::shared_ptr<TGameSave> save;
     try {
         save = std::make_shared<TGameSave>();
@@ -552,6 +619,7 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
         save->ReadPath = readPath;
         save->Snapshot = FileSnapshot(savePath, TJigPicture{});
         save->ThumbnailFromPicture = save->Snapshot.Header.Completed != 0 || isJigsawPath(savePath);
+        save->MaskFrom = ShapeCache.MaskInFile;
     } catch (const std::exception&) {
         refusal = TJigResult::failure(writeErrorMessage(savePath));
         return {};
@@ -571,6 +639,11 @@ TJigResult TJigsaw::WriteGameSave(TGameSave& save)
     if (!readStoredPicture(save.ReadPath, picture, reason))
         return TJigResult::failure(JigReadErrorMessage(save.ReadPath, reason));
     TJigFileSnapshot& s = save.Snapshot;
+    if (const std::optional<TMaskInFile>& kept = save.MaskFrom;
+        kept && !readKeptMask(kept->Path, kept->Size, kept->Hash, s.Mask, reason)) {
+        save.MaskUnreadable = true;
+        return TJigResult::failure(JigReadErrorMessage(kept->Path, reason));
+    }
     s.PictureImage = picture.Image;
     s.PictureJpeg = picture.Jpeg;
     if (save.ThumbnailFromPicture)
@@ -578,15 +651,23 @@ TJigResult TJigsaw::WriteGameSave(TGameSave& save)
     return writeSnapshotFile(save.SavePath, s, save.Written, save.WrittenPlay);
 }
 
-void TJigsaw::FinishGameSave(const TGameSave& save, const TJigResult& result)
+void TJigsaw::FinishGameSave(TGameSave& save, const TJigResult& result)
 {
     const std::shared_ptr<TGameSave> last = LastSave.lock();
     if (last.get() == &save)
         LastSave.reset();
+    std::optional<TMaskInFile>& kept = ShapeCache.MaskInFile;
+    const bool keptHere = kept && save.MaskFrom && kept->Hash == save.MaskFrom->Hash;
     if (result) {
         TakeWrittenPositions(save.Written, save.WrittenPlay);
+        // The file written holds the mask sheet now.
+        if (const QFileInfo info(save.SavePath); keptHere && info.exists())
+            *kept =
+                TMaskInFile{info.absoluteFilePath(), info.size(), modifiedMs(info), kept->Size, kept->Hash};
         return;
     }
+    if (keptHere && save.MaskUnreadable)
+        ForgetFileShapes();
     if (last && last.get() != &save) {
         // A save taken later holds all that this one held: the game is
         // unsaved again only when that one fails too.
@@ -677,16 +758,22 @@ TJigsaw::TShapeCache TJigsaw::LiveShapes() const
 bool TJigsaw::MakeFileShapes()
 {
     TShapeCache& cache = ShapeCache;
-    // Shapes cut ahead from another header or templates that have changed
-    // since are cut again.
-    const bool cutFromThese = !cache.SeedAfterCut || (cache.TemplatesRevision == Templates.Revision &&
-                                                      cache.CutFrom == CutInputs(JigHeader));
-    if (!NeedFileShapes && cutFromThese && cache.Shapes.size() == Pieces.size() && !Pieces.empty()) {
-        // The generator goes where this save's own cut would have left it.
-        if (const std::optional<uint32_t> seed = std::exchange(cache.SeedAfterCut, std::nullopt))
-            RandSeed = *seed;
+    const TFileCutKey key = FileCutKey();
+    const bool held = !Pieces.empty() && cache.Shapes.size() == Pieces.size() &&
+                      (!cache.Mask.empty() || cache.MaskInFile.has_value());
+    if (held && cache.CutFrom && *cache.CutFrom == key) {
+        // A cut now would make these shapes again, and leave the generator
+        // where the one that made them did.
+        const bool cutNow = NeedFileShapes || cache.SeedPending;
+        NeedFileShapes = false;
+        cache.SeedPending = false;
+        if (cutNow)
+            RandSeed = cache.SeedAfterCut;
         return true;
     }
+    // Shapes taken from the pieces in hand last while those are not shaped anew.
+    if (held && !cache.CutFrom && !NeedFileShapes)
+        return true;
     // The generator is left where the cut leaves it.
     RandSeed = JigHeader.Seed;
     TJigHeader fileHeader = JigHeader;
@@ -719,31 +806,71 @@ bool TJigsaw::MakeFileShapes()
     file.SheetHeight = fileHeader.SheetHeight;
     for (const auto& piece : filePieces)
         file.Shapes.push_back(piece->GetShape());
+    file.CutFrom = key;
+    file.SeedAfterCut = RandSeed;
     ShapeCache = std::move(file);
     return true;
 }
 
-std::array<uint32_t, 9> TJigsaw::CutInputs(const TJigHeader& h)
+TJigsaw::TFileCutKey TJigsaw::FileCutKey() const
 {
-    return {h.BoardWidth,   h.BoardHeight, h.Cols,      h.Rows, h.PieceCount,
-            h.Irregularity, h.Style,       h.FunAmount, h.Seed};
+    const TJigHeader& h = JigHeader;
+    // Outside play the cut keeps the style within the six.
+    const uint32_t style =
+        IsPlaying() ? h.Style
+                    : uint32_t(std::clamp(int32_t(h.Style), int32_t(styleClassic), int32_t(styleMixture)));
+    return {{h.BoardWidth, h.BoardHeight, h.Cols, h.Rows, h.PieceCount, h.Irregularity, style, h.FunAmount,
+             h.Seed},
+            Templates.Revision};
+}
+
+void TJigsaw::ForgetFileShapes()
+{
+    ShapeCache = TShapeCache{};
+    NeedFileShapes = true;
 }
 
 void TJigsaw::MakeFileShapesAhead()
 {
-    // Outside play the cut keeps the header's style within the six; a style
-    // outside them would cut otherwise in play, so such a jigsaw waits for its save.
+    // Outside play a style beyond the six is cut as another; such a jigsaw
+    // waits for its save in play.
     if (!IsPlaying() &&
         (JigHeader.Style < uint32_t(styleClassic) || JigHeader.Style > uint32_t(styleMixture)))
         return;
     const uint32_t seed = RandSeed;
-    NeedFileShapes = true;
-    if (MakeFileShapes()) {
-        ShapeCache.SeedAfterCut = RandSeed;
-        ShapeCache.TemplatesRevision = Templates.Revision;
-        ShapeCache.CutFrom = CutInputs(JigHeader);
-    }
+    const bool reshaped = NeedFileShapes || ShapeCache.SeedPending;
+    if (MakeFileShapes())
+        ShapeCache.SeedPending = reshaped;
     RandSeed = seed;
+}
+
+void TJigsaw::KeepMaskInFile(QIODevice& file, const QString& path, const TJigHeader& stored)
+{
+    TShapeCache& cache = ShapeCache;
+    if (!cache.CutFrom || cache.Mask.empty() || stored.MaskSize != cache.Mask.size())
+        return;
+    const qint64 pos = file.pos();
+    const bool same = fileHoldsMask(file, stored.MaskPos, cache.Mask);
+    file.seek(pos);
+    const QFileInfo info(path);
+    if (!same || !info.exists())
+        return;
+    cache.MaskInFile = TMaskInFile{info.absoluteFilePath(), info.size(), modifiedMs(info),
+                                   uint32_t(cache.Mask.size()), maskHash(cache.Mask)};
+    std::vector<uint8_t>().swap(cache.Mask);
+}
+
+bool TJigsaw::ForgetChangedMaskFile()
+{
+    const std::optional<TMaskInFile>& kept = ShapeCache.MaskInFile;
+    // A save under way may replace the file; it writes the same mask sheet.
+    if (!kept || LastSave.lock())
+        return false;
+    const QFileInfo info(kept->Path);
+    if (info.exists() && info.size() == kept->FileSize && modifiedMs(info) == kept->ModifiedMs)
+        return false;
+    ForgetFileShapes();
+    return true;
 }
 
 bool TJigsaw::BuildMaskSheet()

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <new>
 
 const QString TJigsaw::RandomTurnsQuestion =
@@ -216,7 +217,12 @@ TJigResult TJigsaw::Rescale(int32_t scale, const QString& path)
         JigHeader.BoardWidth = uint16_t(scale * JigHeader.PicWidth / unscaledPercent);
         JigHeader.BoardHeight = uint16_t(scale * JigHeader.PicHeight / unscaledPercent);
         if (cutAt()) {
-            QImage board = PictureAtBoardSize(std::move(source));
+            // The picture is scaled while the shapes the next save stores are cut.
+            std::future<QImage> scaled = std::async(std::launch::async, [header = JigHeader, &source] {
+                return PictureAtBoardSize(std::move(source), header);
+            });
+            MakeFileShapesAhead();
+            QImage board = scaled.get();
             if (board.isNull())
                 throw std::bad_alloc();
             Picture = std::move(board);

@@ -18,6 +18,7 @@
 #include "engine/Jigsaw.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -507,7 +508,7 @@ TEST_F(LoadSave, SavingNeverChangesThePiecesInPlay)
         EXPECT_EQ(JigHeader.MaskSize, header.MaskSize);
     };
     // A save after the pieces were shaped anew cuts the file shapes.
-    jigsaw.NeedFileShapes = true;
+    jigsaw.ForgetFileShapes();
     const TJigResult saved = jigsaw.SaveGame(path("live.jss"), jsm);
     ASSERT_TRUE(saved) << saved.message().toStdString();
     EXPECT_GT(looks, 0) << "the save reported no progress to look at";
@@ -1041,7 +1042,7 @@ protected:
         EXPECT_FALSE(jigsaw.NeedFileShapes) << "opening left the file shapes to the first save";
         const uint32_t opened = RandSeed;
         const SaveOutcome first = save("first.jss", readPath);
-        jigsaw.NeedFileShapes = true;
+        jigsaw.ForgetFileShapes();
         RandSeed = opened;
         const SaveOutcome cutting = save("cutting.jss", readPath);
         ASSERT_FALSE(first.bytes.isEmpty());
@@ -1146,10 +1147,149 @@ TEST_F(FirstSave, CutsAgainWhenTheTemplatesOrTheHeaderChangedSinceOpening)
         c.change();
         const SaveOutcome first = save("first.jss", jsm);
         EXPECT_FALSE(first.bytes == unchanged.bytes) << "the change does not change the cut";
-        jigsaw.NeedFileShapes = true;
+        jigsaw.ForgetFileShapes();
         RandSeed = opened;
         const SaveOutcome cutting = save("cutting.jss", jsm);
         EXPECT_TRUE(first.bytes == cutting.bytes);
         EXPECT_EQ(first.seed, cutting.seed);
     }
+}
+
+namespace {
+
+// The make-a-jigsaw window's label that every draw-mode cut sets.
+const QString cutSizeLabel = QStringLiteral("GenStats");
+
+} // namespace
+
+// Pieces shaped anew at the same cut (another outline) or at a new piece
+// size (cut ahead while the picture is scaled): the next save does not cut,
+// and writes and moves the generator as a save that cuts.
+TEST_F(FirstSave, ASaveAfterShapingAnewWritesWhatACutWritesWithoutCutting)
+{
+    const ScannedTemplates templates;
+    const QString jsm = path("shaped.jsm");
+    makeStyled(jsm, 6, 5);
+    ASSERT_TRUE(openNewGame(jsm));
+    save("opened.jss", jsm);
+    // The generator anywhere but where a cut leaves it.
+    constexpr uint32_t shapedSeed = 0x5EED;
+    // The picture is read from the game saved last, as the game's own file.
+    const auto rescaled = [this](int32_t scale, const QString& file) {
+        const TJigResult result = jigsaw.Rescale(scale, file);
+        EXPECT_TRUE(result) << result.message().toStdString();
+        return result.ok();
+    };
+    const auto sameCut = [this] {
+        JigConfig.OutlineMode = JigConfig.OutlineMode == TJigConfig::OutlineFoil ? TJigConfig::OutlineNone
+                                                                                 : TJigConfig::OutlineFoil;
+        const uint32_t seed = RandSeed;
+        RandSeed = JigHeader.Seed;
+        const bool made = jigsaw.MakePieces();
+        RandSeed = seed;
+        return made;
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> shape;
+    } cases[] = {
+        {"another outline", sameCut},
+        {"a new piece size", [&] { return rescaled(80, path("cutting.jss")); }},
+        {"another outline at that size", sameCut},
+        {"the piece size back", [&] { return rescaled(unscaledPercent, path("cutting.jss")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.shape());
+        RandSeed = shapedSeed;
+        const uint32_t shaped = RandSeed;
+        window.controls.remove(cutSizeLabel);
+        const SaveOutcome after = save("after.jss", jsm);
+        EXPECT_FALSE(window.controls.contains(cutSizeLabel)) << "the save cut the file shapes";
+        jigsaw.ForgetFileShapes();
+        RandSeed = shaped;
+        const SaveOutcome cutting = save("cutting.jss", jsm);
+        EXPECT_TRUE(window.controls.contains(cutSizeLabel)) << "the reference save did not cut";
+        ASSERT_FALSE(after.bytes.isEmpty());
+        EXPECT_TRUE(after.bytes == cutting.bytes);
+        EXPECT_EQ(after.seed, cutting.seed);
+        EXPECT_NE(after.seed, shaped) << "the generator stayed where the shaping left it";
+    }
+}
+
+// The first save reads the mask sheet from the file the game was opened
+// from, which stored the cut's own: a file changed since is not trusted.
+TEST_F(FirstSave, AMaskSheetChangedInTheOpenedFileIsNeverWritten)
+{
+    const struct {
+        const char* name;
+        int32_t secondsLater; // the file's new time; 0: its time kept
+        bool firstSaves;
+    } cases[] = {
+        {"changed, with a new time: cut again", 10, true},
+        {"changed in place, its time kept: the save fails", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString jsm = path("kept.jsm");
+        QFile::remove(jsm);
+        ASSERT_TRUE(makeJigsaw(jsm));
+        ASSERT_TRUE(openNewGame(jsm));
+        const uint32_t opened = RandSeed;
+        {
+            const uint32_t maskPos = packed(readSections(jsm).header.MaskPos);
+            const QDateTime time = QFileInfo(jsm).lastModified();
+            QFile file(jsm);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(maskPos + 5));
+            char byte = 0;
+            ASSERT_TRUE(file.getChar(&byte));
+            ASSERT_TRUE(file.seek(maskPos + 5));
+            ASSERT_TRUE(file.putChar(char(~byte)));
+            ASSERT_TRUE(file.flush());
+            ASSERT_TRUE(file.setFileTime(time.addSecs(c.secondsLater), QFileDevice::FileModificationTime));
+        }
+        jigsaw.Modified = true;
+        std::vector<TJigResult> results;
+        ASSERT_TRUE(jigsaw.StartSaveGame(path("first.jss"), jsm,
+                                         [&](const TJigResult& result) { results.push_back(result); }));
+        jigsaw.WaitForSaves();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].ok(), c.firstSaves) << results[0].message().toStdString();
+        if (!c.firstSaves) {
+            EXPECT_TRUE(results[0].message().contains(QStringLiteral("could not be read")));
+            EXPECT_TRUE(jigsaw.Modified) << "a failed save marked the game saved";
+            // The next save cuts the shapes again.
+            save("first.jss", jsm);
+        }
+        const SaveOutcome first{undated(fileBytes(path("first.jss"))), RandSeed};
+        jigsaw.ForgetFileShapes();
+        RandSeed = opened;
+        const SaveOutcome cutting = save("cutting.jss", jsm);
+        EXPECT_TRUE(first.bytes == cutting.bytes);
+        EXPECT_EQ(first.seed, cutting.seed);
+    }
+}
+
+// A resumed game saved over its own file twice, the second save started
+// before the first was written: both read the mask sheet the file holds.
+TEST_F(FirstSave, SavesQueuedOverTheOpenedFileKeepItsMaskSheet)
+{
+    const QString jsm = path("queued.jsm");
+    const QString game = path("queued.jss");
+    ASSERT_TRUE(startGame(jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(game, jsm));
+    ASSERT_TRUE(resume(game));
+    std::vector<TJigResult> results;
+    for (int32_t k = 0; k < 2; ++k) {
+        jigsaw.Modified = true;
+        ASSERT_TRUE(
+            jigsaw.StartSaveGame(game, game, [&](const TJigResult& result) { results.push_back(result); }));
+    }
+    jigsaw.WaitForSaves();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0] && results[1]) << window.messages.join(QLatin1Char('\n')).toStdString();
+    jigsaw.ForgetFileShapes();
+    save("cutting.jss", game);
+    EXPECT_EQ(readSections(game).mask, readSections(path("cutting.jss")).mask);
 }
