@@ -157,20 +157,25 @@ bool timeStartedSave(benchmark::State& state, TSaveFixture& f, double& writtenSe
 
 } // namespace
 
-// What comes before a save started while play goes on (the second argument).
-enum TBeforeSave : int64_t {
-    // Nothing: a later save.
-    laterSave,
-    // The pieces shaped anew at the same cut, as another outline shapes them.
-    sameCutShapedAnew,
-    // The file shapes forgotten: the save cuts them, as every save after
-    // shaping did before.
-    cuttingSave,
-};
+namespace {
+
+// The pieces shaped anew at the same cut, as another outline shapes them.
+bool shapeAnewAtTheSameCut(TJigsaw& jigsaw)
+{
+    const uint32_t seed = RandSeed;
+    RandSeed = JigHeader.Seed;
+    const bool made = jigsaw.MakePieces();
+    RandSeed = seed;
+    return made;
+}
+
+} // namespace
 
 // The same save started while play goes on: the time the game's thread is
 // held (what the file holds taken, and the file shapes when they must be
 // cut) is the benchmark's time; "writtenMs" is until the file is on the disk.
+// The second argument 1: the file shapes forgotten, so that the save cuts
+// them as every save after the pieces were shaped did before; 0: a later save.
 static void BM_StartSaveGame(benchmark::State& state)
 {
     TSaveFixture* f = fixture(int32_t(state.range(0)));
@@ -178,22 +183,12 @@ static void BM_StartSaveGame(benchmark::State& state)
         state.SkipWithError("the jigsaw could not be made");
         return;
     }
-    const auto before = TBeforeSave(state.range(1));
+    const bool cutting = state.range(1) != 0;
     double writtenSeconds = 0;
     for (auto _ : state) {
         f->Jigsaw->Modified = true;
-        if (before == sameCutShapedAnew) {
-            const uint32_t seed = RandSeed;
-            RandSeed = JigHeader.Seed;
-            const bool made = f->Jigsaw->MakePieces();
-            RandSeed = seed;
-            if (!made) {
-                state.SkipWithError("the pieces could not be shaped");
-                break;
-            }
-        } else if (before == cuttingSave) {
+        if (cutting)
             f->Jigsaw->ForgetFileShapes();
-        }
         if (!timeStartedSave(state, *f, writtenSeconds))
             break;
     }
@@ -201,14 +196,52 @@ static void BM_StartSaveGame(benchmark::State& state)
         benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartSaveGame)
-    ->ArgsProduct({{100, 1000, 10000}, {laterSave, sameCutShapedAnew, cuttingSave}})
+    ->ArgsProduct({{100, 1000, 10000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A save started while play goes on after the pieces were shaped anew at
+// the same cut (another outline): the time the game's thread is held is the
+// benchmark's time; "shapeMs" is the shaping, "writtenMs" until the file is
+// on the disk.
+static void BM_StartSaveAfterAnotherOutline(benchmark::State& state)
+{
+    TSaveFixture* f = fixture(int32_t(state.range(0)));
+    if (!f) {
+        state.SkipWithError("the jigsaw could not be made");
+        return;
+    }
+    double shapeSeconds = 0;
+    double writtenSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point shaping = Clock::now();
+        if (!shapeAnewAtTheSameCut(*f->Jigsaw)) {
+            state.SkipWithError("the pieces could not be shaped");
+            break;
+        }
+        shapeSeconds += secondsSince(shaping);
+        f->Jigsaw->Modified = true;
+        if (!timeStartedSave(state, *f, writtenSeconds))
+            break;
+    }
+    state.counters["shapeMs"] = benchmark::Counter(shapeSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["writtenMs"] =
+        benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+// Each iteration shapes a 24-megapixel jigsaw again: a few are enough.
+BENCHMARK(BM_StartSaveAfterAnotherOutline)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // A save started while play goes on after each change of the piece size
-// (between 100 % and 80 % of the picture): the time the game's thread is
-// held is the benchmark's time; "resizeMs" is the change itself, "writtenMs"
-// until the file is on the disk.
+// (between 100 % and 80 % of the picture, read from the saved game as the
+// game reads it): the time the game's thread is held is the benchmark's
+// time; "resizeMs" is the change itself, "writtenMs" until the file is on
+// the disk.
 static void BM_StartSaveAfterNewPieceSize(benchmark::State& state)
 {
     TSaveFixture* f = fixture(int32_t(state.range(0)));
@@ -222,7 +255,7 @@ static void BM_StartSaveAfterNewPieceSize(benchmark::State& state)
     for (auto _ : state) {
         const int32_t scale = JigHeader.Scale == unscaledPercent ? otherScale : unscaledPercent;
         const Clock::time_point resizing = Clock::now();
-        if (!f->Jigsaw->Rescale(scale, f->JigsawPath)) {
+        if (!f->Jigsaw->Rescale(scale, f->GamePath)) {
             state.SkipWithError("the piece size could not be changed");
             break;
         }
@@ -235,7 +268,7 @@ static void BM_StartSaveAfterNewPieceSize(benchmark::State& state)
     state.counters["writtenMs"] =
         benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
-// Each iteration shapes a 24-megapixel jigsaw again: a few are enough.
+// Each iteration cuts and shapes a 24-megapixel jigsaw again: a few are enough.
 BENCHMARK(BM_StartSaveAfterNewPieceSize)
     ->Arg(100)
     ->Arg(1000)
