@@ -50,6 +50,10 @@ void TJigsaw::SetMode(TJigsawMode mode)
 {
     // A save under way finishes with the game it was taken from.
     WaitForSaves();
+    // What the pointer holds is put down: a held band selection left behind
+    // would keep the board from opening another jigsaw.
+    if (DragState != dsIdle || !DragList.empty())
+        CancelDrag();
     Mode = mode;
     DragState = dsIdle;
     CropState = csNone;

@@ -1293,3 +1293,20 @@ TEST_F(FirstSave, SavesQueuedOverTheOpenedFileKeepItsMaskSheet)
     save("cutting.jss", game);
     EXPECT_EQ(readSections(game).mask, readSections(path("cutting.jss")).mask);
 }
+
+// A game saved after a new piece size resumes at that size.
+TEST_F(FirstSave, AGameSavedAfterANewPieceSizeResumesAtIt)
+{
+    const QString jsm = path("resized.jsm");
+    const QString game = path("resized.jss");
+    ASSERT_TRUE(startGame(jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(game, jsm));
+    const TJigResult rescaled = jigsaw.Rescale(150, game);
+    ASSERT_TRUE(rescaled) << rescaled.message().toStdString();
+    const TJigHeader resized = JigHeader;
+    save("resized.jss", game);
+    const TJigResult resumed = resume(game);
+    ASSERT_TRUE(resumed) << resumed.message().toStdString();
+    EXPECT_EQ(packed(JigHeader.Scale), packed(resized.Scale));
+    EXPECT_EQ(packed(JigHeader.BoardWidth), packed(resized.BoardWidth));
+}

@@ -508,3 +508,45 @@ TEST_F(MouseDrag, AKeyChangeMarksTheBandsPiecesAgain)
     release({both.Right + 15, both.Bottom + 15});
     jigsaw.CancelDrag();
 }
+
+// Leaving play while pieces are held (a band selection, or the band's pieces
+// or a piece being dragged) puts them down where they were: the board is free
+// to open another jigsaw.
+TEST_F(MouseDrag, LeavingPlayPutsDownWhatIsHeld)
+{
+    const struct {
+        const char* name;
+        TDragState held;
+    } cases[] = {
+        {"a band selection held", dsHolding},
+        {"the held selection dragged", dsDragHeld},
+        {"a piece dragged", dsDragPieces},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        place(0);
+        place(1, 60, 0);
+        redraw();
+        const TPoint before = at(0);
+        if (c.held == dsDragPieces) {
+            press(grabPoint(0));
+            move({grabPoint(0).X + 30, grabPoint(0).Y + 20});
+        } else {
+            press({layout.X - 15, layout.Y - 15});
+            move({layout.X + 45, layout.Y + 45});
+            release({layout.X + 45, layout.Y + 45});
+            if (c.held == dsDragHeld) {
+                press(grabPoint(0));
+                move({grabPoint(0).X + 30, grabPoint(0).Y + 20});
+            }
+        }
+        ASSERT_EQ(jigsaw.DragState, c.held);
+        ASSERT_FALSE(jigsaw.CanFreeBoxes());
+        jigsaw.SetMode(jmChoose);
+        EXPECT_TRUE(jigsaw.CanFreeBoxes()) << "the board stays busy with what was held";
+        EXPECT_TRUE(jigsaw.DragList.empty());
+        EXPECT_EQ(at(0), before);
+        EXPECT_FALSE(piece(0).Hidden);
+    }
+}
