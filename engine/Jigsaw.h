@@ -405,8 +405,9 @@ private:
         uint32_t TemplatesRevision = 0;
         bool operator==(const TFileCutKey&) const = default;
     };
-    // Where the file a jigsaw was opened from stores a mask sheet equal to
-    // the cut's, which is then not held: the first save reads it there.
+    // Where a file of the game in play (the one opened, then the one written
+    // last) stores a mask sheet equal to the cut's, which is then not held:
+    // saves read it there.
     struct TMaskInFile {
         QString Path;
         qint64 FileSize = 0;
@@ -446,7 +447,7 @@ private:
     // left as it was.
     void MakeFileShapesAhead();
     // After the file shapes were cut at opening: when the file opened stores
-    // the same mask sheet, it is read there by the first save instead of held.
+    // the same mask sheet, saves read it there instead of it being held.
     void KeepMaskInFile(QIODevice& file, const QString& path, const TJigHeader& stored);
     // A mask kept in a file that changed since, while no save is under way
     // to replace it, is forgotten; true when it was.
