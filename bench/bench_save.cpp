@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -155,10 +156,6 @@ bool timeStartedSave(benchmark::State& state, TSaveFixture& f, double& writtenSe
     return false;
 }
 
-} // namespace
-
-namespace {
-
 // The pieces shaped anew at the same cut, as another outline shapes them.
 bool shapeAnewAtTheSameCut(TJigsaw& jigsaw)
 {
@@ -167,6 +164,36 @@ bool shapeAnewAtTheSameCut(TJigsaw& jigsaw)
     const bool made = jigsaw.MakePieces();
     RandSeed = seed;
     return made;
+}
+
+// Each iteration makes a change to the game, timed into the counter named,
+// then starts a save: the time the game's thread is held by the save is the
+// benchmark's time, "writtenMs" until the file is on the disk.
+void changeThenSave(benchmark::State& state, const char* changeCounter,
+                    const std::function<bool(TSaveFixture&)>& change)
+{
+    TSaveFixture* f = fixture(int32_t(state.range(0)));
+    if (!f) {
+        state.SkipWithError("the jigsaw could not be made");
+        return;
+    }
+    double changeSeconds = 0;
+    double writtenSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point changing = Clock::now();
+        if (!change(*f)) {
+            state.SkipWithError("the game could not be changed");
+            break;
+        }
+        changeSeconds += secondsSince(changing);
+        f->Jigsaw->Modified = true;
+        if (!timeStartedSave(state, *f, writtenSeconds))
+            break;
+    }
+    state.counters[changeCounter] =
+        benchmark::Counter(changeSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["writtenMs"] =
+        benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
@@ -200,33 +227,11 @@ BENCHMARK(BM_StartSaveGame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A save started while play goes on after the pieces were shaped anew at
-// the same cut (another outline): the time the game's thread is held is the
-// benchmark's time; "shapeMs" is the shaping, "writtenMs" until the file is
-// on the disk.
+// A save after the pieces were shaped anew at the same cut (another
+// outline); "shapeMs" is the shaping.
 static void BM_StartSaveAfterAnotherOutline(benchmark::State& state)
 {
-    TSaveFixture* f = fixture(int32_t(state.range(0)));
-    if (!f) {
-        state.SkipWithError("the jigsaw could not be made");
-        return;
-    }
-    double shapeSeconds = 0;
-    double writtenSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point shaping = Clock::now();
-        if (!shapeAnewAtTheSameCut(*f->Jigsaw)) {
-            state.SkipWithError("the pieces could not be shaped");
-            break;
-        }
-        shapeSeconds += secondsSince(shaping);
-        f->Jigsaw->Modified = true;
-        if (!timeStartedSave(state, *f, writtenSeconds))
-            break;
-    }
-    state.counters["shapeMs"] = benchmark::Counter(shapeSeconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["writtenMs"] =
-        benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
+    changeThenSave(state, "shapeMs", [](TSaveFixture& f) { return shapeAnewAtTheSameCut(*f.Jigsaw); });
 }
 // Each iteration shapes a 24-megapixel jigsaw again: a few are enough.
 BENCHMARK(BM_StartSaveAfterAnotherOutline)
@@ -237,36 +242,16 @@ BENCHMARK(BM_StartSaveAfterAnotherOutline)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A save started while play goes on after each change of the piece size
-// (between 100 % and 80 % of the picture, read from the saved game as the
-// game reads it): the time the game's thread is held is the benchmark's
-// time; "resizeMs" is the change itself, "writtenMs" until the file is on
-// the disk.
+// A save after each change of the piece size (between 100 % and 80 % of the
+// picture, read from the saved game as the game reads it); "resizeMs" is the
+// change itself.
 static void BM_StartSaveAfterNewPieceSize(benchmark::State& state)
 {
-    TSaveFixture* f = fixture(int32_t(state.range(0)));
-    if (!f) {
-        state.SkipWithError("the jigsaw could not be made");
-        return;
-    }
-    constexpr int32_t otherScale = 80;
-    double resizeSeconds = 0;
-    double writtenSeconds = 0;
-    for (auto _ : state) {
+    changeThenSave(state, "resizeMs", [](TSaveFixture& f) {
+        constexpr int32_t otherScale = 80;
         const int32_t scale = JigHeader.Scale == unscaledPercent ? otherScale : unscaledPercent;
-        const Clock::time_point resizing = Clock::now();
-        if (!f->Jigsaw->Rescale(scale, f->GamePath)) {
-            state.SkipWithError("the piece size could not be changed");
-            break;
-        }
-        resizeSeconds += secondsSince(resizing);
-        f->Jigsaw->Modified = true;
-        if (!timeStartedSave(state, *f, writtenSeconds))
-            break;
-    }
-    state.counters["resizeMs"] = benchmark::Counter(resizeSeconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["writtenMs"] =
-        benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
+        return f.Jigsaw->Rescale(scale, f.GamePath).ok();
+    });
 }
 // Each iteration cuts and shapes a 24-megapixel jigsaw again: a few are enough.
 BENCHMARK(BM_StartSaveAfterNewPieceSize)
@@ -277,33 +262,13 @@ BENCHMARK(BM_StartSaveAfterNewPieceSize)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The first save after the saved game was opened again, started while play
-// goes on: the time the game's thread is held is the benchmark's time;
-// "openMs" is the opening before it, "writtenMs" until the file is on the disk.
+// The first save after the saved game was opened again; "openMs" is the opening.
 static void BM_FirstSaveAfterOpening(benchmark::State& state)
 {
-    TSaveFixture* f = fixture(int32_t(state.range(0)));
-    if (!f) {
-        state.SkipWithError("the jigsaw could not be made");
-        return;
-    }
-    double openSeconds = 0;
-    double writtenSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point opening = Clock::now();
-        f->Jigsaw->SetMode(jmPlay);
-        if (!f->Jigsaw->Load(f->GamePath, false, 0, 0, 0, 0, -1)) {
-            state.SkipWithError("the game could not be opened");
-            break;
-        }
-        openSeconds += secondsSince(opening);
-        f->Jigsaw->Modified = true;
-        if (!timeStartedSave(state, *f, writtenSeconds))
-            break;
-    }
-    state.counters["openMs"] = benchmark::Counter(openSeconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["writtenMs"] =
-        benchmark::Counter(writtenSeconds * 1000, benchmark::Counter::kAvgIterations);
+    changeThenSave(state, "openMs", [](TSaveFixture& f) {
+        f.Jigsaw->SetMode(jmPlay);
+        return f.Jigsaw->Load(f.GamePath, false, 0, 0, 0, 0, -1).ok();
+    });
 }
 // Each iteration opens a 24-megapixel game: a few are enough.
 BENCHMARK(BM_FirstSaveAfterOpening)
