@@ -28,6 +28,12 @@ public:
             CloseDevice();
             return false;
         }
+        // Pausing is an extension: without it the device mixes all the time.
+        if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+            pause = reinterpret_cast<TPauseCall>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+            resume = reinterpret_cast<TPauseCall>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        }
+        mixing = true;
         return true;
     }
 
@@ -82,14 +88,14 @@ public:
         alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
     }
 
+    // The device is told only of a change: each pause or resume restarts its mixing.
     void SetMixing(bool on) override
     {
-        if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device"))
+        const TPauseCall call = on ? resume : pause;
+        if (!device || on == mixing || !call)
             return;
-        using TPauseCall = void(ALC_APIENTRY*)(ALCdevice*);
-        const char* name = on ? "alcDeviceResumeSOFT" : "alcDevicePauseSOFT";
-        if (const auto call = reinterpret_cast<TPauseCall>(alcGetProcAddress(device, name)))
-            call(device);
+        call(device);
+        mixing = on;
     }
 
     void CloseDevice() override
@@ -103,11 +109,17 @@ public:
             alcCloseDevice(device);
             device = nullptr;
         }
+        pause = nullptr;
+        resume = nullptr;
     }
 
 private:
+    using TPauseCall = void(ALC_APIENTRY*)(ALCdevice*);
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    TPauseCall pause = nullptr;
+    TPauseCall resume = nullptr;
+    bool mixing = false;
 };
 
 } // namespace

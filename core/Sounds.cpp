@@ -359,9 +359,12 @@ void TOpenAL::PlayWave(const QString& name, bool isResource)
         reportMessage(QStringLiteral("Unable to play sound. No sound device was detected on your computer."));
         return;
     }
-    Stop();
-    if (!OpenWave(name, isResource))
+    // The device keeps mixing into the next sound.
+    HaltSource();
+    if (!OpenWave(name, isResource)) {
+        Device->SetMixing(false);
         return;
+    }
     for (const uint32_t buffer : Buffers) {
         if (ReadBlock() == 0)
             break;
@@ -390,6 +393,13 @@ bool TOpenAL::IsPlaying() const
 
 void TOpenAL::Stop()
 {
+    HaltSource();
+    if (Device)
+        Device->SetMixing(false);
+}
+
+void TOpenAL::HaltSource()
+{
     if (refillTimer)
         refillTimer->stop();
     if (!Device)
@@ -397,7 +407,6 @@ void TOpenAL::Stop()
     Device->SourceStop(Source);
     Device->SourceRewind(Source);
     Device->Sourcei(Source, AL::Buffer, 0);
-    Device->SetMixing(false);
 }
 
 bool TOpenAL::Refill()

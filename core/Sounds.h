@@ -94,7 +94,10 @@ public:
     // Starts a built-in sound (by resource name, any letter case) or a file.
     void PlayWave(const QString& name, bool isResource);
     bool IsPlaying() const;
+    // Stops the sound and lets the device rest.
     void Stop();
+    // Stops the sound; the device goes on mixing.
+    void HaltSource();
     bool Refill();
     void Destroy();
 

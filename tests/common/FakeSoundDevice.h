@@ -21,8 +21,10 @@ struct FakeSoundState {
     std::deque<uint32_t> queue;
     int processed = 0;
     int state = AL::Initial;
-    // Whether the device mixes (kept out of calls, which tests compare whole).
+    // Whether the device mixes, and how often it was paused (kept out of
+    // calls, which tests compare whole).
     bool mixing = true;
+    int pauses = 0;
 
     // The source played n more buffers.
     void play(int n) { processed = std::min<int>(processed + n, static_cast<int>(queue.size())); }
@@ -126,7 +128,12 @@ public:
         s->calls << QStringLiteral("rewind");
         s->state = AL::Initial;
     }
-    void SetMixing(bool on) override { s->mixing = on; }
+    void SetMixing(bool on) override
+    {
+        if (s->mixing && !on)
+            ++s->pauses;
+        s->mixing = on;
+    }
     void DeleteSource(uint32_t) override { s->calls << QStringLiteral("deleteSource"); }
     void DeleteBuffers(std::span<const uint32_t> buffers) override
     {

@@ -508,6 +508,16 @@ TEST_F(SoundsFixture, TheDeviceMixesOnlyWhileASoundPlays)
         EXPECT_FALSE(fake->mixing);
         EXPECT_FALSE(OpenALPlayer->RefillTimerActive());
     }
+    // A sound started over one still playing does not pause the device between them.
+    OpenALPlayer->PlayWave(file, false);
+    const int pauses = fake->pauses;
+    OpenALPlayer->PlayWave(file, false);
+    EXPECT_TRUE(fake->mixing);
+    EXPECT_EQ(fake->pauses, pauses);
+    // Nor does a file that cannot be played leave it mixing.
+    OpenALPlayer->PlayWave(path(QStringLiteral("missing.wav")), false);
+    EXPECT_FALSE(fake->mixing);
+    EXPECT_EQ(messages().size(), 1);
 }
 
 TEST_F(SoundsFixture, RefillRestartsASourceThatRanDry)
