@@ -3,6 +3,7 @@
 #include "app/widgets/Controls.h"
 #include "core/Geometry.h"
 #include "core/MainWindowLink.h"
+#include "engine/JigResult.h"
 #include "engine/Move.h"
 
 #include <QHash>
@@ -254,6 +255,12 @@ public:
     bool SaveGameBeforeLeaving();
     // At closing, a game that could not be saved asks whether to quit anyway.
     bool MayCloseWithoutSaving();
+    // The end of a save written while play goes on: a failure is shown once
+    // the game is between commands (no save waited for, nothing held, no
+    // other box of the tick open); a save of the game made meanwhile reports
+    // for both.
+    void ReportBackgroundSave(const TJigResult& result);
+    void ShowPendingSaveFailure();
     // The demonstration: the jigsaws of the current folder are played and
     // solve themselves under the solve gauge, round after round, until the
     // player stops the auto-solve; then the opening screen comes back.
@@ -529,6 +536,7 @@ private:
     bool shownOnce = false;        // FormShow has done its work
     bool deskPainted = false;      // the board has been painted once: the window has its size
     bool tickMessageShown = false; // a play tick's message box is open
+    QString pendingSaveFailure;    // a background save's failure not shown yet
     bool inPlayTick = false;       // the play tick (and any dialog it shows) runs
     // The board takes mouse input: it exists, is ready and input is not blocked.
     bool boardTakesInput() const;

@@ -54,7 +54,8 @@ void TMainForm::HideFloatingForms()
 {
     // The game is written while the window goes down; a failure is shown when it is known.
     if (JigFolders)
-        ReportJigsawResult(JigFolders->StartSaveCurrentGame(ReportJigsawResult));
+        ReportJigsawResult(JigFolders->StartSaveCurrentGame(
+            [this](const TJigResult& saved) { ReportBackgroundSave(saved); }));
     for (const TFloatingForm& floating : floatingForms)
         if (QWidget* window = floatingWindow(floating.name)) {
             SetControlTag(window, 0);

@@ -72,8 +72,10 @@ void TMainForm::OpenLibrary()
     // jigsaw's saved game; the file is written while play goes on and a
     // failure is shown when it is known.
     if (JigsawObj)
-        JigsawObj->SaveCurrentGame = [] {
-            return JigFolders ? JigFolders->StartSaveCurrentGame(ReportJigsawResult) : TJigResult::success();
+        JigsawObj->SaveCurrentGame = [this] {
+            return JigFolders ? JigFolders->StartSaveCurrentGame(
+                                    [this](const TJigResult& saved) { ReportBackgroundSave(saved); })
+                              : TJigResult::success();
         };
     if (JigsawObj)
         JigsawObj->LayOutLibrary = [this](int32_t width, int32_t height) {

@@ -30,8 +30,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// How often a background save's failure looks again for a moment to be shown.
+constexpr int pendingSaveRetryMs = 100;
 
 const QString jigsawExtension = QStringLiteral("jsm");
 const QString savedGameExtension = QStringLiteral("jss");
@@ -242,7 +246,31 @@ bool TMainForm::SaveGameBeforeLeaving()
 {
     if (!JigFolders || !JigsawObj || !JigsawObj->IsPlaying())
         return true;
-    return ReportJigsawResult(JigFolders->SaveCurrentGame());
+    const TJigResult saved = JigFolders->SaveCurrentGame();
+    pendingSaveFailure.clear();
+    return ReportJigsawResult(saved);
+}
+
+void TMainForm::ReportBackgroundSave(const TJigResult& result)
+{
+    if (result)
+        return;
+    pendingSaveFailure = result.message();
+    QTimer::singleShot(0, this, &TMainForm::ShowPendingSaveFailure);
+}
+
+void TMainForm::ShowPendingSaveFailure()
+{
+    if (pendingSaveFailure.isEmpty())
+        return;
+    // A finish call can run inside a wait for saves, a drag or another box.
+    const bool busy =
+        tickMessageShown || (JigsawObj && (JigsawObj->WaitingForSaves() || !JigsawObj->CanFreeBoxes()));
+    if (busy) {
+        QTimer::singleShot(pendingSaveRetryMs, this, &TMainForm::ShowPendingSaveFailure);
+        return;
+    }
+    ShowMessage(std::exchange(pendingSaveFailure, QString()));
 }
 
 bool TMainForm::MayCloseWithoutSaving()
@@ -250,6 +278,7 @@ bool TMainForm::MayCloseWithoutSaving()
     if (!JigFolders || !JigsawObj || !JigsawObj->IsPlaying())
         return true;
     const TJigResult saved = JigFolders->SaveCurrentGame();
+    pendingSaveFailure.clear();
     if (saved)
         return true;
     if (MessageDlg(saved.message() + QStringLiteral("\n\nQuit without saving?"), QMessageBox::Warning,

@@ -142,6 +142,14 @@ TEST_F(SaveFailure, ASaveWrittenWhilePlayGoesOnReportsItsFailure)
              second += 60;
              form->Timer1Timer();
          }},
+        // The failure becomes known inside Back's own save, which reports for both.
+        {"the auto-save, then Back",
+         [&] {
+             JigHeader.SecondsPlayed = second;
+             second += 60;
+             form->Timer1Timer();
+             form->BackBtnClick();
+         }},
     };
     for (const TCase& c : cases) {
         selectAndPlay(QStringLiteral("cyan.jsm"));
@@ -152,6 +160,7 @@ TEST_F(SaveFailure, ASaveWrittenWhilePlayGoesOnReportsItsFailure)
             ASSERT_TRUE(fullDisk.active());
             c.save();
             JigsawObj->WaitForSaves();
+            QCoreApplication::processEvents();
         }
         EXPECT_TRUE(JigsawObj->IsPlaying()) << c.name;
         EXPECT_TRUE(JigsawObj->Modified) << c.name;
