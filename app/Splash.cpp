@@ -6,6 +6,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/ShowSetUp.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -111,6 +112,6 @@ void TSplashForm::Timer1Timer()
 void TSplashForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/GameDialog.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/Util.h"
 #include "ui_AboutBox.h"
 
@@ -85,7 +86,7 @@ void TAboutBox::FormCreate()
 void TAboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

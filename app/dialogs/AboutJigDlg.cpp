@@ -3,6 +3,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/GameDialog.h"
+#include "app/widgets/ShowSetUp.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -81,7 +82,7 @@ void TAboutJigDlg::FillAboutJigsaw(const TJigHeader& header)
 void TAboutJigDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -11,6 +11,7 @@
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/ModalRun.h"
 #include "app/widgets/MyPanel.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/StyleGlyphs.h"
 #include "core/OptionsStore.h"
 #include "core/UtilFiles.h"
@@ -338,7 +339,7 @@ void TChooseDlg::FormClose()
 void TChooseDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

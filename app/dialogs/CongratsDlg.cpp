@@ -1,6 +1,7 @@
 #include "app/dialogs/CongratsDlg.h"
 
 #include "app/widgets/GameDialog.h"
+#include "app/widgets/ShowSetUp.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "ui_CongratsDlg.h"
@@ -39,7 +40,7 @@ QLabel* TCongratsDlg::JigStatus() const
 void TCongratsDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

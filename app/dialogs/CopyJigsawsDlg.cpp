@@ -2,6 +2,7 @@
 #include "app/dialogs/CopyJigsawsDlg.h"
 
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/UtilFiles.h"
 #include "library/Library.h"
@@ -57,7 +58,7 @@ void TCopyJigsawsDlg::ShowPlan()
 void TCopyJigsawsDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"
@@ -77,6 +78,6 @@ void TCustomDlg::OKBtnClick()
 void TCustomDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }

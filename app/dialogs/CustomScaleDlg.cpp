@@ -4,6 +4,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/Util.h"
 #include "engine/Jigsaw.h"
@@ -191,7 +192,7 @@ void TCustomScaleDlg::FormShow()
 void TCustomScaleDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

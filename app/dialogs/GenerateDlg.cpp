@@ -6,6 +6,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/StyleGlyphs.h"
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
@@ -454,7 +455,7 @@ void TGenerateDlg::HelpBtnClick()
 void TGenerateDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -4,6 +4,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"
 #include "engine/Jigsaw.h"
@@ -155,7 +156,7 @@ void TGiftDlg::FormCreate()
 void TGiftDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

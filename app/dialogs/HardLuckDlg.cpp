@@ -1,6 +1,7 @@
 #include "app/dialogs/HardLuckDlg.h"
 
 #include "app/widgets/GameDialog.h"
+#include "app/widgets/ShowSetUp.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "ui_HardLuckDlg.h"
@@ -70,7 +71,7 @@ QLabel* THardLuckDlg::JigStatus() const
 void THardLuckDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
 #include "library/Library.h"
@@ -75,7 +76,7 @@ void TInstallForm::FormShow()
 void TInstallForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -7,6 +7,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/Util.h"
 #include "online/MailBox.h"
@@ -77,7 +78,7 @@ QAction* TMailBoxDlg::DelItem() const
 void TMailBoxDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -9,6 +9,7 @@
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
@@ -130,7 +131,7 @@ void TNewDlg::Prepare(const QString& title, const QString& folder, const QString
 void TNewDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/UtilFiles.h"
 #include "library/LibraryEntries.h"
@@ -51,7 +52,7 @@ QLineEdit* TNewFolderDlg::Edit() const
 void TNewFolderDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

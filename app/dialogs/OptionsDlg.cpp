@@ -9,6 +9,7 @@
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
+#include "app/widgets/ShowSetUp.h"
 
 #include "core/Config.h"
 #include "core/OptionsStore.h"
@@ -400,7 +401,7 @@ void TOptionsDlg::showEvent(QShowEvent* event)
 {
     // Shown again by the window system (restored, back from another
     // desktop), the dialog keeps the snapshot Cancel goes back to.
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
     QDialog::showEvent(event);
 }

@@ -6,6 +6,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "app/widgets/StyleGlyphs.h"
 #include "core/OptionsStore.h"
@@ -278,6 +279,6 @@ void TPieceSizeDlg::keyPressEvent(QKeyEvent* event)
 void TPieceSizeDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }

@@ -2,6 +2,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/GameDialog.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/OptionsStore.h"
 #include "core/Util.h"
 #include "ui_QuickHelpDlg.h"
@@ -70,7 +71,7 @@ void TQuickHelpDlg::setKeyboardLabels()
 void TQuickHelpDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -3,6 +3,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/TimeEdit.h"
 #include "core/Util.h"
 #include "ui_TimerDlg.h"
@@ -71,7 +72,7 @@ uint32_t TTimerDlg::AlarmTime() const
 void TTimerDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

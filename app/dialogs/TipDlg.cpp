@@ -2,6 +2,7 @@
 
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/GameDialog.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/OptionsStore.h"
 #include "core/platforms.h"
 #include "ui_TipDlg.h"
@@ -87,14 +88,12 @@ void TTipDlg::setMoreTipsEnabled(bool enabled)
 void TTipDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    // Back after a minimised main window or another application: the window
-    // was never closed, so it keeps its tip list and the tip it showed.
-    if (tips)
-        setMoreTipsEnabled(false);
-    else
+    // Back after a minimised main window: the window keeps the tip it
+    // showed, and the item that brings more tips stays off while it shows.
+    if (ShowSetsUp(*this, *event))
         FormShow();
+    else
+        setMoreTipsEnabled(false);
 }
 
 void TTipDlg::hideEvent(QHideEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/Main.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "app/widgets/SkinnedWindow.h"
 #include "core/Config.h"
 #include "core/Util.h"
@@ -89,7 +90,7 @@ QPushButton* TTransferDlg::StopBtn() const
 void TTransferDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -3,6 +3,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/GameDialog.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/Util.h"
 #include "ui_TrayDlg.h"
 
@@ -38,6 +39,6 @@ QLineEdit* TTrayDlg::Descrip() const
 void TTrayDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         ui->Descrip->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/Mmtimer.h"
 #include "core/PictureDecoder.h"
 #include "core/Util.h"
@@ -380,7 +381,7 @@ void TUpdateDlg::showSchedule()
 void TUpdateDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

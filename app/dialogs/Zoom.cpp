@@ -1,6 +1,7 @@
 #include "app/dialogs/Zoom.h"
 
 #include "app/mainwindow/Main.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/OptionsStore.h"
 #include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
@@ -93,7 +94,7 @@ void TZoomForm::FormKeyDown(int)
 void TZoomForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

@@ -13,6 +13,7 @@
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/OptionsStore.h"
@@ -699,7 +700,7 @@ bool TMainForm::ShowHelpProc(int, int data, bool& callHelp)
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
+    if (ShowSetsUp(*this, *event))
         FormShow();
 }
 

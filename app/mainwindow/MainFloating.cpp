@@ -4,6 +4,7 @@
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/DialogUtil.h"
+#include "app/widgets/ShowSetUp.h"
 #include "core/OptionsStore.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
@@ -59,6 +60,7 @@ void TMainForm::HideFloatingForms()
     for (const TFloatingForm& floating : floatingForms)
         if (QWidget* window = floatingWindow(floating.name)) {
             SetControlTag(window, 0);
+            MarkPutAway(*window, true);
             window->hide();
         }
 }
@@ -68,6 +70,8 @@ void TMainForm::RestoreFloatingForms()
     for (const TFloatingForm& floating : floatingForms)
         if (QWidget* window = floatingWindow(floating.name)) {
             SetControlTag(window, 0);
+            // Brought back as it was; a later showing sets it up again.
             window->setVisible(floating.wanted(*this));
+            MarkPutAway(*window, false);
         }
 }

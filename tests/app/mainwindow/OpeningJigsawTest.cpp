@@ -275,6 +275,9 @@ TEST_F(OpeningJigsaw, RestoringBringsBackTheFloatingWindowsTheGameCallsFor)
         QCoreApplication::processEvents();
         const QString tip = TipDlg->TipLabel()->text();
         const int tipNumber = OptionsStore.Int(S::TipNumber);
+        // A seed the clock would not give: setting the window up again draws a new one.
+        constexpr uint32_t madeSeed = 0x5EED;
+        GenerateDlg->Seed = madeSeed;
 
         form->showMinimized();
         QCoreApplication::processEvents();
@@ -286,6 +289,9 @@ TEST_F(OpeningJigsaw, RestoringBringsBackTheFloatingWindowsTheGameCallsFor)
             EXPECT_EQ(TipDlg->TipLabel()->text(), tip) << "the same tip, not a new one";
             EXPECT_EQ(OptionsStore.Int(S::TipNumber), tipNumber);
             EXPECT_FALSE(form->isEnabled(QStringLiteral("MoreTips"))) << "the tip window is open";
+        }
+        if (c.window == GenerateDlg && c.back) {
+            EXPECT_EQ(GenerateDlg->Seed, madeSeed) << "the jigsaw being made was cut again";
         }
 
         // Back to the opening screen with every window put away.
