@@ -164,9 +164,6 @@ public:
     // The ghost picture's strength the player has chosen, or -1 while the
     // window keeps none (the board then keeps its own).
     virtual int ghostLevel() const { return -1; }
-    // The board colour (a pixel value) that the jigsaw being opened takes as
-    // the player's preferences choose it; current while the window has no say.
-    virtual uint32_t openingBoardColor(uint32_t current) const { return current; }
 };
 
 // A link that does nothing and answers "no": it stands in while no main

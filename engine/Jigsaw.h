@@ -525,6 +525,9 @@ public:
     void TrayColorCommand(int32_t item, uint32_t customColour);
     uint32_t ContrastColor(bool invert) const;
     uint32_t BoardColor() const { return JigPlayRecord.BoardColour; }
+    // The board colour the Preferences choose for the jigsaw in play: the one
+    // saved with it, matching or contrasting with its picture; else current.
+    uint32_t PreferredBoardColor(uint32_t current) const;
     // The current tray's pieces onto the board where they lie, then the tray closes.
     void DropTrayContents();
     // Picks up every piece of the current tray and holds them.
@@ -838,8 +841,8 @@ public:
     // The board after loading a saved game: chunks placed from their stored
     // positions and checked for home on the saved desk, then laid out on this one.
     void AfterResumeGame();
-    // The board colour of the jigsaw being opened, as the window's
-    // preferences choose it, given to the background painter.
+    // The board colour of the jigsaw being opened, as the Preferences
+    // choose it, given to the background painter.
     void TakeOpeningBoardColor();
     // Asks the question a resumed game left; the Rotation item follows the answer.
     void SettleRotationQuestion(const TPlayAsker& ask);

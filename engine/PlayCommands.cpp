@@ -6,6 +6,7 @@
 #include "core/BusyCursor.h"
 #include "core/Config.h"
 #include "core/MainWindowLink.h"
+#include "core/OptionsStore.h"
 #include "engine/Arrange.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigHeader.h"
@@ -99,8 +100,24 @@ void TJigsaw::AfterNewGame()
 
 void TJigsaw::TakeOpeningBoardColor()
 {
-    JigConfig.BackColor = mainWindow().openingBoardColor(JigConfig.BackColor);
+    JigConfig.BackColor = PreferredBoardColor(JigConfig.BackColor);
     Mural->SetColor(JigConfig.BackColor);
+}
+
+uint32_t TJigsaw::PreferredBoardColor(uint32_t current) const
+{
+    if (!IsPlaying() || !OptionsStore.Bool(TSetting::BKGJigsaw))
+        return current;
+    switch (OptionsStore.Int(TSetting::BKGMethod)) {
+    case 0:
+        return BoardColor();
+    case 1:
+        return ContrastColor(false);
+    case 2:
+        return ContrastColor(true);
+    default:
+        return current;
+    }
 }
 
 void TJigsaw::AfterResumeGame()

@@ -381,18 +381,7 @@ void TOptionsDlg::refreshGame()
 uint32_t TOptionsDlg::BackgroundColor() const
 {
     const uint32_t colour = JigConfig.BackColor;
-    if (!mainForm->BoardReady || !JigsawObj || !JigsawObj->IsPlaying() || !OptionsStore.Bool(S::BKGJigsaw))
-        return colour;
-    switch (OptionsStore.Int(S::BKGMethod)) {
-    case 0:
-        return JigsawObj->BoardColor();
-    case 1:
-        return JigsawObj->ContrastColor(false);
-    case 2:
-        return JigsawObj->ContrastColor(true);
-    default:
-        return colour;
-    }
+    return mainForm->BoardReady && JigsawObj ? JigsawObj->PreferredBoardColor(colour) : colour;
 }
 
 // --- Showing, Save and Cancel.

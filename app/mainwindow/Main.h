@@ -376,7 +376,6 @@ public:
     void processMessages() override;
     void updateGhostButtons() override { UpdateGhostButtons(GhostLevel); }
     int ghostLevel() const override { return GhostLevel; }
-    uint32_t openingBoardColor(uint32_t current) const override;
     void showMessage(const QString& text) override;
     bool developerMode() const override { return DeveloperMode; }
     // Tray bar and control geometry (MainBars.cpp).

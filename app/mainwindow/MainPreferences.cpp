@@ -13,8 +13,3 @@ void TMainForm::AdvOptionsClick()
         if (!failure.isEmpty())
             ShowMessage(failure);
 }
-
-uint32_t TMainForm::openingBoardColor(uint32_t current) const
-{
-    return OptionsDlg ? OptionsDlg->BackgroundColor() : current;
-}
