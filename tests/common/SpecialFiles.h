@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <stop_token>
@@ -18,6 +19,32 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Opens the writing end of a named pipe without waiting and closes it:
+// whether a reader had the pipe open (it then finds the pipe empty).
+inline bool TouchPipeReader(const QByteArray& pipe)
+{
+    const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Frees the reader of a named pipe, waiting up to `wait` for one to open it:
+// whether one did. Never blocks for longer, so code that never opens the
+// pipe leaves no test hanging.
+inline bool FreePipeReader(const QByteArray& pipe, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (TouchPipeReader(pipe))
+            return true;
+        if (errno != ENXIO || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 // Notices a reader that opens a named pipe while the watch runs: opening the
 // pipe's writing end succeeds only while a reader has it open, and it frees a
@@ -29,11 +56,8 @@ public:
     explicit PipeReaderWatch(const QString& pipe)
         : watcher([this, path = QFile::encodeName(pipe)](const std::stop_token& stop) {
               while (!stop.stop_requested()) {
-                  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-                  if (fd >= 0) {
+                  if (TouchPipeReader(path))
                       opened = true;
-                      ::close(fd);
-                  }
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
               }
           })

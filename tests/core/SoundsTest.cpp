@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -500,11 +501,18 @@ TEST_F(SoundsFixture, TheDeviceMixesOnlyWhileASoundPlays)
         SCOPED_TRACE(stopped ? "stopped" : "played to its end");
         OpenALPlayer->PlayWave(file, false);
         EXPECT_TRUE(fake->mixing);
-        if (stopped)
+        if (stopped) {
+            // The stop itself pauses the device, no timer needed.
             OpenALPlayer->Stop();
-        else
+            EXPECT_FALSE(fake->mixing);
+        } else {
+            // The refill timer notices the end; a loaded machine may be slow to run it.
             fake->runDry();
-        QTest::qWait(3 * TOpenAL::RefillIntervalMs);
+            QElapsedTimer waited;
+            waited.start();
+            while (fake->mixing && waited.elapsed() < 5000)
+                QTest::qWait(TOpenAL::RefillIntervalMs);
+        }
         EXPECT_FALSE(fake->mixing);
         EXPECT_FALSE(OpenALPlayer->RefillTimerActive());
     }

@@ -176,10 +176,18 @@ TEST_F(DrawingAhead, OpeningMakesWhatTheFirstDrawingsWouldMake)
         const QString file = makeFiles(c);
 
         ASSERT_TRUE(open(file, c.resumed, true)) << window.messages.join(QLatin1Char('\n')).toStdString();
+        // A new game is cut and scattered from the clock's seed: shown, so a failure can be repeated.
+        SCOPED_TRACE(testing::Message() << "seed " << JigHeader.Seed);
         const std::vector<QByteArray> ahead = drawings();
         std::vector<bool> madeAhead;
         for (const auto& piece : jigsaw.Pieces)
             madeAhead.push_back(piece->Drawing != nullptr);
+        // Without an outline there is no shading to keep; otherwise the
+        // comparison below must have drawings to compare.
+        if (c.outline != TJigConfig::OutlineNone) {
+            ASSERT_NE(std::count(madeAhead.cbegin(), madeAhead.cend(), true), 0)
+                << "the opening made no drawing";
+        }
         std::vector<TPoint> places;
         for (const auto& piece : jigsaw.Pieces)
             places.push_back({piece->X, piece->Y});
@@ -243,6 +251,10 @@ TEST_F(DrawingAhead, APieceOutOfSightKeepsNoDrawing)
         piece->ForgetDrawing();
     // What a whole-board paint makes ahead, then the paint.
     jigsaw.MakeDrawingsInSight(*BoardBitmap);
+    // Made ahead, before the paint could make it: the top piece, wholly in
+    // sight, has its drawing, the covered one none.
+    EXPECT_NE(above.back()->Drawing, nullptr);
+    EXPECT_EQ(under.Drawing, nullptr);
     jigsaw.RedrawRect(BoardBitmap->GetClientRect());
     const QByteArray board1 = boardHash();
     EXPECT_EQ(under.Drawing, nullptr);

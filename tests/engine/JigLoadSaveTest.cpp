@@ -6,6 +6,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
+#include "common/SpecialFiles.h"
 #include "core/Config.h"
 #include "core/Util.h"
 #include "engine/CustPiece.h"
@@ -31,6 +32,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -672,15 +674,15 @@ public:
     }
     ~SaveGate() { release(); }
     bool ready() const { return made; }
-    // The reading save sees an empty file and fails; the saves behind it go on.
+    // The reading save sees an empty file and fails; the saves behind it go
+    // on. A save that never reaches the gate leaves it shut after a while
+    // instead of holding the test.
     void release()
     {
         if (!made || released)
             return;
         released = true;
-        const int fd = ::open(fifo.constData(), O_WRONLY);
-        if (fd >= 0)
-            ::close(fd);
+        FreePipeReader(fifo, std::chrono::seconds(10));
     }
 
 private:
@@ -1126,6 +1128,8 @@ TEST_F(FirstSave, CutsAgainWhenTheTemplatesOrTheHeaderChangedSinceOpening)
     ASSERT_TRUE(openNewGame(jsm));
     EXPECT_FALSE(jigsaw.NeedFileShapes);
     const SaveOutcome unchanged = save("unchanged.jss", jsm);
+    const QByteArray unchangedMask = readSections(path("unchanged.jss")).mask;
+    ASSERT_FALSE(unchangedMask.isEmpty());
     const struct {
         const char* name;
         std::function<void()> change;
@@ -1147,6 +1151,8 @@ TEST_F(FirstSave, CutsAgainWhenTheTemplatesOrTheHeaderChangedSinceOpening)
         c.change();
         const SaveOutcome first = save("first.jss", jsm);
         EXPECT_FALSE(first.bytes == unchanged.bytes) << "the change does not change the cut";
+        EXPECT_FALSE(readSections(path("first.jss")).mask == unchangedMask)
+            << "the change does not change the cut";
         jigsaw.ForgetFileShapes();
         RandSeed = opened;
         const SaveOutcome cutting = save("cutting.jss", jsm);
@@ -1202,18 +1208,17 @@ TEST_F(FirstSave, ASaveAfterShapingAnewWritesWhatACutWritesWithoutCutting)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.shape());
         RandSeed = shapedSeed;
-        const uint32_t shaped = RandSeed;
         window.controls.remove(cutSizeLabel);
         const SaveOutcome after = save("after.jss", jsm);
         EXPECT_FALSE(window.controls.contains(cutSizeLabel)) << "the save cut the file shapes";
         jigsaw.ForgetFileShapes();
-        RandSeed = shaped;
+        RandSeed = shapedSeed;
         const SaveOutcome cutting = save("cutting.jss", jsm);
         EXPECT_TRUE(window.controls.contains(cutSizeLabel)) << "the reference save did not cut";
         ASSERT_FALSE(after.bytes.isEmpty());
         EXPECT_TRUE(after.bytes == cutting.bytes);
         EXPECT_EQ(after.seed, cutting.seed);
-        EXPECT_NE(after.seed, shaped) << "the generator stayed where the shaping left it";
+        EXPECT_NE(after.seed, shapedSeed) << "the generator stayed where the shaping left it";
     }
 }
 
@@ -1304,6 +1309,7 @@ TEST_F(FirstSave, AGameSavedAfterANewPieceSizeResumesAtIt)
     const TJigResult rescaled = jigsaw.Rescale(150, game);
     ASSERT_TRUE(rescaled) << rescaled.message().toStdString();
     const TJigHeader resized = JigHeader;
+    ASSERT_EQ(packed(resized.Scale), 150);
     save("resized.jss", game);
     const TJigResult resumed = resume(game);
     ASSERT_TRUE(resumed) << resumed.message().toStdString();

@@ -78,12 +78,18 @@ TEST(SaveQueue, WritesAndFinishesInTheOrderAddedOnTheOwnersThread)
     EXPECT_FALSE(queue.Idle());
     queue.Finish();
     EXPECT_TRUE(finished.empty()) << "finished before its write ran";
+    // Waiting pumps the owner's events while the first write is held, and
+    // nothing finishes until it is let go.
     int pumps = 0;
+    bool finishedWhileHeld = false;
     queue.Wait([&] {
+        if (pumps < 3)
+            finishedWhileHeld = finishedWhileHeld || !finished.empty();
         if (++pumps == 3)
             first.open();
     });
     EXPECT_GE(pumps, 3);
+    EXPECT_FALSE(finishedWhileHeld) << "finished while the first write was held";
     EXPECT_EQ(finished, (std::vector<int>{1, 2}));
     EXPECT_TRUE(finishedOnOwner);
     EXPECT_TRUE(queue.Idle());

@@ -199,6 +199,7 @@ TEST_F(HostileLibrary, OddLibraryEntries)
                  return JigFolders->Root()->FindNodeByFileName(name);
              };
              ASSERT_NE(node("x\nreal.jsm"), nullptr);
+             ASSERT_NE(node("real.jsm"), nullptr);
              node("real.jsm")->SetPosition(100, 120);
              node("x\nreal.jsm")->SetPosition(400, 300);
              ASSERT_TRUE(library().SaveLayout());
@@ -210,6 +211,7 @@ TEST_F(HostileLibrary, OddLibraryEntries)
              EXPECT_EQ(own, 1) << lines.join(" | ").toStdString();
              ReloadLibraryForTest();
              library().LoadLayout();
+             ASSERT_NE(node("real.jsm"), nullptr);
              EXPECT_EQ(node("real.jsm")->Left, 100);
              EXPECT_EQ(node("real.jsm")->Top, 120);
          }},

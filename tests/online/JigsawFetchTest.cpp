@@ -296,9 +296,11 @@ TEST_F(JigsawFetch, StopDuringTheAcknowledgementOrTheRefreshEndsAtOnce)
         TJigsawFetch fetcher(*mailBox, {});
         QElapsedTimer timer;
         timer.start();
+        bool reached = false;
         std::thread stopper([&] {
             while (server.heldAnswers() == 0 && timer.elapsed() < 5000)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            reached = server.heldAnswers() > 0;
             fetcher.Stop();
         });
         const auto outcome = fetcher.FetchJigsaws();
@@ -306,6 +308,7 @@ TEST_F(JigsawFetch, StopDuringTheAcknowledgementOrTheRefreshEndsAtOnce)
         stopper.join();
         server.setSlowTask({});
         server.releaseSlow();
+        EXPECT_TRUE(reached) << "stopped before the slow task was asked";
         EXPECT_TRUE(outcome.Stopped);
         EXPECT_TRUE(outcome.Messages.isEmpty()) << outcome.Messages.join(u'\n').toStdString();
         EXPECT_EQ(inboxFiles(), QStringList({"quiet.jsm"}));

@@ -7,11 +7,6 @@
 
 namespace {
 
-QString repeated(const QString& piece, int times)
-{
-    return piece.repeated(times);
-}
-
 // The deepest nesting of the elements in well-formed markup.
 int deepestNesting(const QString& html)
 {
@@ -87,19 +82,19 @@ TEST(NewsHtml, BoundsWhatAHostileMessageCanAsk)
     const QString table = QStringLiteral("<table cellpadding=99999><tr><td>");
     const QString tableEnd = QStringLiteral("</td></tr></table>");
     const Case cases[] = {
-        {"1,000 nested tables", repeated(table, 1000) + u'x' + repeated(tableEnd, 1000), 0, 0, 1},
-        {"1,000 nested bold", repeated(QStringLiteral("<b>"), 1000) + u'x', NewsHtml::MaxDepth, 0, 300},
-        {"nested fonts", repeated(QStringLiteral("<font color=red size=7><u><i>"), 400) + u'x',
+        {"1,000 nested tables", table.repeated(1000) + u'x' + tableEnd.repeated(1000), 0, 0, 1},
+        {"1,000 nested bold", QStringLiteral("<b>").repeated(1000) + u'x', NewsHtml::MaxDepth, 0, 300},
+        {"nested fonts", QStringLiteral("<font color=red size=7><u><i>").repeated(400) + u'x',
          NewsHtml::MaxDepth, 0, 1000},
-        {"1,000 pictures of one file", repeated(QStringLiteral("<img src=\"Skins/misty.jpg?N\">"), 1000), 0,
+        {"1,000 pictures of one file", QStringLiteral("<img src=\"Skins/misty.jpg?N\">").repeated(1000), 0,
          NewsHtml::MaxPictures, 1000},
-        {"1 MB of paragraphs", repeated(QStringLiteral("<p>x</p>"), 128 * 1024), 1, 0,
+        {"1 MB of paragraphs", QStringLiteral("<p>x</p>").repeated(128 * 1024), 1, 0,
          NewsHtml::MaxTags * 8 + NewsHtml::MaxTextChars},
-        {"1 MB of line breaks", repeated(QStringLiteral("<br>"), 256 * 1024), 0, 0, NewsHtml::MaxTags * 4},
-        {"1 MB of text", repeated(QStringLiteral("words "), 180 * 1024), 0, 0, NewsHtml::MaxTextChars},
-        {"1 MB of ampersands", repeated(QStringLiteral("&"), 1024 * 1024), 0, 0, NewsHtml::MaxTextChars * 5},
+        {"1 MB of line breaks", QStringLiteral("<br>").repeated(256 * 1024), 0, 0, NewsHtml::MaxTags * 4},
+        {"1 MB of text", QStringLiteral("words ").repeated(180 * 1024), 0, 0, NewsHtml::MaxTextChars},
+        {"1 MB of ampersands", QStringLiteral("&").repeated(1024 * 1024), 0, 0, NewsHtml::MaxTextChars * 5},
         {"an address of 1 MB",
-         QStringLiteral("<a href=\"") + repeated(QStringLiteral("a"), 1024 * 1024) + "\">x</a>", 1, 0, 20},
+         QStringLiteral("<a href=\"") + QStringLiteral("a").repeated(1024 * 1024) + "\">x</a>", 1, 0, 20},
     };
     for (const Case& c : cases) {
         const QString kept = CleanNewsHtml(c.html);
