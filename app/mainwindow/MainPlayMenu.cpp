@@ -6,7 +6,7 @@
 #include "app/mainwindow/Main.h"
 #include "app/mainwindow/MenuCommands.h"
 #include "app/widgets/DialogUtil.h"
-#include "app/widgets/ModalRun.h"
+#include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
 #include "core/Config.h"
 #include "core/OptionsStore.h"
@@ -233,7 +233,7 @@ void TrayRenameClick(TMainForm& form, QAction&)
     TTrayDlg dialog(&form);
     dialog.Descrip()->setText(JigsawObj->TrayName());
     JigsawObj->DragState = dsModal;
-    const bool ok = RunModal(dialog) == QDialog::Accepted;
+    const bool ok = ExecDialog(dialog) == QDialog::Accepted;
     // The board may have been left while the dialog was open.
     if (!JigsawObj)
         return;

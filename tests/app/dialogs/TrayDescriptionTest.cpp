@@ -3,7 +3,7 @@
 #include "PlayingFormFixture.h"
 
 #include "app/dialogs/TrayDlg.h"
-#include "app/widgets/ModalRun.h"
+#include "app/widgets/GameDialog.h"
 #include "engine/Boxes.h"
 
 #include <QDialogButtonBox>
@@ -14,7 +14,7 @@ namespace {
 
 class TrayDescription : public PlayingFormTest {
 protected:
-    ~TrayDescription() override { SetModalRunner({}); }
+    ~TrayDescription() override { SetDialogRunner({}); }
 };
 
 TEST_F(TrayDescription, OkNamesTheTrayInHandAndCancelKeepsItsName)
@@ -36,7 +36,7 @@ TEST_F(TrayDescription, OkNamesTheTrayInHandAndCancelKeepsItsName)
         tray->SetName(QStringLiteral("Edges"));
         QString shown;
         bool held = false;
-        SetModalRunner([&](QDialog& dialog) {
+        SetDialogRunner([&](QDialog& dialog) {
             auto& trayDlg = static_cast<TTrayDlg&>(dialog);
             dialog.show();
             shown = trayDlg.Descrip()->text();
