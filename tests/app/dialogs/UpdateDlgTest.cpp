@@ -371,6 +371,51 @@ TEST_F(UpdateDlgTest, PicturesAreDecodedOnceAndWithinABudgetPerMessage)
     EXPECT_TRUE(load("first.png").isNull());
 }
 
+// The caps at their exact values: a side of MaxPictureSide is kept and one
+// pixel more refused; a picture that fills what is left of the budget is
+// kept, and nothing after it.
+TEST_F(UpdateDlgTest, PictureCapsHoldAtTheirExactValues)
+{
+    constexpr int side = TUpdateDlg::MaxPictureSide;
+    ASSERT_EQ(int64_t{side} * side, TUpdateDlg::MaxPicturePixels) << "the rows below fill the budget exactly";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const struct {
+        const char* name;
+        QSize size;
+    } pictures[] = {{"wide.png", {side, 1}},        {"wider.png", {side + 1, 1}},
+                    {"tall.png", {1, side}},        {"taller.png", {1, side + 1}},
+                    {"most.png", {side, side - 1}}, {"rest.png", {side, 1}},
+                    {"full.png", {side, side}},     {"dot.png", {1, 1}}};
+    for (const auto& p : pictures) {
+        QImage grey(p.size, QImage::Format_Grayscale8);
+        grey.fill(200);
+        ASSERT_TRUE(grey.save(root.filePath(QString::fromLatin1(p.name)))) << p.name;
+    }
+    const ScopedEnv chosen(ResourcesVariable, root.path().toUtf8());
+    TUpdateDlg& dlg = open();
+    const auto load = [&](const char* name) {
+        return dlg.Body()
+            ->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)))
+            .value<QImage>();
+    };
+    const struct {
+        const char* name;
+        bool kept;
+    } sides[] = {{"wide.png", true}, {"wider.png", false}, {"tall.png", true}, {"taller.png", false}};
+    for (const auto& c : sides) {
+        ShowBody(QStringLiteral("a message of its own"));
+        EXPECT_EQ(!load(c.name).isNull(), c.kept) << c.name;
+    }
+    ShowBody(QStringLiteral("the budget filled in two pictures"));
+    EXPECT_FALSE(load("most.png").isNull());
+    EXPECT_FALSE(load("rest.png").isNull()) << "the picture that fills the budget exactly";
+    EXPECT_TRUE(load("dot.png").isNull()) << "a pixel over the budget";
+    ShowBody(QStringLiteral("the budget filled in one picture"));
+    EXPECT_FALSE(load("full.png").isNull());
+    EXPECT_TRUE(load("dot.png").isNull());
+}
+
 TEST_F(UpdateDlgTest, TickedRowIsSavedAndHiddenButStillCounted)
 {
     serve(newsFile("7.41", "7.41", message("101", "First") + message("102", "Second")));
