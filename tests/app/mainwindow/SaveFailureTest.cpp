@@ -280,9 +280,10 @@ TEST(TuneList, AListThatIsNoFileReadsAsEmpty)
 {
     QTemporaryDir dir;
     const std::vector<TNotAFile> cases = MakeNotAFiles(dir.path(), QStringLiteral("Tunes.ini"));
+    // The pipe is the first case; it is watched while every case is read.
+    PipeReaderWatch watch(cases.front().path);
     for (const TNotAFile& c : cases) {
         SCOPED_TRACE(c.kind);
-        PipeReaderWatch watch(cases.front().path);
         const QStringList tunes = TMainForm::ReadTuneList(c.path);
         EXPECT_FALSE(watch.readerOpened()) << "the pipe was opened";
         EXPECT_TRUE(tunes.isEmpty());
