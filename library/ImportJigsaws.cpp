@@ -191,7 +191,7 @@ void CopyJigsawFile(const QString& source, const QString& destination)
     // A source that changed size while it was read is no whole copy either.
     if (readBytes != sourceBytes)
         readFailed(source);
-    if (!out.commit(sourceBytes))
+    if (!out.commit())
         writeFailed(destination);
 }
 
