@@ -841,7 +841,8 @@ bool TMyBitmap::LoadFromBMP(const QString& fileName, TLogPalette& palette)
     const int64_t bufferBytes = int64_t(Align4(width)) * height;
     if (bufferBytes > maxBmpPixelBytes || storedImageSize > bufferBytes)
         return false;
-    // An image size of 0 stands for every row. Whatever the image size says,
+    // An image size of 0 stands for every row; a smaller one reads only its
+    // bytes and leaves the later rows blank. Whatever the image size says,
     // the file must hold every row its width and height promise before the
     // buffer is made, so a small file cannot ask for a large buffer.
     const auto imageSize = storedImageSize == 0 ? uint32_t(bufferBytes) : storedImageSize;

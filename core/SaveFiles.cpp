@@ -171,9 +171,9 @@ bool TFileReplacement::write(const char* data, qint64 size)
     return !Failed;
 }
 
-bool TFileReplacement::commit(qint64 expectedBytes, QString* error)
+bool TFileReplacement::commit(QString* error)
 {
-    if (!File || Failed || Written != expectedBytes) {
+    if (!File || Failed) {
         discard();
         return fail(error, diskFullText());
     }
@@ -184,7 +184,7 @@ bool TFileReplacement::commit(qint64 expectedBytes, QString* error)
     File->close();
     const bool closed = File->error() == QFileDevice::NoError;
     File.reset();
-    if (!synced || !closed || onDisk != expectedBytes) {
+    if (!synced || !closed || onDisk != Written) {
         QFile::remove(TemporaryPath);
         return fail(error, diskFullText());
     }
@@ -209,7 +209,7 @@ bool WriteWholeFile(const QString& path, const QByteArray& contents, TFileAccess
         return false;
     if (!file.write(contents.constData(), contents.size()))
         return fail(error, diskFullText());
-    return file.commit(contents.size(), error);
+    return file.commit(error);
 }
 
 bool WriteWholeFile(const QString& path, const std::function<bool(QIODevice&)>& write, TFileAccess access,

@@ -37,7 +37,7 @@ QString CutToUtf8Bytes(const QString& text, qsizetype maxBytes);
 // One file replaced as a whole, its contents written in pieces: write() puts
 // each piece unbuffered into the marked temporary file beside it, and
 // commit() renames that over the file only when the disk holds exactly the
-// bytes expected. A replacement ended without commit() removes its
+// bytes written. A replacement ended without commit() removes its
 // temporary file and leaves the file as it was. A link is replaced at its
 // target.
 class TFileReplacement {
@@ -51,10 +51,9 @@ public:
     bool open(QString* error = nullptr);
     // All the bytes or false.
     bool write(const char* data, qint64 size);
-    qint64 written() const { return Written; }
     // Renames the temporary file over the file when every write succeeded
-    // and it holds expectedBytes; otherwise removes it.
-    bool commit(qint64 expectedBytes, QString* error = nullptr);
+    // and the disk holds every byte written; otherwise removes it.
+    bool commit(QString* error = nullptr);
 
 private:
     void discard();

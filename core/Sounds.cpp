@@ -193,22 +193,26 @@ bool TWaveReader::Open(QIODevice* stream)
     // A rate of 0, or an "fmt " chunk that claims to run past the end, is no WAVE data.
     if (Fmt.SampleRate == 0 || FmtContentsOffset + int64_t(Fmt.Size) > stream->size())
         return false;
-    // The walk to the first samples is done here, so that it is bounded once.
+    // The walk to the first samples is done here: first samples past the
+    // bound make the file unreadable, not merely silent.
     while (!AtEnd && int64_t(ChunkSize) <= BytesRead) {
-        if (ChunksSeen >= MaxChunks)
+        if (!SeekNextChunk())
             return false;
-        SeekNextChunk();
     }
     return true;
 }
 
-void TWaveReader::SeekNextChunk()
+bool TWaveReader::SeekNextChunk()
 {
+    if (ChunksSeen >= MaxChunks) {
+        AtEnd = true;
+        return false;
+    }
     const int64_t next =
         ChunkPos == -1 ? FmtContentsOffset + Fmt.Size : ChunkPos + ChunkSize + ChunkHeaderBytes;
     AtEnd = Stream->size() <= ChunkPos;
     if (AtEnd)
-        return;
+        return true;
     ChunkPos = next;
     ++ChunksSeen;
     char header[ChunkHeaderBytes];
@@ -217,12 +221,13 @@ void TWaveReader::SeekNextChunk()
         std::memcpy(ChunkId.data(), header, 4);
         ChunkSize = u32At(header + 4);
         BytesRead = sameId(ChunkId, DataId) ? 0 : int64_t(ChunkSize);
-        return;
+        return true;
     }
     // A short header skips nothing more: the next look starts past it.
     ChunkId = {};
     ChunkSize = 0;
     BytesRead = 0;
+    return true;
 }
 
 int TWaveReader::Read(char* buffer, int count)
@@ -249,10 +254,8 @@ int TWaveReader::Read(char* buffer, int count)
             }
             BytesRead += got;
             delivered += static_cast<int>(got);
-        } else if (ChunksSeen >= MaxChunks) {
-            AtEnd = true;
         } else {
-            SeekNextChunk();
+            SeekNextChunk(); // at the bound it ends the data
         }
     }
     return delivered;

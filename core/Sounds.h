@@ -62,7 +62,9 @@ public:
     int Read(char* buffer, int count);
 
 private:
-    void SeekNextChunk();
+    // Reads the next chunk header; at the bound it reads none, sets AtEnd
+    // and returns false.
+    bool SeekNextChunk();
 };
 
 class TOpenAL {

@@ -185,13 +185,17 @@ void CopyJigsawFile(const QString& source, const QString& destination)
         if (got == 0)
             break;
         readBytes += got;
+        // A source that grows while it is read is no whole copy: it is
+        // refused at once, not copied on for as long as it grows.
+        if (readBytes > sourceBytes)
+            readFailed(source);
         if (!out.write(chunk.constData(), got))
             writeFailed(destination);
     }
-    // A source that changed size while it was read is no whole copy either.
-    if (readBytes != sourceBytes)
+    // Nor is one that shrank.
+    if (readBytes < sourceBytes)
         readFailed(source);
-    if (!out.commit(sourceBytes))
+    if (!out.commit())
         writeFailed(destination);
 }
 

@@ -96,15 +96,21 @@ qsizetype jpegScanEnd(const QByteArray& jpeg, qsizetype pos)
     return -1;
 }
 
+// Whether the bytes begin with a JPEG's start-of-image marker.
+bool jpegStarts(const QByteArray& jpeg)
+{
+    constexpr uint8_t startOfImage = 0xD8;
+    return jpeg.size() >= 2 && uint8_t(jpeg[0]) == jpegMarkerByte && uint8_t(jpeg[1]) == startOfImage;
+}
+
 // Whether the JPEG data run on to their end-of-image marker. A file cut
 // short still decodes, its missing rows filled grey, so the markers are
 // walked: segments by their lengths, the coded data of each scan to its end.
 bool jpegEndsWhole(const QByteArray& jpeg)
 {
-    constexpr uint8_t startOfImage = 0xD8;
     constexpr uint8_t endOfImage = 0xD9;
     constexpr uint8_t startOfScan = 0xDA;
-    if (jpeg.size() < 4 || uint8_t(jpeg[0]) != jpegMarkerByte || uint8_t(jpeg[1]) != startOfImage)
+    if (jpeg.size() < 4 || !jpegStarts(jpeg))
         return false;
     qsizetype pos = 2;
     while (pos >= 0 && pos + 1 < jpeg.size()) {
@@ -133,14 +139,16 @@ bool jpegEndsWhole(const QByteArray& jpeg)
 // The picture's size as the jigsaw will open it, or an error text.
 QImage decodeSupplied(const QByteArray& jpeg, QString& reason)
 {
+    // The walk of the markers costs little, so a cut file is refused before
+    // it is decoded; bytes that are no JPEG at all get the decoder's reason.
+    if (jpegStarts(jpeg) && !jpegEndsWhole(jpeg)) {
+        reason = QStringLiteral("The picture is cut short");
+        return {};
+    }
     TDecodedPicture decoded =
         DecodePictureBytes(jpeg, QByteArrayLiteral("jpeg"), DefaultPictureLimits, TOrientation::AsStored);
     if (!decoded.ok()) {
         reason = decoded.Reason.isEmpty() ? QStringLiteral("Not a JPEG picture") : decoded.Reason;
-        return {};
-    }
-    if (!jpegEndsWhole(jpeg)) {
-        reason = QStringLiteral("The picture is cut short");
         return {};
     }
     if (JigFitPictureSize(decoded.Picture.size()) != decoded.Picture.size()) {

@@ -161,8 +161,7 @@ TJigsawFetch::TOutcome TJigsawFetch::FetchJigsaws()
         const int64_t before = DoneBytes;
         HttpClient.setProgressHook([&](int64_t moved) {
             DoneBytes = before + moved;
-            const bool go = !Hooks.Progress || Hooks.Progress(DoneBytes, TotalBytes, fileName);
-            return go && !Stopped;
+            return ReportProgress(fileName);
         });
         const TMailRequest request = MailRequest::GetJigsaw(MailBox.Identity(), id);
         THttpClient::TResult reply = HttpClient.post(
@@ -190,6 +189,12 @@ TJigsawFetch::TOutcome TJigsawFetch::FetchJigsaws()
     return outcome;
 }
 
+bool TJigsawFetch::ReportProgress(const QString& fileName)
+{
+    const bool go = !Hooks.Progress || Hooks.Progress(DoneBytes, TotalBytes, fileName);
+    return go && !Stopped;
+}
+
 bool TJigsawFetch::SaveJigsaw(const QString& line, QByteArray bytes, TOutcome& outcome)
 {
     const QString fileName = ListValue(line, QStringLiteral("filename:"));
@@ -212,10 +217,7 @@ bool TJigsawFetch::SaveJigsaw(const QString& line, QByteArray bytes, TOutcome& o
     outcome.Saved << path;
     // The acknowledgement and the list refresh after it go through a client
     // that Stop reaches; the progress hook keeps the dialog's Stop alive.
-    ReplyClient.setProgressHook([&](int64_t) {
-        const bool go = !Hooks.Progress || Hooks.Progress(DoneBytes, TotalBytes, fileName);
-        return go && !Stopped;
-    });
+    ReplyClient.setProgressHook([&](int64_t) { return ReportProgress(fileName); });
     const TMailResult acknowledged =
         MailBox.DelOrAck(ListValue(line, QStringLiteral("emailid:")), false, ReplyClient);
     ReplyClient.setProgressHook({});

@@ -79,6 +79,9 @@ public:
     int64_t DoneBytes = 0;
 
 private:
+    // Tells the progress hook how far the fetch is; false when the hook or
+    // Stop ends the request in progress.
+    bool ReportProgress(const QString& fileName);
     // Saves and acknowledges one downloaded jigsaw; one that cannot be saved
     // gets its message and stays waiting. False when Stop ended the fetch.
     bool SaveJigsaw(const QString& line, QByteArray bytes, TOutcome& outcome);

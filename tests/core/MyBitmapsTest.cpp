@@ -969,6 +969,20 @@ TEST_F(MyBitmapBmp, ImageSizeZeroReadsTheComputedRows)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b.ScanLine(1)), 3), QByteArray("\x01\x00\x01", 3));
 }
 
+// An image size below the rows reads only those bytes: the rows past them
+// are blank, not the file's later bytes nor what the buffer held before.
+TEST_F(MyBitmapBmp, ASmallerImageSizeLeavesTheLaterRowsBlank)
+{
+    TLogPalette pal;
+    TMyBitmap b;
+    ASSERT_TRUE(b.LoadFromBMP(write(bmpFile({}, twoColours, sixPixels)), pal));
+    BmpHeader h;
+    h.imageSize = 4; // the bottom row only
+    ASSERT_TRUE(b.LoadFromBMP(write(bmpFile(h, twoColours, sixPixels)), pal));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b.ScanLine(1)), 3), QByteArray("\x01\x00\x01", 3));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b.ScanLine(0)), 3), QByteArray(3, '\0'));
+}
+
 // The file must hold every row the header's width and height promise, not
 // only the bytes its image size names: an eighth of the rows of a 10000 x
 // 10000 picture is refused before the 100 MB buffer is made.

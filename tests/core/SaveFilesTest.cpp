@@ -127,15 +127,15 @@ TEST(SaveFiles, TheTemporaryFileCarriesTheMarkAndGoesWithoutACommit)
         TFileReplacement file(target);
         ASSERT_TRUE(file.open());
         ASSERT_TRUE(file.write("ne", 2) && file.write("w", 1));
-        EXPECT_FALSE(TFileReplacement(target).commit(0)) << "never opened";
-        ASSERT_TRUE(file.commit(3));
+        EXPECT_FALSE(TFileReplacement(target).commit()) << "never opened";
+        ASSERT_TRUE(file.commit());
         EXPECT_EQ(fileBytes(target), "new");
         QFile::remove(target);
     }
 }
 
-// A replaced file keeps its permissions; a count that differs from what was
-// written is no whole file.
+// A replaced file keeps its permissions; a disk that holds another count of
+// bytes than were written holds no whole file.
 TEST(SaveFiles, AReplacementKeepsPermissionsAndChecksTheCount)
 {
     QTemporaryDir dir;
@@ -150,7 +150,14 @@ TEST(SaveFiles, AReplacementKeepsPermissionsAndChecksTheCount)
     TFileReplacement file(target);
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.write("newer", 5));
-    EXPECT_FALSE(file.commit(6));
+    const QStringList temporary =
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QLatin1String(TemporaryFileMark));
+    ASSERT_EQ(temporary.size(), 1);
+    QFile behindItsBack(dir.filePath(temporary[0]));
+    ASSERT_TRUE(behindItsBack.open(QIODevice::Append));
+    ASSERT_EQ(behindItsBack.write("r", 1), 1);
+    behindItsBack.close();
+    EXPECT_FALSE(file.commit());
     EXPECT_EQ(fileBytes(target), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

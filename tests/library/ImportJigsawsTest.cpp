@@ -242,6 +242,30 @@ TEST_F(ImportTree, ReportsCopyErrors)
     }
 }
 
+// A source that reads on past the size it had when the copy began (one that
+// grows, here a system file that says 0 bytes) is refused as unreadable at
+// once: with room for a single byte on the disk, no write is even tried.
+TEST_F(ImportTree, ASourceReadingPastItsSizeIsRefusedBeforeItIsWritten)
+{
+    const QString growing = QStringLiteral("/proc/self/status");
+    const QFileInfo info(growing);
+    if (!info.isFile() || info.size() != 0)
+        GTEST_SKIP() << "no regular file that reads past its size";
+    const QString target = library() + QStringLiteral("grown.jsm");
+    QString error;
+    {
+        const FileSizeLimit full(1);
+        ASSERT_TRUE(full.active());
+        try {
+            CopyJigsawFile(growing, target);
+        } catch (const EFileError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    EXPECT_EQ(error.toStdString(), QStringLiteral("Unable to read file \"%1\"").arg(growing).toStdString());
+    EXPECT_TRUE(QDir(library()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // A copy the disk cannot hold whole says "Unable to write file", leaves the
 // jigsaw it would replace as it was and no file where there was none. The
 // sizes are those of a jigsaw that arrived cut to whole 4 KB blocks.
