@@ -152,6 +152,8 @@ TEST_F(PlayCommandItems, SwitchingRotationOnFollowsEachAnswer)
         {"Yes", QMessageBox::Yes, true, false},
         {"No", QMessageBox::No, true, true},
         {"Cancel", QMessageBox::Cancel, false, true},
+        // The box closed by its title bar or Escape: as Cancel.
+        {"closed without a button", QMessageBox::NoButton, false, true},
     };
     const auto places = [] {
         std::vector<std::tuple<int32_t, int32_t, int>> at;
