@@ -5,6 +5,7 @@
 #include "app/KeychainStore.h"
 #include "app/Startup.h"
 #include "core/MyBitmaps.h"
+#include "core/PictureDecoder.h"
 
 #include <exception>
 #include <memory>
@@ -12,6 +13,8 @@
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // Before any thread decodes a picture: the limit is the whole process's.
+    SetPictureReaderLimit();
     // The mailbox password goes to the desktop's keyring.
     TKeychainSecretStore keychain;
     setSecretStore(&keychain);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 
 namespace {
 
@@ -27,18 +28,6 @@ TDecodedPicture fault(TPictureFault kind, const QString& reason)
     return result;
 }
 
-// The bytes a pixel takes in what the decoder will make; the widest when it
-// does not say.
-int64_t decodedBytesPerPixel(const QImageReader& reader)
-{
-    // A damaged file can make a reader name no format, or one out of range.
-    const QImage::Format format = reader.imageFormat();
-    if (format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
-        return DecodedBytesPerPixel;
-    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
-    return std::clamp<int64_t>((bits + 7) / 8, 1, DecodedBytesPerPixel);
-}
-
 // A picture of more pixels than this must come from a file of at least one
 // byte for every MaxPixelsPerFileByte of them. Codecs pack a few thousand
 // pixels into a byte only for a picture of one colour (LZW about 2,700, a
@@ -52,31 +41,6 @@ bool tooFewBytesFor(QSize size, const QIODevice& device)
     const int64_t pixels = int64_t{size.width()} * size.height();
     return pixels > PixelsFromAnyFile && !device.isSequential() &&
            device.size() < pixels / MaxPixelsPerFileByte;
-}
-
-int allocationMegabytes(int64_t pixels, int64_t bytesPerPixel)
-{
-    const int64_t megabytes = (pixels * bytesPerPixel + BytesPerMegabyte - 1) / BytesPerMegabyte;
-    return static_cast<int>(std::clamp<int64_t>(megabytes, 1, INT_MAX));
-}
-
-// The reader may allocate no more than a picture of the size its header
-// gives (within the limits) in the format it will really make: a decoder
-// that makes a larger picture than the header said is stopped before it
-// fills it.
-void limitAllocation(QImageReader& reader, QSize headerSize, const TPictureLimits& limits)
-{
-    // A decoder may widen palette pixels to 32 bits as it goes. The format
-    // is asked for only when the reader could read the header: before that
-    // the toolkit may not have set it.
-    constexpr int64_t widenedBytesPerPixel = 4;
-    int64_t bytesPerPixel = DecodedBytesPerPixel;
-    int64_t pixels = limits.maxPixels;
-    if (headerSize.isValid()) {
-        bytesPerPixel = std::max(decodedBytesPerPixel(reader), widenedBytesPerPixel);
-        pixels = std::min(pixels, int64_t{headerSize.width()} * headerSize.height());
-    }
-    reader.setAllocationLimit(allocationMegabytes(pixels, bytesPerPixel));
 }
 
 constexpr int BmpFileHeaderBytes = 14;
@@ -239,14 +203,21 @@ QString PictureTooLargeText(QSize size, const TPictureLimits& limits)
         .arg(locale.toString(limits.maxPixels / MillionPixels));
 }
 
-QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format, const TPictureLimits& limits)
+void SetPictureReaderLimit()
 {
+    static std::once_flag once;
+    std::call_once(
+        once, [] { QImageReader::setAllocationLimit(PictureAllocationMegabytes(DefaultPictureLimits)); });
+}
+
+QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format, const TPictureLimits&)
+{
+    SetPictureReaderLimit();
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer, format);
-    reader.setAllocationLimit(PictureAllocationMegabytes(limits));
     return reader.canRead() ? reader.size() : QSize();
 }
 
@@ -255,23 +226,27 @@ namespace {
 TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const TPictureLimits& limits,
                              TOrientation orientation, const TDecodeRegion& region)
 {
+    SetPictureReaderLimit();
     const bool headerLies = bmpPixelBlockMissing(device) || gifFrameOutsideScreen(device);
     QImageReader reader(&device, format);
-    reader.setAllocationLimit(PictureAllocationMegabytes(limits));
     reader.setAutoTransform(orientation == TOrientation::Upright);
+    // The caller's limits are kept here, from the header: the toolkit's
+    // allocation limit is the whole process's, set once for the largest
+    // picture allowed, and never lowered or raised for one decode.
     const QSize size = reader.size();
-    if (size.isValid() && !PictureSizeFits(size, limits))
+    if (!size.isValid())
+        return fault(TPictureFault::Unreadable, unreadableText(reader));
+    if (!PictureSizeFits(size, limits))
         return fault(TPictureFault::TooLarge, PictureTooLargeText(size, limits));
     if (headerLies)
         return fault(TPictureFault::Unreadable,
                      QStringLiteral("The picture cannot be read: its contents do not match its header."));
-    if (size.isValid() && tooFewBytesFor(size, device))
+    if (tooFewBytesFor(size, device))
         return fault(TPictureFault::Unreadable,
                      QStringLiteral("The picture cannot be read: the file is too short for a picture of "
                                     "%1 x %2 pixels.")
                          .arg(size.width())
                          .arg(size.height()));
-    limitAllocation(reader, size, limits);
     // Only a reader that scales as it decodes is asked to. The toolkit scales
     // for the others by painting the decoded picture, palette and all, and
     // that has crashed on a damaged palette picture; those are scaled here
@@ -284,7 +259,6 @@ TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const 
     else if (!region.ClipRect.isEmpty())
         reader.setClipRect(region.ClipRect);
     QImage decoded;
-    // The allocation limit stops a picture whose header told no size.
     if (!reader.read(&decoded) || decoded.isNull())
         return fault(TPictureFault::Unreadable, unreadableText(reader));
     if (!PictureSizeFits(decoded.size(), limits))

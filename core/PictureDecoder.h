@@ -16,14 +16,17 @@ class QIODevice;
 // upright 32-bit ARGB picture, or a fault with the reason.
 
 // The largest picture a decoder may produce. The size is checked from the
-// file's header before anything is decoded, and the toolkit's reader gets the
-// matching allocation limit, so a file that lies about its size is stopped too.
+// file's header before anything is decoded, and a picture whose header gives
+// no size is not decoded. The decoded size is checked again, and the
+// toolkit's allocation limit stops a decoder that would make more than the
+// largest picture allowed.
 struct TPictureLimits {
     int32_t maxSidePixels;
     int64_t maxPixels;
 };
 
-// Pictures the player opens: photos up to 128 million pixels (512 MB at 32 bits).
+// Pictures the player opens: photos up to 128 million pixels (512 MB at 32
+// bits). No caller's limits go beyond these.
 inline constexpr TPictureLimits DefaultPictureLimits{32767, int64_t{1} << 27};
 
 enum class TPictureFault : uint8_t {
@@ -46,12 +49,18 @@ bool PictureSizeFits(QSize size, const TPictureLimits& limits);
 // The reader's allocation limit in megabytes for pictures within the limits,
 // with room for the decoder's own working copy.
 int PictureAllocationMegabytes(const TPictureLimits& limits);
+// The toolkit's reader has one allocation limit for the whole process, read
+// by every decode on every thread: it is set once, to what a picture within
+// DefaultPictureLimits needs, and never changed, each caller's own limits
+// being checked by the decoder instead. The decoder sets it before its first
+// decode; a program sets it at start, before its threads decode.
+void SetPictureReaderLimit();
 // The game's message for a picture beyond the limits.
 QString PictureTooLargeText(QSize size, const TPictureLimits& limits);
 
-// The size the picture's header gives, read with the limits' allocation
-// limit and without decoding the pixels; invalid when the toolkit cannot
-// read the picture. The size is not checked against the limits.
+// The size the picture's header gives, read without decoding the pixels;
+// invalid when the toolkit cannot read the picture. The size is not checked
+// against the limits, which reading a header does not need.
 QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format = {},
                       const TPictureLimits& limits = DefaultPictureLimits);
 

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -13,9 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -63,18 +64,98 @@ QString drawnCharacters()
     return drawn;
 }
 
-// The file a path names: a link's target, as the replacement keeps the link.
-QString replacedPath(const QString& path)
+// Links followed from a name before it is taken for a loop, as many as the
+// system follows.
+constexpr int maxLinkHops = 40;
+
+QString quoted(const QByteArray& path)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() && !info.symLinkTarget().isEmpty() ? info.symLinkTarget() : path;
+    return u'"' + QFile::decodeName(path) + u'"';
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The message refusing an entry that is no regular file.
+QString notAFileText(const QByteArray& path, mode_t mode)
+{
+    const QString kind = S_ISDIR(mode)                    ? QStringLiteral("a folder")
+                         : S_ISFIFO(mode)                 ? QStringLiteral("a named pipe")
+                         : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("a device")
+                         : S_ISLNK(mode)                  ? QStringLiteral("a link")
+                         : S_ISSOCK(mode)                 ? QStringLiteral("a socket")
+                                                          : QStringLiteral("something else");
+    return QStringLiteral("%1 is %2, not a file; it is left as it was.").arg(quoted(path), kind);
+}
+
+// Where a link points, a relative target taken from the link's folder.
+std::optional<QByteArray> linkTarget(const QByteArray& link)
+{
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size())
+        return std::nullopt;
+    target.truncate(length);
+    if (target.startsWith('/'))
+        return target;
+    return link.left(link.lastIndexOf('/') + 1) + target;
+}
+
+// The file a replacement of the path writes: the path itself, or the end of
+// the chain of links it starts. Nothing when that is no regular file (a new
+// one may be made where the path itself names nothing); error then says why.
+std::optional<QByteArray> fileToReplace(const QByteArray& path, QString* error)
+{
+    QByteArray at = path;
+    for (int hop = 0; hop <= maxLinkHops; ++hop) {
+        struct stat entry {};
+        if (::lstat(at.constData(), &entry) != 0) {
+            const int cause = errno;
+            if (cause == ENOENT && hop == 0)
+                return at;
+            // A link to nothing: the file it named may be on a disk that is
+            // gone, and the contents would land on another.
+            fail(error, cause == ENOENT ? QStringLiteral("The link %1 leads to %2, where there is no file; "
+                                                         "it is left as it was.")
+                                              .arg(quoted(path), quoted(at))
+                                        : systemErrorText(cause));
+            return std::nullopt;
+        }
+        if (S_ISREG(entry.st_mode))
+            return at;
+        if (!S_ISLNK(entry.st_mode)) {
+            fail(error, notAFileText(at, entry.st_mode));
+            return std::nullopt;
+        }
+        const std::optional<QByteArray> next = linkTarget(at);
+        if (!next) {
+            fail(error, QStringLiteral("The link %1 cannot be read.").arg(quoted(at)));
+            return std::nullopt;
+        }
+        at = *next;
+    }
+    fail(error, QStringLiteral("The links from %1 never end at a file; they are left as they were.")
+                    .arg(quoted(path)));
+    return std::nullopt;
+}
+
+// The file is still one a replacement may take the place of: a regular
+// file, or nothing.
+bool stillReplaceable(const QByteArray& target, QString* error)
+{
+    struct stat entry {};
+    if (::lstat(target.constData(), &entry) != 0)
+        return errno == ENOENT || fail(error, systemErrorText(errno));
+    return S_ISREG(entry.st_mode) || fail(error, notAFileText(target, entry.st_mode));
 }
 
 // Flushes the file's data to the disk. A file system that cannot sync
 // (EINVAL, ENOTSUP) is no failure; an I/O error or a full disk is.
-bool syncToDisk(int handle)
+bool syncToDisk(const TCommitCalls& calls, int handle)
 {
-    if (::fdatasync(handle) == 0)
+    if (calls.sync(handle) == 0)
         return true;
     return errno == EINVAL || errno == ENOTSUP;
 }
@@ -108,8 +189,13 @@ bool IsTemporaryFileName(const QString& fileName)
 // ---------------------------------------------------------------------------
 // One replacement
 
-TFileReplacement::TFileReplacement(const QString& path, TFileAccess access)
-    : Target(replacedPath(path)), Access(access)
+TCommitCalls SystemCommitCalls()
+{
+    return {::fdatasync, ::rename};
+}
+
+TFileReplacement::TFileReplacement(const QString& path, TFileAccess access, TCommitCalls calls)
+    : Path(path), Access(access), Calls(std::move(calls))
 {
 }
 
@@ -130,9 +216,17 @@ void TFileReplacement::discard()
 
 bool TFileReplacement::open(QString* error)
 {
-    const QFileInfo target(Target);
-    const QString stem =
-        target.absolutePath() + u'/' + temporaryStem(target.fileName()) + QLatin1String(TemporaryFileMark);
+    const std::optional<QByteArray> found = fileToReplace(QFile::encodeName(Path), error);
+    if (!found)
+        return false;
+    Target = *found;
+    // Beside the file, on its file system, so that the rename replaces it in
+    // one step. The folder is kept as the links gave it: a ".." after a
+    // linked folder is the system's to resolve.
+    const qsizetype nameStart = Target.lastIndexOf('/') + 1;
+    const QString stem = QFile::decodeName(Target.left(nameStart)) +
+                         temporaryStem(QFile::decodeName(Target.mid(nameStart))) +
+                         QLatin1String(TemporaryFileMark);
     for (int attempt = 0; attempt < temporaryNameTries && !File; ++attempt) {
         auto file = std::make_unique<QFile>(stem + drawnCharacters());
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
@@ -146,7 +240,7 @@ bool TFileReplacement::open(QString* error)
         return fail(error, QStringLiteral("No temporary file could be made."));
     // The file keeps its permissions; the owner-only ones hold before a byte is written.
     struct stat existing {};
-    const bool exists = ::stat(QFile::encodeName(Target).constData(), &existing) == 0;
+    const bool exists = ::stat(Target.constData(), &existing) == 0;
     mode_t mode = exists ? existing.st_mode & 07777 : 0;
     if (Access == TFileAccess::OwnerOnly)
         mode = S_IRUSR | S_IWUSR;
@@ -180,7 +274,7 @@ bool TFileReplacement::commit(QString* error)
     // What the disk holds, not what the writes said; and on the disk before
     // the rename, so that a crash never leaves the new name with lost bytes.
     const qint64 onDisk = File->size();
-    const bool synced = syncToDisk(File->handle());
+    const bool synced = syncToDisk(Calls, File->handle());
     File->close();
     const bool closed = File->error() == QFileDevice::NoError;
     File.reset();
@@ -188,9 +282,15 @@ bool TFileReplacement::commit(QString* error)
         QFile::remove(TemporaryPath);
         return fail(error, diskFullText());
     }
+    // Something else may have taken the file's place while it was written.
+    QString reason;
+    if (!stillReplaceable(Target, &reason)) {
+        QFile::remove(TemporaryPath);
+        return fail(error, reason);
+    }
     // rename() replaces the old file in one step; QFile::rename would refuse.
-    if (::rename(QFile::encodeName(TemporaryPath).constData(), QFile::encodeName(Target).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (Calls.rename(QFile::encodeName(TemporaryPath).constData(), Target.constData()) != 0) {
+        reason = systemErrorText(errno);
         QFile::remove(TemporaryPath);
         return fail(error, reason);
     }

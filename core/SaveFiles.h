@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -34,20 +35,37 @@ bool IsTemporaryFileName(const QString& fileName);
 // character: a file name within a file system's limit.
 QString CutToUtf8Bytes(const QString& text, qsizetype maxBytes);
 
+// The system calls that make a replacement last: the temporary file's data
+// synced to the disk, then the file renamed over the old one. A test may
+// pass its own that call these, to see what is done in which order.
+struct TCommitCalls {
+    std::function<int(int handle)> sync;
+    std::function<int(const char* from, const char* to)> rename;
+};
+// fdatasync and rename.
+TCommitCalls SystemCommitCalls();
+
 // One file replaced as a whole, its contents written in pieces: write() puts
 // each piece unbuffered into the marked temporary file beside it, and
 // commit() renames that over the file only when the disk holds exactly the
 // bytes written. A replacement ended without commit() removes its
-// temporary file and leaves the file as it was. A link is replaced at its
-// target.
+// temporary file and leaves the file as it was.
+//
+// Links are followed to the end of their chain and stay links: the file at
+// the end gets the new contents, its temporary file made beside it. Only a
+// regular file is replaced, or made where nothing is; a folder, a named
+// pipe, a device, a link to nothing or a loop of links is refused by open()
+// and left as it was.
 class TFileReplacement {
 public:
-    explicit TFileReplacement(const QString& path, TFileAccess access = TFileAccess::Default);
+    explicit TFileReplacement(const QString& path, TFileAccess access = TFileAccess::Default,
+                              TCommitCalls calls = SystemCommitCalls());
     ~TFileReplacement();
     TFileReplacement(const TFileReplacement&) = delete;
     TFileReplacement& operator=(const TFileReplacement&) = delete;
 
-    // Makes the temporary file; on failure error (when given) says why.
+    // Finds the file to replace and makes its temporary file; on failure
+    // error (when given) says why.
     bool open(QString* error = nullptr);
     // All the bytes or false.
     bool write(const char* data, qint64 size);
@@ -58,8 +76,11 @@ public:
 private:
     void discard();
 
-    QString Target;
+    QString Path;
+    // The file at the end of Path's links, found by open().
+    QByteArray Target;
     TFileAccess Access;
+    TCommitCalls Calls;
     QString TemporaryPath;
     std::unique_ptr<QFile> File;
     qint64 Written = 0;

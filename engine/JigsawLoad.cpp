@@ -393,7 +393,9 @@ void TJigsaw::ClampPlayFields()
             piece->Box = 0;
         highestChunk = std::max(highestChunk, piece->ChunkId);
     }
-    JigHeader.NextChunkId = std::clamp(JigHeader.NextChunkId, highestChunk + 1, maxChunkId + 1);
+    // A copy: the header is packed, and std::clamp takes references.
+    const uint32_t nextChunkId = JigHeader.NextChunkId;
+    JigHeader.NextChunkId = std::clamp(nextChunkId, highestChunk + 1, maxChunkId + 1);
 }
 
 // The start of play: a new game's board is set up afresh, a saved game's

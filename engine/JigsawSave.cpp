@@ -163,13 +163,19 @@ QImage blockAverage(const QImage& picture, int32_t factor)
     if (source.isNull() || averaged.isNull())
         return {};
     const int32_t ow = averaged.width();
+    // The rows are taken once here: scanLine() on a picture may detach it, and
+    // every thread calling it on the one picture would race.
+    const uchar* const sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* const averagedBits = averaged.bits();
+    const qsizetype averagedStride = averaged.bytesPerLine();
     const auto averageRow = [&](size_t, size_t item) {
         const int32_t oy = int32_t(item);
         const int32_t y0 = oy * factor;
         const int32_t y1 = std::min(y0 + factor, h);
         std::vector<uint32_t> sums(size_t(ow) * 3, 0);
         for (int32_t y = y0; y < y1; ++y) {
-            const uchar* pixel = source.constScanLine(y);
+            const uchar* pixel = sourceBits + y * sourceStride;
             for (int32_t x = 0; x < w; ++x, pixel += 4) {
                 uint32_t* sum = &sums[size_t(x / factor) * 3];
                 sum[0] += pixel[0];
@@ -177,7 +183,7 @@ QImage blockAverage(const QImage& picture, int32_t factor)
                 sum[2] += pixel[2];
             }
         }
-        auto* out = reinterpret_cast<uint32_t*>(averaged.scanLine(oy));
+        auto* out = reinterpret_cast<uint32_t*>(averagedBits + oy * averagedStride);
         for (int32_t ox = 0; ox < ow; ++ox) {
             const uint32_t n = uint32_t(std::min(ox * factor + factor, w) - ox * factor) * uint32_t(y1 - y0);
             const uint32_t* sum = &sums[size_t(ox) * 3];

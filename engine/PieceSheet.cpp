@@ -692,7 +692,10 @@ int32_t colourDistance(const TColour& a, const TColour& b)
 
 void SquareSheetCells(TJigHeader& header)
 {
-    const uint16_t cell = std::max(header.CellWidth, header.CellHeight);
+    // Copies: the header is packed, and std::max takes references.
+    const uint16_t width = header.CellWidth;
+    const uint16_t height = header.CellHeight;
+    const uint16_t cell = std::max(width, height);
     header.CellWidth = static_cast<uint16_t>(RoundUp8(cell));
     header.CellHeight = cell;
     header.SheetWidth = static_cast<uint16_t>(RoundUp16(int32_t(header.CellWidth) * header.Cols));

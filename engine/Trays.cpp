@@ -500,21 +500,24 @@ void TBoxes::LoadTrays(std::span<const TTrayRecord> records)
     std::unordered_map<int32_t, TBox*> byNumber;
     byNumber.reserve(records.size());
     for (const TTrayRecord& record : records) {
+        // The record is packed: its fields are copied, never bound to a reference.
+        const int32_t number = record.TrayNo;
         // The board is never made twice, and a number names one tray.
-        if (record.TrayNo == 0 || byNumber.contains(record.TrayNo))
+        if (number == 0 || byNumber.contains(number))
             continue;
-        Trays.push_back(MakeTray(record.TrayNo));
+        Trays.push_back(MakeTray(number));
         TBox* tray = Trays.back().get();
         tray->SetBoundsRect(Bounds(record.Left, record.Top,
                                    StoredBoxSide(record.Width, boxMinWidthPixels, JigConfig.DeskWidth),
                                    StoredBoxSide(record.Height, boxMinHeightPixels, JigConfig.DeskHeight)));
         // A tray lies above the board (order 0): a lower order would sort it
         // under the board. Sending trays to the back adds to every order.
-        tray->ZOrder = std::clamp(record.ZOrder, backTrayZOrder, maxStoredTrayZOrder);
+        const int32_t storedOrder = record.ZOrder;
+        tray->ZOrder = std::clamp(storedOrder, backTrayZOrder, maxStoredTrayZOrder);
         tray->Colour = uint32_t(record.Colour);
         tray->Open = record.Open != 0;
         tray->SetName(record.Name.toQString());
-        byNumber.emplace(record.TrayNo, tray);
+        byNumber.emplace(number, tray);
     }
     JigPlayRecord.BoxZCounter = zCounter;
     TPieceList kept;

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <stop_token>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -80,9 +81,21 @@ private:
     std::jthread watcher;
 };
 
+// Makes a zero device (as /dev/zero) at the path: a node of its own where
+// the process may make one (as root), else a link to /dev/zero where the
+// process cannot replace what is in /dev. False when neither is safe: code
+// that wrongly replaced the device must never damage the system's.
+inline bool MakeZeroDevice(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mknod(name.constData(), S_IFCHR | 0600, ::makedev(1, 5)) == 0)
+        return true;
+    return ::access("/dev", W_OK) != 0 && QFile::link(QStringLiteral("/dev/zero"), path);
+}
+
 // Entries that are no files under the name of a file the game reads: a
-// named pipe (the first), a link to a device and a folder, each in a folder
-// of its own below `root`.
+// named pipe (the first), a device (a link to /dev/zero where none can be
+// made) and a folder, each in a folder of its own below `root`.
 struct TNotAFile {
     const char* kind;
     QString path;
@@ -98,7 +111,7 @@ inline std::vector<TNotAFile> MakeNotAFiles(const QString& root, const QString& 
     const QString pipe = place("pipe");
     EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString device = place("device");
-    EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    EXPECT_TRUE(MakeZeroDevice(device) || QFile::link(QStringLiteral("/dev/zero"), device));
     const QString folder = place("folder");
     EXPECT_TRUE(QDir().mkpath(folder));
     return {{"a named pipe", pipe}, {"a device", device}, {"a folder", folder}};

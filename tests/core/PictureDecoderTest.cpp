@@ -3,9 +3,16 @@
 
 #include "core/PictureDecoder.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 using namespace PictureFixtures;
 
@@ -70,6 +77,64 @@ TEST(PictureDecoder, TheReaderGetsAnAllocationLimitForTheLimits)
     EXPECT_EQ(PictureAllocationMegabytes({1000, int64_t{1} << 20}), 8);
     EXPECT_EQ(PictureAllocationMegabytes(DefaultPictureLimits), 1024);
     EXPECT_EQ(PictureAllocationMegabytes({1, 1}), 1);
+}
+
+// The toolkit's allocation limit is one for the whole process, and pictures
+// are decoded on several threads at once: decodes with limits of their own
+// never change it. So a small decode can neither refuse a large picture
+// decoded after or beside it (by the decoder or by the toolkit's own reader),
+// nor raise the limit under a hostile one; each caller's limits still hold.
+TEST(PictureDecoder, EachCallersLimitsLeaveTheProcessLimitAlone)
+{
+    const TPictureLimits tight{100, 10000};
+    const QByteArray small = written(QImage(8, 8, QImage::Format_RGB32), "png");
+    QImage photo(2000, 1500, QImage::Format_RGB32); // 12 MB decoded
+    photo.fill(qRgb(90, 120, 200));
+    const QByteArray large = written(photo, "png");
+    const QByteArray hostile = bmpClaiming(12000, 12000);
+
+    ASSERT_TRUE(DecodePictureBytes(small, {}, tight).ok());
+    const int processLimit = QImageReader::allocationLimit();
+    EXPECT_EQ(processLimit, PictureAllocationMegabytes(DefaultPictureLimits));
+    QBuffer device;
+    device.setData(large);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QImageReader(&device).read().size(), photo.size())
+        << "the toolkit's reader after a small decode";
+
+    struct Decode {
+        const char* name;
+        const QByteArray& bytes;
+        TPictureLimits limits;
+        TPictureFault expected;
+    };
+    const Decode decodes[] = {
+        {"a small picture within tight limits", small, tight, TPictureFault::None},
+        {"a large picture within the default limits", large, DefaultPictureLimits, TPictureFault::None},
+        {"a large picture beyond tight limits", large, tight, TPictureFault::TooLarge},
+        {"a hostile header beyond the default limits", hostile, DefaultPictureLimits,
+         TPictureFault::TooLarge},
+    };
+    // Each kind once on this thread, then all of them at once, each on a thread of its own.
+    for (const Decode& d : decodes)
+        EXPECT_EQ(DecodePictureBytes(d.bytes, {}, d.limits).Fault, d.expected) << d.name;
+    EXPECT_EQ(QImageReader::allocationLimit(), processLimit);
+    constexpr int rounds = 4;
+    std::vector<std::atomic<int>> wrong(std::size(decodes));
+    {
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < std::size(decodes); ++i)
+            threads.emplace_back([&, i] {
+                for (int round = 0; round < rounds; ++round) {
+                    const TDecodedPicture got = DecodePictureBytes(decodes[i].bytes, {}, decodes[i].limits);
+                    if (got.Fault != decodes[i].expected)
+                        ++wrong[i];
+                }
+            });
+    }
+    for (size_t i = 0; i < std::size(decodes); ++i)
+        EXPECT_EQ(wrong[i].load(), 0) << decodes[i].name;
+    EXPECT_EQ(QImageReader::allocationLimit(), processLimit);
 }
 
 TEST(PictureDecoder, WhatIsNoPictureIsUnreadable)

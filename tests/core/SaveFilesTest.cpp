@@ -1,15 +1,25 @@
 #include "core/SaveFiles.h"
 #include "common/FileSizeLimit.h"
+#include "common/SpecialFiles.h"
 #include "core/UtilFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +168,236 @@ TEST(SaveFiles, AReplacementKeepsPermissionsAndChecksTheCount)
     ASSERT_EQ(behindItsBack.write("r", 1), 1);
     behindItsBack.close();
     EXPECT_FALSE(file.commit());
+    EXPECT_EQ(fileBytes(target), "new");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// What a folder holds, below its subfolders too (not below linked ones):
+// what each entry is, where a link points, what a file holds.
+std::map<std::string, std::string> folderEntries(const QString& folder)
+{
+    std::map<std::string, std::string> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray name = QFile::encodeName(path);
+        struct stat entry {};
+        EXPECT_EQ(::lstat(name.constData(), &entry), 0) << name.constData();
+        std::string& what = entries[QDir(folder).relativeFilePath(path).toStdString()];
+        if (S_ISLNK(entry.st_mode)) {
+            QByteArray target(PATH_MAX, Qt::Uninitialized);
+            target.truncate(std::max<ssize_t>(::readlink(name.constData(), target.data(), PATH_MAX), 0));
+            what = "link to " + target.toStdString();
+        } else if (S_ISREG(entry.st_mode)) {
+            what = "file holding " + fileBytes(path).toStdString();
+        } else {
+            what = S_ISDIR(entry.st_mode)    ? "folder"
+                   : S_ISFIFO(entry.st_mode) ? "pipe"
+                   : S_ISCHR(entry.st_mode)  ? "device"
+                                             : "other";
+        }
+    }
+    return entries;
+}
+
+// A name written through links: the links stay as they were and the file at
+// the end of the chain gets the bytes; what is no regular file at the end is
+// refused and left as it was, with nothing else in its folder changed.
+TEST(SaveFiles, LinksAreFollowedToARegularFileOrRefused)
+{
+    QTemporaryDir dir;
+    const auto link = [](const QString& target, const QString& path) {
+        EXPECT_TRUE(QFile::link(target, path)) << path.toStdString();
+    };
+    struct Case {
+        const char* name;
+        TFileAccess access;
+        QString written;  // the name written, in the case's folder
+        QString receiver; // the file that gets the bytes; empty when refused
+        QString reason;   // in the refusal's message
+        // Makes the entries; false when they cannot be made safely here.
+        std::function<bool(const QDir&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a linked Config.ini",
+         TFileAccess::OwnerOnly,
+         "data/Config.ini",
+         "dotfiles/Config.ini",
+         {},
+         [&](const QDir& d) {
+             EXPECT_TRUE(d.mkpath("data") && d.mkpath("dotfiles"));
+             writeBytes(d.filePath("dotfiles/Config.ini"), "[Old]");
+             link("../dotfiles/Config.ini", d.filePath("data/Config.ini"));
+             return true;
+         }},
+        {"a linked saved game",
+         TFileAccess::Default,
+         "games/Sunset.jss",
+         "elsewhere/Sunset.jss",
+         {},
+         [&](const QDir& d) {
+             EXPECT_TRUE(d.mkpath("games") && d.mkpath("elsewhere"));
+             writeBytes(d.filePath("elsewhere/Sunset.jss"), "old game");
+             link(d.filePath("elsewhere/Sunset.jss"), d.filePath("games/Sunset.jss"));
+             return true;
+         }},
+        {"a chain of two links",
+         TFileAccess::Default,
+         "first.jss",
+         "real/game.jss",
+         {},
+         [&](const QDir& d) {
+             EXPECT_TRUE(d.mkpath("real"));
+             writeBytes(d.filePath("real/game.jss"), "old game");
+             link("middle.jss", d.filePath("first.jss"));
+             link(d.filePath("real/game.jss"), d.filePath("middle.jss"));
+             return true;
+         }},
+        {"a new file", TFileAccess::Default, "new.jss", "new.jss", {}, [](const QDir&) { return true; }},
+        {"a link to a named pipe",
+         TFileAccess::Default,
+         "game.jss",
+         {},
+         "a named pipe",
+         [&](const QDir& d) {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(d.filePath("pipe")).constData(), 0600), 0);
+             link("pipe", d.filePath("game.jss"));
+             return true;
+         }},
+        {"a link to a device",
+         TFileAccess::OwnerOnly,
+         "Config.ini",
+         {},
+         "a device",
+         [&](const QDir& d) {
+             if (!MakeZeroDevice(d.filePath("zero")))
+                 return false;
+             link("zero", d.filePath("Config.ini"));
+             return true;
+         }},
+        {"a link to a folder",
+         TFileAccess::Default,
+         "game.jss",
+         {},
+         "a folder",
+         [&](const QDir& d) {
+             EXPECT_TRUE(d.mkpath("folder"));
+             writeBytes(d.filePath("folder/kept"), "kept");
+             link("folder", d.filePath("game.jss"));
+             return true;
+         }},
+        {"a named pipe",
+         TFileAccess::Default,
+         "game.jss",
+         {},
+         "a named pipe",
+         [&](const QDir& d) {
+             return ::mkfifo(QFile::encodeName(d.filePath("game.jss")).constData(), 0600) == 0;
+         }},
+        // The file it named may be on a disk that is gone: the bytes would land on another.
+        {"a link to nothing",
+         TFileAccess::Default,
+         "game.jss",
+         {},
+         "no file",
+         [&](const QDir& d) {
+             link(d.filePath("unplugged/game.jss"), d.filePath("game.jss"));
+             return true;
+         }},
+        {"a loop of links",
+         TFileAccess::Default,
+         "a.jss",
+         {},
+         "never end",
+         [&](const QDir& d) {
+             link("b.jss", d.filePath("a.jss"));
+             link("a.jss", d.filePath("b.jss"));
+             return true;
+         }},
+    };
+    int folderNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir folder(dir.filePath(QString::number(++folderNumber)));
+        ASSERT_TRUE(folder.mkpath("."));
+        if (!c.make(folder)) {
+            // No device can be made here that a fault could not damage.
+            RecordProperty(c.name, "not run: no device node could be made");
+            continue;
+        }
+        std::map<std::string, std::string> expected = folderEntries(folder.path());
+        QString error;
+        const bool written = WriteWholeFile(folder.filePath(c.written), "new", c.access, &error);
+        if (c.receiver.isEmpty()) {
+            EXPECT_FALSE(written) << "refused";
+            EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        } else {
+            EXPECT_TRUE(written) << "written: " << error.toStdString();
+            expected[c.receiver.toStdString()] = "file holding new";
+        }
+        EXPECT_EQ(folderEntries(folder.path()), expected) << "nothing else changed, no temporary file left";
+        if (written && c.access == TFileAccess::OwnerOnly) {
+            EXPECT_EQ(QFile::permissions(folder.filePath(c.receiver)),
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                          QFileDevice::WriteUser);
+        }
+    }
+}
+
+// The temporary file's bytes are on the disk before it takes the file's
+// name: a crash between the two never leaves the name with lost bytes. A
+// sync that fails with an I/O error leaves the old file.
+TEST(SaveFiles, TheTemporaryFileIsSyncedBeforeItsRename)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("game.jss"));
+    writeBytes(target, "old");
+    const auto openInode = [](int handle) {
+        struct stat entry {};
+        EXPECT_EQ(::fstat(handle, &entry), 0);
+        return entry.st_ino;
+    };
+    const auto namedInode = [](const char* path) {
+        struct stat entry {};
+        EXPECT_EQ(::lstat(path, &entry), 0);
+        return entry.st_ino;
+    };
+    std::vector<std::pair<std::string, ino_t>> steps;
+    int syncError = 0;
+    const TCommitCalls system = SystemCommitCalls();
+    const TCommitCalls watched{[&](int handle) {
+                                   steps.emplace_back("sync", openInode(handle));
+                                   if (syncError == 0)
+                                       return system.sync(handle);
+                                   errno = syncError;
+                                   return -1;
+                               },
+                               [&](const char* from, const char* to) {
+                                   steps.emplace_back("rename", namedInode(from));
+                                   return system.rename(from, to);
+                               }};
+    {
+        TFileReplacement file(target, TFileAccess::Default, watched);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("new", 3));
+        ASSERT_TRUE(file.commit());
+    }
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].first, "sync");
+    EXPECT_EQ(steps[1].first, "rename");
+    EXPECT_EQ(steps[0].second, steps[1].second) << "the file synced is the file renamed";
+    EXPECT_EQ(steps[1].second, namedInode(QFile::encodeName(target).constData()));
+    EXPECT_EQ(fileBytes(target), "new");
+
+    steps.clear();
+    syncError = EIO;
+    TFileReplacement file(target, TFileAccess::Default, watched);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("newer", 5));
+    EXPECT_FALSE(file.commit());
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].first, "sync");
     EXPECT_EQ(fileBytes(target), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -782,6 +782,13 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     const QString cannotExist = path("not-a-folder/game.jss");
+    // Saved games by name that lead to what is no file: refused, and left so.
+    ASSERT_TRUE(QDir().mkpath(path("odd/folder")));
+    const QString pipe = path("odd/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString toPipe = path("odd/to-pipe.jss");
+    const QString toFolder = path("odd/to-folder.jss");
+    ASSERT_TRUE(QFile::link(pipe, toPipe) && QFile::link(path("odd/folder"), toFolder));
 
     play(); // modified again
     const uint32_t secondsAtSave = jigsaw.SecondsAtSave;
@@ -795,7 +802,9 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
     } cases[] = {{"disk full while writing", jss, 20000, false},
                  {"no folder to write in", cannotExist, 0, false},
                  {"disk full while written on the save thread", jss, 20000, true},
-                 {"no folder while written on the save thread", cannotExist, 0, true}};
+                 {"no folder while written on the save thread", cannotExist, 0, true},
+                 {"a link to a named pipe", toPipe, 0, false},
+                 {"a link to a folder on the save thread", toFolder, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.messages.clear();
@@ -836,6 +845,14 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
     }
     // Nothing but the one file is left in the folder.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QFileInfo(toPipe).symLinkTarget(), pipe);
+    EXPECT_EQ(QFileInfo(toFolder).symLinkTarget(), path("odd/folder"));
+    EXPECT_EQ(
+        QDir(path("odd")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"folder", "pipe", "to-folder.jss", "to-pipe.jss"}));
+    EXPECT_TRUE(QDir(path("odd/folder")).isEmpty());
+    struct stat pipeEntry {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &pipeEntry) == 0 && S_ISFIFO(pipeEntry.st_mode));
     // The next save from the old file works.
     window.messages.clear();
     ASSERT_TRUE(jigsaw.SaveGame(jss, jss));

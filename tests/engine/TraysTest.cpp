@@ -1,6 +1,7 @@
 // Boxes and trays: edge zones and resizing, tray numbers and captions, the
 // tray bar, keeping trays on the desk, deleting trays safely, and the tray
 // records of saved games.
+#include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
 #include "core/Config.h"
 #include "engine/JigFileSample.h"
@@ -63,6 +64,20 @@ protected:
         JigHeader = savedHeader;
         JigPlayRecord = savedPlay;
         JigConfig = savedConfig;
+    }
+
+    // Writes the sample as a saved game at the path and opens it in play.
+    ::testing::AssertionResult playSample(const JigFileSample::Sample& sample, const QString& path)
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(JigFileSample::writeSample(sample)) < 0)
+            return ::testing::AssertionFailure() << "the sample could not be written";
+        out.close();
+        jigsaw->SetMode(jmPlay);
+        if (!jigsaw->Load(path, false, 0, 0, 0, 0, -1))
+            return ::testing::AssertionFailure() << window.messages.join(QLatin1Char('\n')).toStdString();
+        return ::testing::AssertionSuccess();
     }
 
     std::vector<int32_t> numbers() const
@@ -528,14 +543,7 @@ TEST_F(Trays, SavedGameTraysRoundTripByteForByte)
     sample.trays[0].Left = -30;
     sample.trays[1].Name.assign(QStringLiteral("Edges"));
     const QString jss = folder.filePath(QStringLiteral("trays.jss"));
-    {
-        QFile out(jss);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(JigFileSample::writeSample(sample));
-    }
-    jigsaw->SetMode(jmPlay);
-    ASSERT_TRUE(jigsaw->Load(jss, false, 0, 0, 0, 0, -1))
-        << window.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(playSample(sample, jss));
     EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(jigsaw->TrayByNumber(1)->Left, -30);
     EXPECT_EQ(jigsaw->TrayByNumber(2)->Caption(), QStringLiteral("Tray 2: Edges"));
@@ -591,4 +599,26 @@ TEST_F(Trays, AnOrderBelowTheBoardsKeepsTheBoardFirstThroughASave)
             }
         }
     }
+}
+
+// A tray stored at the top of the order's range is read far below it, so
+// that sending trays to the back (which adds to every order) never passes the
+// range; it still lies in front, and its record holds the order so read.
+TEST_F(Trays, AnOrderAtTheTopOfItsRangeIsReadClamped)
+{
+    QTemporaryDir folder;
+    JigFileSample::Sample sample = JigFileSample::makeSample(true);
+    sample.trays[0].ZOrder = INT32_MAX;
+    ASSERT_TRUE(playSample(sample, folder.filePath(QStringLiteral("top.jss"))));
+    constexpr int32_t clamped = INT32_MAX / 2;
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(jigsaw->TrayByNumber(1)->ZOrder, clamped);
+    const std::vector<TTrayRecord> records = jigsaw->TrayRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(packed(records[1].TrayNo), 1);
+    EXPECT_EQ(packed(records[1].ZOrder), clamped);
+
+    jigsaw->SendTrayToBack(jigsaw->TrayByNumber(2));
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(jigsaw->TrayByNumber(1)->ZOrder, clamped + 1);
 }
