@@ -371,6 +371,10 @@ public:
     void WaitForSaves();
     // A save is being waited for: the play tick stands still.
     bool WaitingForSaves() const { return SaveWaits > 0; }
+    // Runs where each save of the game is written (on the save thread for a
+    // save started), before it reads or writes a byte; each save takes it
+    // when it starts. Tests make the write throw or hold it there.
+    static inline std::function<void()> BeforeGameSaveWrite;
     // The one writer of jigsaw and saved-game files, from a snapshot of the
     // game and the file shapes. The file replaces an older one only once it
     // is complete; on failure the older file stays and the header in hand is
@@ -457,6 +461,9 @@ private:
     std::shared_ptr<TGameSave> TakeGameSave(const QString& savePath, const QString& readPath,
                                             TJigResult& refusal);
     static TJigResult WriteGameSave(TGameSave& save);
+    // WriteGameSave as it runs wherever the save is written: whatever it
+    // throws (out of memory) fails it as a write the disk refused.
+    static std::function<TJigResult()> GameSaveWrite(const std::shared_ptr<TGameSave>& save);
     void FinishGameSave(TGameSave& save, const TJigResult& result);
     // The header in hand and play record take the section positions of the file written.
     void TakeWrittenPositions(const TJigHeader& written, const TJigPlayRecord& writtenPlay);

@@ -685,6 +685,19 @@ void TJigsaw::FinishGameSave(TGameSave& save, const TJigResult& result)
     SecondsAtSave = save.SecondsAtSaveBefore;
 }
 
+std::function<TJigResult()> TJigsaw::GameSaveWrite(const std::shared_ptr<TGameSave>& save)
+{
+    return [save, before = BeforeGameSaveWrite] {
+        try {
+            if (before)
+                before();
+            return WriteGameSave(*save);
+        } catch (const std::exception&) {
+            return TJigResult::failure(writeErrorMessage(save->SavePath));
+        }
+    };
+}
+
 TJigResult TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
 {
     // Saves started before write their files first.
@@ -693,7 +706,7 @@ TJigResult TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
     const std::shared_ptr<TGameSave> save = TakeGameSave(savePath, readPath, result);
     if (!save)
         return result;
-    result = WriteGameSave(*save);
+    result = GameSaveWrite(save)();
     FinishGameSave(*save, result);
     return result;
 }
@@ -704,12 +717,11 @@ TJigResult TJigsaw::StartSaveGame(const QString& savePath, const QString& readPa
     std::shared_ptr<TGameSave> save = TakeGameSave(savePath, readPath, refusal);
     if (!save)
         return refusal;
-    Saves->Add([save] { return WriteGameSave(*save); },
-               [this, save, done = std::move(done)](const TJigResult& result) {
-                   FinishGameSave(*save, result);
-                   if (done)
-                       done(result);
-               });
+    Saves->Add(GameSaveWrite(save), [this, save, done = std::move(done)](const TJigResult& result) {
+        FinishGameSave(*save, result);
+        if (done)
+            done(result);
+    });
     return TJigResult::success();
 }
 

@@ -164,6 +164,38 @@ protected:
         jigsaw.RedrawRect(BoardBitmap->GetClientRect());
         return boardHash();
     }
+
+    // The bottom piece of the board at (200, 200) under the top nine, whose
+    // solid middles overlap over its whole rectangle (they are of about one
+    // size); above gets the nine, the topmost last.
+    void coverWithNine(TFormPiece& under, std::vector<TFormPiece*>& above)
+    {
+        TBox& board = *jigsaw.Board();
+        ASSERT_GE(board.Pieces.size(), size_t(10));
+        ASSERT_EQ(&under, board.Pieces.front());
+        const int32_t step = std::min(under.Width, under.Height) / 3;
+        ASSERT_GT(step, 2);
+        const TPoint at{200, 200};
+        under.X = at.X;
+        under.Y = at.Y;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                TFormPiece& piece = *board.Pieces[board.Pieces.size() - 9 + above.size()];
+                piece.X = at.X + dx * step - (piece.Width - under.Width) / 2;
+                piece.Y = at.Y + dy * step - (piece.Height - under.Height) / 2;
+                above.push_back(&piece);
+            }
+        PieceLayoutChanged();
+    }
+
+    // What each piece keeps of a drawing: 1 for its solid rows, 2 for its shaded picture.
+    std::vector<int> keptOfDrawings() const
+    {
+        std::vector<int> kept;
+        for (const auto& piece : jigsaw.Pieces)
+            kept.push_back((piece->SolidRows.empty() ? 0 : 1) + (piece->Drawing ? 2 : 0));
+        return kept;
+    }
 };
 
 TEST_F(DrawingAhead, OpeningMakesWhatTheFirstDrawingsWouldMake)
@@ -233,20 +265,8 @@ TEST_F(DrawingAhead, APieceOutOfSightKeepsNoDrawing)
     TBox& board = *jigsaw.Board();
     ASSERT_GE(board.Pieces.size(), size_t(10));
     TFormPiece& under = *board.Pieces.front();
-    const int32_t step = std::min(under.Width, under.Height) / 3;
-    ASSERT_GT(step, 2);
-    const TPoint at{200, 200};
-    under.X = at.X;
-    under.Y = at.Y;
     std::vector<TFormPiece*> above;
-    for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-            TFormPiece& piece = *board.Pieces[board.Pieces.size() - 9 + above.size()];
-            piece.X = at.X + dx * step - (piece.Width - under.Width) / 2;
-            piece.Y = at.Y + dy * step - (piece.Height - under.Height) / 2;
-            above.push_back(&piece);
-        }
-    PieceLayoutChanged();
+    ASSERT_NO_FATAL_FAILURE(coverWithNine(under, above));
     for (const auto& piece : jigsaw.Pieces)
         piece->ForgetDrawing();
     // What a whole-board paint makes ahead, then the paint.
@@ -265,6 +285,66 @@ TEST_F(DrawingAhead, APieceOutOfSightKeepsNoDrawing)
     ASSERT_NE(under.Drawing, nullptr);
     jigsaw.RedrawRect(BoardBitmap->GetClientRect());
     EXPECT_EQ(boardHash(), board1);
+}
+
+// A piece inside the area that is not drawn, being hidden while it is
+// dragged or covered by the solid middles of others, gets nothing made ahead
+// for it, in the Wood mode, which draws every piece met, too: what is made
+// ahead is what the whole-board paint makes.
+TEST_F(DrawingAhead, APieceHiddenInsideTheAreaGetsNoDrawingAhead)
+{
+    const struct {
+        const char* name;
+        int32_t outline;
+        bool covered; // else hidden while dragged, in the open
+    } cases[] = {
+        {"hidden while dragged, paper outline", TJigConfig::OutlinePaper, false},
+        {"hidden while dragged, wood outline", TJigConfig::OutlineWood, false},
+        {"covered by nine pieces, paper outline", TJigConfig::OutlinePaper, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JigConfig.OutlineMode = c.outline;
+        JigConfig.AutoOutline = false;
+        JigConfig.Rotation = false;
+        setBoardLook(c.outline);
+        const QString file = makeFiles({{"square", 3, 0, 0}, c.outline, false, false, false});
+        ASSERT_TRUE(open(file, false, true)) << window.messages.join(QLatin1Char('\n')).toStdString();
+        TFormPiece& hidden = *jigsaw.Board()->Pieces.front();
+        std::vector<TFormPiece*> above;
+        ASSERT_NO_FATAL_FAILURE(coverWithNine(hidden, above));
+        if (!c.covered) {
+            // The nine go away: the piece lies in the open, in sight but for being dragged.
+            for (TFormPiece* piece : above)
+                piece->OffsetBy(400 - piece->X, 40 - piece->Y);
+            PieceLayoutChanged();
+            TFormPiece* const dragged[] = {&hidden};
+            TPieces::HidePieces(dragged, true);
+        }
+        ASSERT_TRUE(IntersectRect(hidden.BoardRect(), BoardBitmap->GetClientRect()) == hidden.BoardRect());
+        for (const auto& piece : jigsaw.Pieces)
+            piece->ForgetDrawing();
+
+        jigsaw.MakeDrawingsInSight(*BoardBitmap);
+        const std::vector<int> ahead = keptOfDrawings();
+        EXPECT_EQ(hidden.Drawing, nullptr);
+        // A covered piece's solid rows tell what it covers in turn; a hidden one covers nothing.
+        if (!c.covered) {
+            EXPECT_TRUE(hidden.SolidRows.empty());
+        }
+        ASSERT_NE(above.back()->Drawing, nullptr) << "nothing was made ahead";
+
+        // The paint in one pass: in bands of rows it would judge a piece
+        // across a band's edge by the part in each band.
+        for (const auto& piece : jigsaw.Pieces)
+            piece->ForgetDrawing();
+        jigsaw.RedrawBandBytes = 0;
+        jigsaw.RedrawRect(BoardBitmap->GetClientRect());
+        EXPECT_EQ(ahead, keptOfDrawings()) << "made ahead is not what the paint makes";
+        EXPECT_EQ(hidden.Drawing, nullptr);
+        TFormPiece* const dragged[] = {&hidden};
+        TPieces::HidePieces(dragged, false);
+    }
 }
 
 } // namespace

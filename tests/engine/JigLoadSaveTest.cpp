@@ -6,6 +6,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
+#include "common/SaveWriteHook.h"
 #include "common/SpecialFiles.h"
 #include "core/Config.h"
 #include "core/Util.h"
@@ -36,6 +37,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace {
@@ -799,19 +801,28 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
         QString target;
         rlim_t limitBytes;    // 0: none
         bool whilePlayGoesOn; // written on the save thread
-    } cases[] = {{"disk full while writing", jss, 20000, false},
-                 {"no folder to write in", cannotExist, 0, false},
-                 {"disk full while written on the save thread", jss, 20000, true},
-                 {"no folder while written on the save thread", cannotExist, 0, true},
-                 {"a link to a named pipe", toPipe, 0, false},
-                 {"a link to a folder on the save thread", toFolder, 0, true}};
+        bool outOfMemory;     // the write throws as an allocation that fails
+    } cases[] = {{"disk full while writing", jss, 20000, false, false},
+                 {"no folder to write in", cannotExist, 0, false, false},
+                 {"out of memory while writing", jss, 0, false, true},
+                 {"disk full while written on the save thread", jss, 20000, true, false},
+                 {"no folder while written on the save thread", cannotExist, 0, true, false},
+                 {"out of memory while written on the save thread", jss, 0, true, true},
+                 {"a link to a named pipe", toPipe, 0, false, false},
+                 {"a link to a folder on the save thread", toFolder, 0, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.messages.clear();
+        int32_t writes = 0;
+        const SaveWriteHook hook([&writes, outOfMemory = c.outOfMemory] {
+            ++writes;
+            if (outOfMemory)
+                throw std::bad_alloc();
+        });
         TJigResult saved = TJigResult::success();
         const auto save = [&] {
             if (!c.whilePlayGoesOn) {
-                saved = jigsaw.SaveGame(c.target, jss);
+                EXPECT_NO_THROW(saved = jigsaw.SaveGame(c.target, jss));
                 return;
             }
             int32_t finished = 0;
@@ -829,6 +840,7 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
         } else {
             save();
         }
+        EXPECT_EQ(writes, 1) << "the save was not written where saves are";
         EXPECT_FALSE(saved);
         EXPECT_TRUE(jigsaw.Modified);
         EXPECT_TRUE(jigsaw.HasUnsavedPlay());

@@ -5,6 +5,7 @@
 #include "JigFileSample.h"
 #include "common/FakeSoundDevice.h"
 #include "common/RecordingMainWindow.h"
+#include "common/SaveWriteHook.h"
 #include "core/OptionsStore.h"
 #include "core/Sounds.h"
 #include "core/Util.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstring>
 
 #include <QDate>
@@ -555,6 +557,62 @@ TEST_F(JigsawTick, TimeLimitTakenFromTheDialog)
     EXPECT_EQ(window.events.filter("dialog").size(), 1);
     jigsaw.SetTimeLimit(true, false, 300);
     EXPECT_TRUE(JigPlayRecord.AlarmRung) << "a limit already passed counts as rung";
+}
+
+// Leaving play and closing wait for the game's save with the window's timers
+// running: the ticks that come inside the wait change nothing (no clock, no
+// status panel or hint, no auto-save though one is due), and the first tick
+// after it goes on.
+TEST_F(JigsawTick, TicksWhileASaveIsWaitedForChangeNothing)
+{
+    using namespace JigFileSample;
+    QTemporaryDir dir;
+    const QString game = writeFile(dir, "game.jss", writeSample(makeSample(true)));
+    ASSERT_FALSE(game.isEmpty());
+    window.controls["PaintBox1"].size = QSize(800, 600);
+    jigsaw.SetMode(jmPlay);
+    const TJigResult loaded = jigsaw.Load(game, false, 0, 0, 0, 0, -1);
+    ASSERT_TRUE(loaded) << loaded.message().toStdString();
+    int autoSaves = 0;
+    jigsaw.SaveCurrentGame = [&autoSaves] {
+        ++autoSaves;
+        return TJigResult::success();
+    };
+
+    SaveWriteGate gate;
+    int finished = 0;
+    ASSERT_TRUE(jigsaw.StartSaveGame(dir.filePath("saved.jss"), game, [&finished](const TJigResult& saved) {
+        EXPECT_TRUE(saved) << saved.message().toStdString();
+        ++finished;
+    }));
+    // Played on since the save started, up to a due auto-save.
+    jigsaw.Modified = true;
+    JigHeader.SecondsPlayed = 300;
+    window.captions.clear();
+    window.hints.clear();
+    window.timerText.clear();
+    window.events.clear();
+    bool ticksInsideTheWait = false;
+    QTimer::singleShot(0, [&] {
+        ticksInsideTheWait = jigsaw.WaitingForSaves() && gate.held() == 1;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(jigsaw.Tick());
+        gate.open();
+    });
+    jigsaw.WaitForSaves();
+    ASSERT_TRUE(ticksInsideTheWait) << "the ticks did not come while the save was waited for";
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(JigHeader.SecondsPlayed, 300u);
+    EXPECT_TRUE(window.captions.isEmpty()) << window.captions.keys().join(',').toStdString();
+    EXPECT_TRUE(window.hints.isEmpty()) << window.hints.keys().join(',').toStdString();
+    EXPECT_TRUE(window.timerText.isEmpty()) << window.timerText.toStdString();
+    EXPECT_EQ(autoSaves, 0);
+
+    tick();
+    EXPECT_EQ(autoSaves, 1);
+    EXPECT_EQ(JigHeader.SecondsPlayed, 301u);
+    EXPECT_TRUE(window.hints.contains("SolvedStatus"));
+    EXPECT_FALSE(window.timerText.isEmpty());
 }
 
 } // namespace

@@ -47,6 +47,29 @@ protected:
         form->PlayBtnClick();
         ASSERT_TRUE(JigsawObj->IsPlaying()) << messages.join('\n').toStdString();
     }
+    // Presses the left button on a piece of the board: the player holds it
+    // until the button is let go.
+    QPoint pickUpAPiece()
+    {
+        TBox* board = JigsawObj->Board();
+        for (const auto& piece : JigsawObj->Pieces)
+            for (int32_t y = piece->Y + piece->Height / 3; y < piece->Y + piece->Height; ++y)
+                for (int32_t x = piece->X + piece->Width / 3; x < piece->X + piece->Width; ++x)
+                    if (board->PieceAt(x, y, true) == piece.get() && JigsawObj->TrayAt(x, y) == board &&
+                        form->PaintBox1->rect().contains(x, y)) {
+                        QTest::mousePress(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                        return {x, y};
+                    }
+        return {-1, -1};
+    }
+    // Runs the window's events for the while, as the player waits.
+    static void runEventsFor(int milliseconds)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     bool failedSaveReported() const
     {
         return std::any_of(messages.cbegin(), messages.cend(), [](const QString& m) {
@@ -99,6 +122,13 @@ TEST_F(SaveFailure, EveryWayOutOfPlayStopsWhenTheGameCannotBeSaved)
         {
             const FileSizeLimit fullDisk(FullDiskBytes);
             ASSERT_TRUE(fullDisk.active());
+            // The save each way out makes returns once its file is written
+            // or has failed: checked here before a way out acts on the answer
+            // of a save still being written.
+            const TJigResult saved = JigFolders->SaveCurrentGame();
+            ASSERT_FALSE(saved) << c.name << ": the save returned before its write ended";
+            ASSERT_TRUE(JigsawObj->Modified) << c.name << ": the save returned before its write ended";
+            ASSERT_TRUE(saved.message().contains(QStringLiteral("could not be written"))) << c.name;
             c.leave();
         }
         EXPECT_TRUE(JigsawObj->IsPlaying()) << c.name;
@@ -184,6 +214,67 @@ TEST_F(SaveFailure, ASaveWrittenWhilePlayGoesOnReportsItsFailure)
     }
     OptionsStore.SetBool(TSetting::AutoSave, autoSave);
     OptionsStore.SetInt(TSetting::AutoSaveMinutes, autoSaveMinutes);
+}
+
+// A background save's failure that becomes known while the player holds a
+// piece shows no box in the drag: it is shown once the piece is put down,
+// and never when Back, which puts the piece down, saved the game meanwhile.
+TEST_F(SaveFailure, ABackgroundFailureWaitsForTheHeldPieceAndBackSavingDropsIt)
+{
+    makeJigsaw(QStringLiteral("cyan.jsm"), QStringLiteral("Cyan"));
+    ReloadLibrary(true);
+    // Several of the window's retries to show the box pass meanwhile.
+    constexpr int whileHeldMs = 400;
+    constexpr int shownWithinMs = 10000;
+    const struct {
+        const char* name;
+        bool backSaves; // else the piece is put down
+    } cases[] = {{"the piece put down", false}, {"Back saving the game", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectAndPlay(QStringLiteral("cyan.jsm"));
+        form->FormResize();
+        QCoreApplication::processEvents();
+        JigsawObj->Modified = true;
+        messages.clear();
+        const QPoint held = pickUpAPiece();
+        ASSERT_GE(held.x(), 0) << "no piece to hold";
+        ASSERT_FALSE(JigsawObj->CanFreeBoxes()) << "the piece is not held";
+        {
+            const FileSizeLimit fullDisk(FullDiskBytes);
+            ASSERT_TRUE(fullDisk.active());
+            // Minimising writes the game on the save thread; it fails.
+            form->HideFloatingForms();
+            JigsawObj->WaitForSaves();
+        }
+        runEventsFor(whileHeldMs);
+        EXPECT_TRUE(messages.isEmpty()) << "shown in the drag: " << messages.join('\n').toStdString();
+        EXPECT_TRUE(JigsawObj->Modified);
+        EXPECT_FALSE(JigsawObj->CanFreeBoxes());
+
+        if (c.backSaves) {
+            form->BackBtnClick();
+            ASSERT_TRUE(JigsawObj->IsChoosing());
+            EXPECT_TRUE(TJigsaw::IsValidJigsaw(library + "cyan.jss"));
+            runEventsFor(whileHeldMs);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        } else {
+            // Let go a little way off: a click without a move would carry the piece on.
+            QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, held + QPoint(6, 4));
+            ASSERT_TRUE(JigsawObj->CanFreeBoxes());
+            QElapsedTimer clock;
+            clock.start();
+            while (messages.isEmpty() && clock.elapsed() < shownWithinMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            runEventsFor(whileHeldMs);
+            EXPECT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+            EXPECT_TRUE(failedSaveReported());
+            form->BackBtnClick();
+            ASSERT_TRUE(JigsawObj->IsChoosing());
+        }
+        QFile::remove(library + "cyan.jss");
+        ReloadLibrary(true);
+    }
 }
 
 TEST_F(SaveFailure, ClosingAsksAndQuitsWithoutSavingOnlyWhenTheAnswerIsYes)
