@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(news->StopAndWait(PassDeadlineMs)); // the shutdown bound has its own test
+        EXPECT_TRUE(news->StopAndWait(PassDeadlineMs)); // a stop at a silent server has its own test
         news.reset();
         QFile::remove(TWebUpdate::VersionFilePath());
     }
