@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QShowEvent>
@@ -590,12 +591,12 @@ QVariant TUpdateDlg::HtmlGetImage(const QUrl& address) const
     if (known != pictures.cend())
         return known->isNull() ? QVariant() : QVariant(*known);
     const int64_t pixelsLeft = MaxPicturePixels - picturePixels;
-    QImage picture;
+    QPixmap picture;
     if (pixelsLeft > 0) {
-        const TDecodedPicture decoded =
+        TDecodedPicture decoded =
             DecodePictureFile(file.filePath(), TPictureLimits{MaxPictureSide, pixelsLeft});
         if (decoded.ok())
-            picture = decoded.Picture;
+            picture = QPixmap::fromImage(std::move(decoded.Picture));
     }
     picturePixels += int64_t{picture.width()} * picture.height();
     pictures.insert(file.filePath(), picture);

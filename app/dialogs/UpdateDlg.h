@@ -2,7 +2,7 @@
 
 #include <QDialog>
 #include <QHash>
-#include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -105,8 +105,10 @@ private:
     QString hotUrl;
     int firstHeight = 0;
     bool closed = false;
-    // The message's pictures by file (null: refused), and their pixels.
-    mutable QHash<QString, QImage> pictures;
+    // The message's pictures by file (null: refused), and their pixels. They
+    // are kept as pixmaps: the panel lays a picture out and paints it as one,
+    // and would otherwise copy a whole picture at every layout.
+    mutable QHash<QString, QPixmap> pictures;
     mutable int64_t picturePixels = 0;
     void addMaskItems();
     // Shows the schedule of the news check in the dialog.

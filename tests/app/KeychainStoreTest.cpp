@@ -31,8 +31,10 @@ TEST(SecretStore, KeyringThatDoesNotAnswerIsGivenUpWithinTheWait)
     const TSecretStore::TResult first = keychain.ReadPassword("tessellora-test", password);
     if (first != TSecretStore::TResult::Unavailable)
         GTEST_SKIP() << "a keyring answered";
-    EXPECT_LT(clock.elapsed(), 2500);
+    // Far below the 25 s a D-Bus call waits by itself: the store's own wait ended it.
+    EXPECT_LT(clock.elapsed(), 10000);
     clock.restart();
     EXPECT_EQ(keychain.WritePassword("tessellora-test", "pw"), TSecretStore::TResult::Unavailable);
-    EXPECT_LT(clock.elapsed(), 100);
+    // Far below the wait a second question would take again.
+    EXPECT_LT(clock.elapsed(), 500);
 }

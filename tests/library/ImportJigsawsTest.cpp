@@ -266,6 +266,33 @@ TEST_F(ImportTree, ASourceReadingPastItsSizeIsRefusedBeforeItIsWritten)
     EXPECT_TRUE(QDir(library()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A source that reads fewer bytes than the size it had when the copy began
+// (one that shrank, here a system file that says 4096 bytes and holds a few)
+// is no whole copy: "Unable to read file", and no file is left behind.
+TEST_F(ImportTree, ASourceThatShrinksWhileCopiedIsRefusedAsUnreadable)
+{
+    const QString shrinking = QStringLiteral("/sys/devices/system/cpu/online");
+    const QFileInfo info(shrinking);
+    QFile probe(shrinking);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly) || probe.readAll().size() >= info.size())
+        GTEST_SKIP() << "no regular file that reads short of its size";
+    const QString existing = library() + QStringLiteral("keep.jsm");
+    writeFile(existing, "the player's own jigsaw");
+    for (const QString& target : {existing, library() + QStringLiteral("fresh.jsm")}) {
+        SCOPED_TRACE(target.toStdString());
+        QString error;
+        try {
+            CopyJigsawFile(shrinking, target);
+        } catch (const EFileError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(error.toStdString(),
+                  QStringLiteral("Unable to read file \"%1\"").arg(shrinking).toStdString());
+        EXPECT_EQ(QDir(library()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.jsm"});
+        EXPECT_EQ(readFile(existing), "the player's own jigsaw");
+    }
+}
+
 // A copy the disk cannot hold whole says "Unable to write file", leaves the
 // jigsaw it would replace as it was and no file where there was none. The
 // sizes are those of a jigsaw that arrived cut to whole 4 KB blocks.

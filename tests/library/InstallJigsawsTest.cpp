@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 using namespace PictureFixtures;
 
@@ -38,6 +40,108 @@ TWritten readJigsaw(const QString& path)
     }
     return w;
 }
+
+// A baseline greyscale JPEG with a restart after every 8 x 8 block, written
+// by hand: the toolkit's writer never writes restart markers. Each block is
+// one grey (its DC coefficient alone, quantised by 1), so after each restart
+// its DC value is coded as it is, followed by the end of the block.
+class TRestartJpeg {
+public:
+    static QByteArray twoBytes(uint8_t first, uint8_t second)
+    {
+        QByteArray pair;
+        pair.append(char(first));
+        pair.append(char(second));
+        return pair;
+    }
+    static QByteArray markerBytes(uint8_t code) { return twoBytes(0xFF, code); }
+    // blockGrey(column, row) gives each block's grey.
+    static QByteArray write(int columns, int rows, const std::function<int(int, int)>& blockGrey)
+    {
+        TRestartJpeg out;
+        out.marker(0xD8);
+        out.segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1')); // one table of 1s
+        QByteArray frame("\x08");
+        frame += out.word(rows * 8) + out.word(columns * 8) + QByteArray("\x01\x01\x11\x00", 4);
+        out.segment(0xC0, frame);
+        out.segment(0xC4, QByteArray(1, '\x00') + dcCounts() + dcSymbols());
+        // The AC table codes only the end of a block, with the one-bit code 0.
+        QByteArray ac(1, '\x10');
+        ac += QByteArray(1, '\1') + QByteArray(15, '\0') + QByteArray(1, '\0');
+        out.segment(0xC4, ac);
+        out.segment(0xDD, out.word(1)); // a restart interval of one block
+        out.segment(0xDA, QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
+        const int blocks = columns * rows;
+        for (int i = 0; i < blocks; ++i) {
+            out.block(8 * (blockGrey(i % columns, i / columns) - 128));
+            if (i + 1 < blocks)
+                out.marker(uint8_t(0xD0 + i % 8));
+        }
+        out.marker(0xD9);
+        return out.bytes;
+    }
+
+private:
+    // The standard luminance DC table: code lengths, then the categories.
+    static QByteArray dcCounts() { return QByteArray("\0\1\5\1\1\1\1\1\1\0\0\0\0\0\0\0", 16); }
+    static QByteArray dcSymbols() { return QByteArray("\0\1\2\3\4\5\6\7\x08\x09\x0A\x0B", 12); }
+    static QByteArray word(int value) { return twoBytes(uint8_t(value >> 8), uint8_t(value & 0xFF)); }
+    void marker(uint8_t code) { bytes += markerBytes(code); }
+    void segment(uint8_t code, const QByteArray& body)
+    {
+        marker(code);
+        bytes += word(int(body.size()) + 2) + body;
+    }
+    void bits(uint32_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            pending = (pending << 1) | ((value >> i) & 1);
+            if (++pendingBits == 8)
+                flushByte();
+        }
+    }
+    void flushByte()
+    {
+        bytes += char(pending);
+        if (pending == 0xFF)
+            bytes += '\0'; // a coded 0xFF byte is followed by a stuffed 0
+        pending = 0;
+        pendingBits = 0;
+    }
+    // One block: its DC value's category code and bits, then the end of block;
+    // the byte is filled with 1s before the restart marker.
+    void block(int dc)
+    {
+        const int magnitude = std::abs(dc);
+        int category = 0;
+        while ((magnitude >> category) != 0)
+            ++category;
+        // Canonical codes of the DC table, category by category.
+        uint32_t code = 0;
+        int length = 1;
+        int index = 0;
+        const QByteArray counts = dcCounts();
+        for (; length <= 16; ++length, code <<= 1) {
+            const int count = uint8_t(counts[length - 1]);
+            if (category < index + count) {
+                code += uint32_t(category - index);
+                break;
+            }
+            index += count;
+            code += uint32_t(count);
+        }
+        bits(code, length);
+        if (category > 0)
+            bits(uint32_t(dc >= 0 ? dc : dc + (1 << category) - 1), category);
+        bits(0, 1); // end of block
+        while (pendingBits != 0)
+            bits(1, 1);
+    }
+
+    QByteArray bytes;
+    uint32_t pending = 0;
+    int pendingBits = 0;
+};
 
 class InstallTest : public ::testing::Test {
 protected:
@@ -338,4 +442,31 @@ TEST_F(InstallTest, APictureCutShortIsRefused)
             << errors[0].toStdString();
         EXPECT_TRUE(errors[0].endsWith(QStringLiteral(") The jigsaw installation has failed.")));
     }
+}
+
+// Restart markers inside a scan belong to its coded data: a JPEG written
+// with a restart after every block installs, and is the picture it shows.
+TEST_F(InstallTest, AJpegWithRestartMarkersInstalls)
+{
+    constexpr int columns = 20;
+    constexpr int rows = 15;
+    const auto grey = [](int column, int) { return column < columns / 2 ? 40 : 200; };
+    const QByteArray restarts = TRestartJpeg::write(columns, rows, grey);
+    for (int n = 0; n < 8; ++n)
+        ASSERT_TRUE(restarts.contains(TRestartJpeg::markerBytes(uint8_t(0xD0 + n)))) << "RST" << n;
+    // The toolkit decodes it to the blocks' greys.
+    const QImage decoded = QImage::fromData(restarts, "JPG");
+    ASSERT_EQ(decoded.size(), QSize(columns * 8, rows * 8));
+    EXPECT_EQ(qGray(decoded.pixel(4, 60)), 40);
+    EXPECT_EQ(qGray(decoded.pixel(155, 60)), 200);
+
+    ASSERT_TRUE(writeFile(supplied() + QStringLiteral("a.jsm"), restarts));
+    const TInstallResult result = install("a\n50 1 1 2 T\nD#\n");
+    EXPECT_FALSE(result.Failed);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_EQ(installed(), QStringList{QStringLiteral("a.jsm")});
+    const TWritten w = readJigsaw(library() + QStringLiteral("a.jsm"));
+    EXPECT_EQ(w.Header.PicWidth, columns * 8);
+    EXPECT_EQ(w.Header.PicHeight, rows * 8);
+    EXPECT_EQ(w.Bytes.mid(w.Header.PicturePos), restarts);
 }

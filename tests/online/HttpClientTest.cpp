@@ -7,10 +7,9 @@
 #include "online/OnlineThread.h"
 #include "online/WebUpdate.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -76,16 +75,16 @@ TEST(HttpClient, AbortFromAnotherThreadStopsASlowRequestAtOnce)
     server.setBehaviour(TTestMailServer::Behaviour::Slow);
     THttpClient client(1 << 20);
     std::thread stopper([&] {
-        while (server.requests().isEmpty())
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server.heldAnswers() == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         client.abort();
     });
-    QElapsedTimer timer;
-    timer.start();
     const THttpClient::TResult result = client.get(newsUrl(server));
     stopper.join();
     EXPECT_FALSE(result.Answered);
-    EXPECT_LT(timer.elapsed(), 2000);
+    // The request ended while the server still held its answer back.
+    EXPECT_EQ(server.heldAnswers(), 1);
     // Stopped until reset.
     EXPECT_FALSE(client.get(newsUrl(server)).Answered);
     server.setBehaviour(TTestMailServer::Behaviour::Normal);

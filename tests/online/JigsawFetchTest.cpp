@@ -10,13 +10,13 @@
 #include "online/MailBox.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <thread>
 
@@ -83,6 +83,29 @@ protected:
         return tasks;
     }
     QStringList inboxFiles() const { return QDir(InboxFolder()).entryList(QDir::Files | QDir::Hidden); }
+    struct StoppedFetch {
+        TJigsawFetch::TOutcome outcome;
+        bool reached = false;      // the server held an answer back when Stop came
+        bool heldAtReturn = false; // and still held it when the fetch returned
+    };
+    // Runs the fetch and stops it from another thread once the server holds
+    // an answer back. The held answer shows the stop did not wait for it,
+    // whatever the load on the machine.
+    StoppedFetch fetchStoppedWhileHeld(TJigsawFetch& fetcher)
+    {
+        StoppedFetch stopped;
+        std::thread stopper([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (server.heldAnswers() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stopped.reached = server.heldAnswers() > 0;
+            fetcher.Stop();
+        });
+        stopped.outcome = fetcher.FetchJigsaws();
+        stopped.heldAtReturn = server.heldAnswers() > 0;
+        stopper.join();
+        return stopped;
+    }
 
     TTestMailServer server;
     RecordingNotices notices;
@@ -194,6 +217,40 @@ TEST_F(JigsawFetch, ALongNameIsShortenedAndTheRestFollow)
     EXPECT_TRUE(mailBox->List().isEmpty());
 }
 
+// The part before ".jsm" keeps at most 200 bytes of UTF-8, cut before a
+// character that would pass them, never inside it: a 4-byte character (two
+// UTF-16 units) is kept whole or dropped whole.
+TEST(InboxFileName, IsCutBeforeACharacterThatPassesTheLimit)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600"); // 4 bytes, a surrogate pair
+    const QString euro(QChar(0x20AC));                      // 3 bytes
+    const QString acute(QChar(0x00E9));                     // 2 bytes
+    const auto n = [](int count) { return QString(count, u'n'); };
+    const struct {
+        const char* name;
+        QString serverName;
+        QString saved;
+    } cases[] = {
+        {"ASCII past the limit", n(300) + ".jsm", n(200) + ".jsm"},
+        {"2 bytes across the limit", n(199) + acute + "x.jsm", n(199) + ".jsm"},
+        {"3 bytes across the limit", n(198) + euro + "x.jsm", n(198) + ".jsm"},
+        {"4 bytes ending at the limit", n(196) + emoji + "x.jsm", n(196) + emoji + ".jsm"},
+        {"4 bytes, 1 past the limit", n(197) + emoji + "x.jsm", n(197) + ".jsm"},
+        {"4 bytes, 2 past the limit", n(198) + emoji + "x.jsm", n(198) + ".jsm"},
+        {"4 bytes, 3 past the limit", n(199) + emoji + "x.jsm", n(199) + ".jsm"},
+        {"4-byte characters only", emoji.repeated(60) + ".jsm", emoji.repeated(50) + ".jsm"},
+        {"without .jsm", n(197) + emoji, n(197) + ".jsm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString saved = SafeInboxFileName(c.serverName);
+        EXPECT_EQ(saved.toStdString(), c.saved.toStdString());
+        // Whole characters only: the name survives a trip through UTF-8.
+        EXPECT_EQ(QString::fromUtf8(saved.toUtf8()), saved);
+        EXPECT_LE(saved.toUtf8().size(), 204);
+    }
+}
+
 TEST_F(JigsawFetch, HostileFileNamesAllLandInsideTheInbox)
 {
     const struct {
@@ -230,19 +287,12 @@ TEST_F(JigsawFetch, StopDuringADownloadSavesNothingAndSaysNothing)
     ASSERT_TRUE(mailBox->GetJigsawList(true).Success);
     server.setBehaviour(TTestMailServer::Behaviour::Slow);
     TJigsawFetch fetcher(*mailBox, {});
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        fetcher.Stop();
-    });
-    QElapsedTimer timer;
-    timer.start();
-    const auto outcome = fetcher.FetchJigsaws();
-    const qint64 elapsed = timer.elapsed();
-    stopper.join();
-    EXPECT_TRUE(outcome.Stopped);
-    EXPECT_TRUE(outcome.Messages.isEmpty());
+    const StoppedFetch stopped = fetchStoppedWhileHeld(fetcher);
+    EXPECT_TRUE(stopped.reached) << "stopped before the download was asked";
+    EXPECT_TRUE(stopped.heldAtReturn) << "the fetch waited for the server's answer";
+    EXPECT_TRUE(stopped.outcome.Stopped);
+    EXPECT_TRUE(stopped.outcome.Messages.isEmpty());
     EXPECT_TRUE(inboxFiles().isEmpty());
-    EXPECT_LT(elapsed, 10000); // long before the slow answer would come
     EXPECT_EQ(mailBox->List().size(), 1);
 }
 
@@ -283,35 +333,60 @@ TEST_F(JigsawFetch, AFullDiskLeavesNoFileAndTheJigsawWaiting)
 }
 
 // Stop reaches the acknowledgement and the list refresh after it as it
-// reaches a download: a silent server does not keep the fetch waiting.
-TEST_F(JigsawFetch, StopDuringTheAcknowledgementOrTheRefreshEndsAtOnce)
+// reaches a download: a server gone silent after the acknowledgement request
+// does not keep the fetch waiting, and the fetch goes no further.
+TEST_F(JigsawFetch, StopWhenTheServerGoesSilentAfterTheAcknowledgementRequest)
 {
     for (const char* task : {"AckJigsaw", "GetJigsawList"}) {
         SCOPED_TRACE(task);
         QDir(InboxFolder()).removeRecursively();
-        addWaiting(QString::fromLatin1(task), QStringLiteral("quiet.jsm"),
-                   jigsawBytes(QStringLiteral("Quiet")));
+        addWaiting(QStringLiteral("1"), QStringLiteral("quiet.jsm"), jigsawBytes(QStringLiteral("Quiet")));
+        addWaiting(QStringLiteral("2"), QStringLiteral("next.jsm"), jigsawBytes(QStringLiteral("Next")));
         ASSERT_TRUE(mailBox->GetJigsawList(true).Success);
+        const int downloadsBefore = server.countRequests(QStringLiteral("GetJigsaw"));
         server.setSlowTask(QString::fromLatin1(task));
         TJigsawFetch fetcher(*mailBox, {});
-        QElapsedTimer timer;
-        timer.start();
-        bool reached = false;
-        std::thread stopper([&] {
-            while (server.heldAnswers() == 0 && timer.elapsed() < 5000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            reached = server.heldAnswers() > 0;
-            fetcher.Stop();
-        });
-        const auto outcome = fetcher.FetchJigsaws();
-        const qint64 elapsed = timer.elapsed();
-        stopper.join();
+        const StoppedFetch stopped = fetchStoppedWhileHeld(fetcher);
+        const int downloads = server.countRequests(QStringLiteral("GetJigsaw")) - downloadsBefore;
         server.setSlowTask({});
         server.releaseSlow();
-        EXPECT_TRUE(reached) << "stopped before the slow task was asked";
-        EXPECT_TRUE(outcome.Stopped);
-        EXPECT_TRUE(outcome.Messages.isEmpty()) << outcome.Messages.join(u'\n').toStdString();
+        EXPECT_TRUE(stopped.reached) << "stopped before the slow task was asked";
+        EXPECT_TRUE(stopped.heldAtReturn) << "the fetch waited for the server's answer";
+        EXPECT_TRUE(stopped.outcome.Stopped);
+        EXPECT_TRUE(stopped.outcome.Messages.isEmpty()) << stopped.outcome.Messages.join(u'\n').toStdString();
         EXPECT_EQ(inboxFiles(), QStringList({"quiet.jsm"}));
-        EXPECT_LT(elapsed, 10000); // long before the held answer would come
+        EXPECT_EQ(downloads, 1) << "the next jigsaw was asked for after Stop";
+        // The acknowledgement reached the server before it went silent.
+        EXPECT_EQ(server.waitingCount(Jo.User), 1);
+        server.clearWaiting();
     }
+}
+
+// A fetch after a stopped one starts afresh: what it saves it acknowledges,
+// and nothing is left waiting on the server.
+TEST_F(JigsawFetch, AfterAStopTheNextFetchAcknowledgesWhatItSaves)
+{
+    for (int i = 1; i <= 3; ++i)
+        addWaiting(QString::number(i), QStringLiteral("j%1.jsm").arg(i), jigsawBytes(QString::number(i)));
+    ASSERT_TRUE(mailBox->GetJigsawList(true).Success);
+    server.setSlowTask(QStringLiteral("AckJigsaw"));
+    TJigsawFetch fetcher(*mailBox, {});
+    const StoppedFetch stopped = fetchStoppedWhileHeld(fetcher);
+    server.setSlowTask({});
+    server.releaseSlow();
+    ASSERT_TRUE(stopped.reached);
+    ASSERT_TRUE(stopped.outcome.Stopped);
+    EXPECT_EQ(server.waitingCount(Jo.User), 2);
+
+    // The same fetch again, as the transfer dialog's next one would.
+    ASSERT_TRUE(mailBox->GetJigsawList(true).Success);
+    const int acknowledgedBefore = server.countRequests(QStringLiteral("AckJigsaw"));
+    const auto outcome = fetcher.FetchJigsaws();
+    EXPECT_FALSE(outcome.Stopped);
+    EXPECT_TRUE(outcome.Messages.isEmpty()) << outcome.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(outcome.Saved, QStringList({InboxFolder() + "j2.jsm", InboxFolder() + "j3.jsm"}));
+    EXPECT_EQ(server.countRequests(QStringLiteral("AckJigsaw")) - acknowledgedBefore, 2);
+    EXPECT_EQ(server.waitingCount(Jo.User), 0);
+    EXPECT_TRUE(mailBox->List().isEmpty());
+    EXPECT_EQ(inboxFiles(), QStringList({"j1.jsm", "j2.jsm", "j3.jsm"}));
 }

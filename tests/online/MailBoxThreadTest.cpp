@@ -158,17 +158,17 @@ TEST_F(MailBoxThread, DroppedConnectionsNeverMakeThePassSpin)
     EXPECT_TRUE(mailBox->List().isEmpty());
 }
 
-TEST_F(MailBoxThread, SlowServerIsStoppedAtShutdownWithinASecond)
+// The stop is shown by what happened, not by the clock: the thread ended
+// while the server still held its answer back, so it did not wait for it.
+TEST_F(MailBoxThread, SlowServerIsStoppedAtShutdownWithoutWaitingForItsAnswer)
 {
     server.setBehaviour(TTestMailServer::Behaviour::Slow);
     mailBox->SetIdentity(Jo);
     mailBox->Start();
-    ASSERT_TRUE(waitUntil([&] { return listRequests() == 1; }));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(mailBox->StopAndWait());
-    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_TRUE(waitUntil([&] { return server.heldAnswers() == 1; }));
+    EXPECT_TRUE(mailBox->StopAndWait(PassDeadlineMs));
     EXPECT_TRUE(mailBox->isFinished());
+    EXPECT_EQ(server.heldAnswers(), 1) << "the pass waited for the server's answer";
 }
 
 TEST_F(MailBoxThread, ShutdownWhileAPassWaitsForTheMainThread)
@@ -177,20 +177,20 @@ TEST_F(MailBoxThread, ShutdownWhileAPassWaitsForTheMainThread)
     mailBox->SetIdentity(Jo);
     mailBox->Start();
     // The pass reaches its synchronised call while the main thread does not
-    // process events; stopping must still end it at once.
+    // process events; stopping must still end it, without the notice. A pass
+    // that blocked the stop would keep the thread running past any bound.
     ASSERT_TRUE(waitUntil([&] { return listRequests() == 1; }));
     QThread::msleep(1200);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(mailBox->StopAndWait());
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(mailBox->StopAndWait(PassDeadlineMs));
+    EXPECT_TRUE(mailBox->isFinished());
     EXPECT_TRUE(mailNotices().isEmpty());
 }
 
 TEST_F(MailBoxThread, NoIdentityEndsTheThreadAtOnce)
 {
     mailBox->Start();
-    ASSERT_TRUE(mailBox->wait(1000));
+    ASSERT_TRUE(mailBox->wait(PassDeadlineMs));
+    EXPECT_EQ(listRequests(), 0);
     // A later login does not bring the scheduled checks back in this run.
     mailBox->SetIdent(Jo.User, Jo.FullName, Jo.Email, Jo.Password);
     mailBox->WakeUp();

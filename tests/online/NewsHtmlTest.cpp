@@ -88,6 +88,9 @@ TEST(NewsHtml, BoundsWhatAHostileMessageCanAsk)
          NewsHtml::MaxDepth, 0, 1000},
         {"1,000 pictures of one file", QStringLiteral("<img src=\"Skins/misty.jpg?N\">").repeated(1000), 0,
          NewsHtml::MaxPictures, 1000},
+        // Each message has its own pictures: the one before spent them.
+        {"a message after one that spent the pictures",
+         QStringLiteral("<img src=\"a.png\"><img src=\"b.png\">"), 0, 2, 100},
         {"1 MB of paragraphs", QStringLiteral("<p>x</p>").repeated(128 * 1024), 1, 0,
          NewsHtml::MaxTags * 8 + NewsHtml::MaxTextChars},
         {"1 MB of line breaks", QStringLiteral("<br>").repeated(256 * 1024), 0, 0, NewsHtml::MaxTags * 4},

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -128,6 +129,19 @@ void TTestMailServer::releaseSlow()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (heldAnswers() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int TTestMailServer::waitingCount(const QString& user) const
+{
+    std::lock_guard lock(Lock);
+    return int(std::count_if(WaitingJigsaws.begin(), WaitingJigsaws.end(),
+                             [&](const auto& waiting) { return waiting.first == user; }));
+}
+
+void TTestMailServer::clearWaiting()
+{
+    std::lock_guard lock(Lock);
+    WaitingJigsaws.clear();
 }
 
 QList<TTestMailServer::Request> TTestMailServer::requests() const

@@ -78,6 +78,11 @@ public:
     // How many slow answers the server is holding back right now.
     int heldAnswers() const;
 
+    // How many jigsaws wait for the user.
+    int waitingCount(const QString& user) const;
+    // No jigsaw waits for anyone.
+    void clearWaiting();
+
     QList<Request> requests() const;
     int countRequests(const QString& pathOrTask) const;
     // Values of a form body, decoded.

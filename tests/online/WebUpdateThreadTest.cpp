@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(news->StopAndWait(PassDeadlineMs)); // the shutdown bound has its own test
+        EXPECT_TRUE(news->StopAndWait(PassDeadlineMs)); // a stop at a silent server has its own test
         news.reset();
         QFile::remove(TWebUpdate::VersionFilePath());
     }
@@ -185,14 +185,15 @@ TEST_F(NewsThread, NeverScheduleStillCountsAndSleeps)
     EXPECT_EQ(notices.Shown.first().Hint, u"You have 2 unread messages");
 }
 
-TEST_F(NewsThread, SlowServerIsStoppedAtShutdownWithinASecond)
+// The stop is shown by what happened, not by the clock: the thread ended
+// while the server still held its answer back, so it did not wait for it.
+TEST_F(NewsThread, SlowServerIsStoppedAtShutdownWithoutWaitingForItsAnswer)
 {
     server.setBehaviour(TTestMailServer::Behaviour::Slow);
     news->ChkIndex = 1;
     news->Start();
-    ASSERT_TRUE(waitUntil([&] { return downloads() == 1; }));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(news->StopAndWait());
-    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_TRUE(waitUntil([&] { return server.heldAnswers() == 1; }));
+    EXPECT_TRUE(news->StopAndWait(PassDeadlineMs));
+    EXPECT_TRUE(news->isFinished());
+    EXPECT_EQ(server.heldAnswers(), 1) << "the pass waited for the server's answer";
 }

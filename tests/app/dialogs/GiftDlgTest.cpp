@@ -212,6 +212,32 @@ TEST_F(GiftDialog, TheColourDialogHasCustomColoursOfItsOwn)
     EXPECT_EQ(OptionsStore.CustomColors, boardColours);
 }
 
+// The toolkit keeps one set of custom colours for every colour dialog: the
+// gift's colour dialog, taken or cancelled, leaves the set as it found it.
+TEST_F(GiftDialog, TheToolkitsCustomColoursAreTheSameAfterTheGiftsColourDialog)
+{
+    std::vector<QColor> before;
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        QColorDialog::setCustomColor(i, QColor(10 + i, 20 + i, 30 + i));
+        before.push_back(QColorDialog::customColor(i));
+    }
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "cancelled");
+        bool shownWithGiftColours = false;
+        ColorDialog1::SetAnswerer([&](uint32_t& colour) {
+            shownWithGiftColours = QColorDialog::customColor(1) == ColorDialog1::ToQColor(0x000080);
+            QColorDialog::setCustomColor(0, QColor(1, 2, 3)); // the player's own custom colour
+            colour = 0x030201;
+            return taken;
+        });
+        TGiftDlg dialog;
+        dialog.Button(QStringLiteral("ColorButton1"))->click();
+        EXPECT_TRUE(shownWithGiftColours);
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            EXPECT_EQ(QColorDialog::customColor(i), before[size_t(i)]) << i;
+    }
+}
+
 TEST_F(GiftDialog, MessagesHoldAtMost1024Characters)
 {
     TGiftDlg dialog;

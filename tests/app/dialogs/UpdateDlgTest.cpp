@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutexLocker>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -287,7 +289,7 @@ TEST_F(UpdateDlgTest, ImagesComeOnlyFromResourcePictures)
     TUpdateDlg& dlg = open();
     for (const Case& c : cases) {
         const QVariant answer = dlg.Body()->loadResource(QTextDocument::ImageResource, c.address);
-        EXPECT_EQ(answer.isValid() && !answer.value<QImage>().isNull(), c.served)
+        EXPECT_EQ(answer.isValid() && !answer.value<QPixmap>().isNull(), c.served)
             << c.address.toString().toStdString();
     }
     // Nothing but pictures: a style sheet or a page loads nothing, even inside the folder.
@@ -357,18 +359,62 @@ TEST_F(UpdateDlgTest, PicturesAreDecodedOnceAndWithinABudgetPerMessage)
     const auto load = [&](const char* address) {
         return dlg.Body()
             ->loadResource(QTextDocument::ImageResource, QUrl(QString::fromUtf8(address)))
-            .value<QImage>();
+            .value<QPixmap>();
     };
     ShowBody(QStringLiteral("a message"));
-    const QImage first = load("first.png?1");
+    const QPixmap first = load("first.png?1");
     ASSERT_EQ(first.size(), QSize(side, side));
     EXPECT_EQ(load("first.png?2").cacheKey(), first.cacheKey());
     EXPECT_EQ(load("./first.png").cacheKey(), first.cacheKey());
+    // A pixmap, which the panel lays out and paints as it is: a picture
+    // would be copied into a new pixmap at every layout of the message.
+    EXPECT_EQ(
+        dlg.Body()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("first.png"))).metaType(),
+        QMetaType::fromType<QPixmap>());
     EXPECT_TRUE(load("second.png").isNull());
 
     ShowBody(QStringLiteral("the next message"));
     EXPECT_EQ(load("second.png").size(), QSize(side, side));
     EXPECT_TRUE(load("first.png").isNull());
+}
+
+// A message whose pictures spent the budget leaves the next message chosen in
+// the list a budget of its own: its picture is shown in the panel.
+TEST_F(UpdateDlgTest, AMessageAfterOneThatSpentTheBudgetStillShowsItsPictures)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    constexpr int side = 3000;
+    constexpr int grey = 60;
+    ASSERT_GT(int64_t{side} * side * 2, TUpdateDlg::MaxPicturePixels);
+    for (const char* name : {"first.png", "second.png"}) {
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(QColor(grey, grey, grey));
+        ASSERT_TRUE(picture.save(root.filePath(QString::fromLatin1(name))));
+    }
+    const ScopedEnv chosen(ResourcesVariable, root.path().toUtf8());
+    serve(newsFile("7.41", "7.41",
+                   message("101", "Spends it", "<img src=\"first.png\"><img src=\"second.png\">") +
+                       message("102", "After it", "<img src=\"second.png\">")));
+    TUpdateDlg& dlg = open();
+    ASSERT_EQ(subjects(), QStringList({QStringLiteral("Spends it"), QStringLiteral("After it")}));
+    // What the panel shows at its top left corner, where a message's first picture is.
+    const auto cornerGrey = [&] {
+        QCoreApplication::processEvents();
+        const QImage shown = dlg.Body()->viewport()->grab().toImage();
+        return qGray(shown.pixel(10, 10));
+    };
+    QTreeWidget* list = dlg.MsgListView();
+    list->setCurrentItem(list->topLevelItem(0));
+    ASSERT_EQ(cornerGrey(), grey) << "the first message's first picture";
+    EXPECT_TRUE(dlg.Body()
+                    ->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("second.png")))
+                    .value<QPixmap>()
+                    .isNull())
+        << "the first message spent the budget";
+
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(cornerGrey(), grey) << "the next message's picture";
 }
 
 // The caps at their exact values: a side of MaxPictureSide is kept and one
@@ -397,7 +443,7 @@ TEST_F(UpdateDlgTest, PictureCapsHoldAtTheirExactValues)
     const auto load = [&](const char* name) {
         return dlg.Body()
             ->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)))
-            .value<QImage>();
+            .value<QPixmap>();
     };
     const struct {
         const char* name;
@@ -508,42 +554,48 @@ TEST_F(UpdateDlgTest, CheckNowFetchesAndShowsTheNews)
     EXPECT_TRUE(dlg.NoNewsPanel()->isHidden());
 }
 
-// Counts the paints of a widget and whether "Check now" was disabled in each.
+// Counts the paints of the dialog made while "Check now" was disabled and
+// the server held its answer back.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(TUpdateDlg& dlg) : dlg(dlg) { dlg.installEventFilter(this); }
-    int paints = 0;
-    int paintsWhileBusy = 0;
+    PaintCounter(TUpdateDlg& dlg, const TTestMailServer& server) : dlg(dlg), server(server)
+    {
+        dlg.installEventFilter(this);
+    }
+    std::atomic<int> paintsWhileHeld = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &dlg && event->type() == QEvent::Paint) {
-            ++paints;
-            if (!dlg.CheckBtn()->isEnabled())
-                ++paintsWhileBusy;
-        }
+        if (watched == &dlg && event->type() == QEvent::Paint && !dlg.CheckBtn()->isEnabled() &&
+            server.heldAnswers() > 0)
+            ++paintsWhileHeld;
         return false;
     }
 
 private:
     TUpdateDlg& dlg;
+    const TTestMailServer& server;
 };
 
+// The server answers only once the dialog has been painted several times
+// while it waited: paints, not the clock, end the wait.
 TEST_F(UpdateDlgTest, CheckNowRepaintsWhileASlowServerAnswers)
 {
+    constexpr int paintsWanted = 4;
     TUpdateDlg& dlg = open();
     server->setNews(newsFile("7.41", "7.41", message("101", "Slow news")));
     server->setBehaviour(TTestMailServer::Behaviour::Slow);
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    PaintCounter counter(dlg, *server);
+    std::thread release([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (counter.paintsWhileHeld < paintsWanted && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server->releaseSlow();
     });
-    PaintCounter counter(dlg);
     dlg.CheckBtnClick();
     release.join();
-    // Several paints during the 600 ms of waiting, not just the one before it.
-    EXPECT_GE(counter.paintsWhileBusy, 4);
+    EXPECT_GE(counter.paintsWhileHeld, paintsWanted);
     EXPECT_EQ(subjects(), QStringList{QStringLiteral("Slow news")});
     EXPECT_TRUE(dlg.CheckLab()->isVisible());
 }

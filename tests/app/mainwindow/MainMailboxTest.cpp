@@ -12,6 +12,7 @@
 #include "engine/Move.h"
 #include "online/JigsawFetch.h"
 #include "online/MailBox.h"
+#include "online/OnlineTestSupport.h"
 #include "online/TestMailServer.h"
 
 #include <QAbstractButton>
@@ -49,7 +50,7 @@ protected:
     void useServer(bool identity)
     {
         ASSERT_TRUE(MailBoxThread);
-        ASSERT_TRUE(MailBoxThread->wait(5000));
+        ASSERT_TRUE(MailBoxThread->wait(PassDeadlineMs));
         MailBoxThread->SetBaseAddress(server.baseUrl());
         if (identity)
             MailBoxThread->SetIdentity(Jo);

@@ -5,9 +5,9 @@
 #include "core/OptionsStore.h"
 #include "core/SettingsTable.h"
 #include "online/MailBox.h"
+#include "online/OnlineTestSupport.h"
 #include "online/WebUpdate.h"
 
-#include <QElapsedTimer>
 #include <QMutexLocker>
 
 #include <atomic>
@@ -23,14 +23,13 @@ TEST_F(MainOnlineTest, ThreadsLiveFromShowToClose)
     EXPECT_FALSE(MailBoxThread->isRunning());
     showForm();
     // Without a mailbox identity the mailbox thread ends at once.
-    EXPECT_TRUE(MailBoxThread->wait(2000));
+    EXPECT_TRUE(MailBoxThread->wait(PassDeadlineMs));
     EXPECT_TRUE(WebUpdate->isRunning());
 
-    QElapsedTimer timer;
-    timer.start();
+    // The news thread waits for a wake-up until it is told to end: closing
+    // tells it, however long a busy machine makes the wait.
     form->close();
-    EXPECT_LT(timer.elapsed(), 1500);
-    EXPECT_TRUE(WebUpdate->isFinished());
+    EXPECT_TRUE(WebUpdate->wait(PassDeadlineMs));
 }
 
 TEST_F(MainOnlineTest, NoticesShowAndHideTheButtons)
@@ -47,30 +46,31 @@ TEST_F(MainOnlineTest, NoticesShowAndHideTheButtons)
     EXPECT_FALSE(button->isVisibleTo(form.get()));
 }
 
-// A news pass that never lets go of its data: closing stores the other
-// settings after a bounded wait and keeps the news values it had.
+// A news pass that does not let go of its data: closing stores the other
+// settings after a bounded wait and keeps the news values it had. The pass
+// holds on far longer than that wait; storing came back while it still held.
 TEST_F(MainOnlineTest, StoringTheSettingsNeverWaitsForTheNewsForLong)
 {
     ASSERT_TRUE(WebUpdate);
     WebUpdate->IdsRead = QStringLiteral("stuck");
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
+    std::atomic<bool> heldToTheEnd{false};
     std::thread pass([&] {
         QMutexLocker lock(&WebUpdate->DataLock);
         held = true;
-        while (!release)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(PassDeadlineMs);
+        while (!release && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        heldToTheEnd = !release;
     });
     while (!held)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     OptionsStore.SetText(TSetting::IdsRead, QStringLiteral("before"));
-    QElapsedTimer timer;
-    timer.start();
     StoreOnlineSettings();
-    const qint64 waitedMs = timer.elapsed();
     release = true;
     pass.join();
-    EXPECT_LT(waitedMs, 5 * TOnlineThread::StopWaitMs);
+    EXPECT_FALSE(heldToTheEnd) << "storing waited until the pass let go";
     EXPECT_EQ(OptionsStore.Text(TSetting::IdsRead), u"before");
 
     // Once the news is free, its values are stored.

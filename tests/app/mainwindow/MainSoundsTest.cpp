@@ -122,7 +122,8 @@ TEST_F(MainSoundsTest, AMessageOfASoundWaitsForTheDragToEnd)
         QCoreApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty());
     JigsawObj->DragState = dsIdle;
-    QTest::qWait(150);
+    // However long a busy machine takes to deliver it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 30000));
     EXPECT_EQ(
         messages,
         QStringList{QStringLiteral("Unable to read WAVE format of file %1").arg(GameSounds->Events[0])});
