@@ -229,6 +229,8 @@ void TSystemEnd::readSignal()
     // installer, a wait for a save) returns to the program's end, where the
     // window closes.
     EndWithoutQuestions();
+    if (StopWork)
+        StopWork();
     QCoreApplication::exit(SignalExitStatus(number));
 }
 

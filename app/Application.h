@@ -73,6 +73,9 @@ public:
 
     // Saves the game in play and the settings, asking nothing.
     std::function<void()> SaveNow;
+    // Stops the work that runs its own loop on the main thread (an
+    // auto-solve), which would otherwise hold the end until it is done.
+    std::function<void()> StopWork;
 
 private:
     void watchSignals(const QString& lockPath);

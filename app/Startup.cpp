@@ -10,6 +10,7 @@
 #include "core/Util.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
+#include "engine/Jigsaw.h"
 
 #include <exception>
 #include <utility>
@@ -103,6 +104,11 @@ int RunGame(const std::function<void(TMainForm&)>& started)
     {
         TSystemEnd systemEnd(UserDataFolder() + QString::fromLatin1(TDataFolderLock::LockFileName));
         systemEnd.SaveNow = [&mainForm] { mainForm->SaveForSessionEnd(); };
+        // An auto-solve (the demonstration's too) stops after its step.
+        systemEnd.StopWork = [] {
+            if (JigsawObj)
+                JigsawObj->StopAutoSolve();
+        };
         try {
             if (started)
                 started(*mainForm);

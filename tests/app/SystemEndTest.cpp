@@ -5,11 +5,13 @@
 #include "SmallJigsaw.h"
 
 #include "app/Application.h"
+#include "app/dialogs/SolveDlg.h"
 #include "common/FileSizeLimit.h"
 #include "core/DataFolderLock.h"
 #include "core/IniFile.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
+#include "engine/JigHeader.h"
 #include "engine/Jigsaw.h"
 #include "library/Library.h"
 
@@ -28,7 +30,8 @@ namespace {
 // The child process plays in the data folder this names (the parent's).
 constexpr char ChildDataVariable[] = "TESSELLORA_SYSTEM_END_DATA";
 // What the child does before it says it is ready: "held" keeps a piece held,
-// "box" keeps a message box open.
+// "box" keeps a message box open, "solving" starts the auto-solve at its
+// slowest.
 constexpr char ChildRowVariable[] = "TESSELLORA_SYSTEM_END_ROW";
 const QString JigsawName = QStringLiteral("Timed.jsm");
 
@@ -101,6 +104,12 @@ void playUntilEnded(TMainForm& form, const QByteArray& row)
     }
     // Said from the event loop: the signal finds the game waiting for the player.
     QTimer::singleShot(0, &form, [ready, row] {
+        if (row == "solving") {
+            QTimer::singleShot(0, [ready] { say(ready); });
+            SolveDlg->SetSpeed(1);
+            MainForm->SolveClick();
+            return;
+        }
         if (row != "box") {
             say(ready);
             return;
@@ -247,6 +256,48 @@ TEST_F(SystemEnd, ASignalDuringPlaySavesTheGameAndTheSettings)
         Startup.reset();
         DataFolderLock.reset();
     }
+}
+
+// The event loop ending before the window closed (a quit from elsewhere,
+// the session's end): the program closes the window after the loop, saving
+// the game and the settings as closing it does, and asks nothing.
+TEST_F(SystemEnd, TheEventLoopEndingBeforeTheWindowClosedSavesAsClosingDoes)
+{
+    writeStartingSettings();
+    const int status = RunGame([](TMainForm& form) {
+        TJigNode* node = JigFolders->Root()->FindNodeByFileName(JigsawName);
+        ASSERT_NE(node, nullptr);
+        JigFolders->SelectNode(JigFolders->Root(), node, true);
+        form.OpenSelected(false);
+        TFormPiece* piece = pieceToTake(0);
+        ASSERT_NE(piece, nullptr);
+        dragPiece(form, *piece, true);
+        form.Action(QStringLiteral("Ghostpicture"))->trigger();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    });
+    const bool endedWithoutQuestions = EndingWithoutQuestions();
+    StopEndingWithoutQuestions();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(endedWithoutQuestions);
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(SavedGamePathOf(library + JigsawName)));
+    const TIniFile written(UserDataFolder() + QStringLiteral("Config.ini"));
+    EXPECT_EQ(written.ReadString(QStringLiteral("Options"), QStringLiteral("Ghost"), QString()), "0");
+    EXPECT_FALSE(QFileInfo::exists(UserDataFolder() + QString::fromLatin1(TDataFolderLock::LockFileName)));
+}
+
+// A signal during an auto-solve stops it after its step: the end does not
+// wait for the whole jigsaw, and the game is saved where the solve stopped.
+TEST_F(SystemEnd, ASignalStopsAnAutoSolve)
+{
+    writeStartingSettings();
+    QString ready;
+    const QString out = playInAnotherProcessAndSignal("solving", SIGTERM, ready);
+    ASSERT_FALSE(ready.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ended 143"))) << out.toStdString();
+    TJigHeader header;
+    ASSERT_TRUE(ReadLibraryHeader(SavedGamePathOf(library + JigsawName), header));
+    EXPECT_LT(header.SolvedCount, header.PieceCount);
 }
 
 // The session's end saves without asking and play goes on; a save that
