@@ -19,7 +19,9 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -31,7 +33,7 @@ namespace {
 constexpr char ChildDataVariable[] = "TESSELLORA_SYSTEM_END_DATA";
 // What the child does before it says it is ready: "held" keeps a piece held,
 // "box" keeps a message box open, "solving" starts the auto-solve at its
-// slowest.
+// slowest, "stuck" keeps the main thread from coming back for a minute.
 constexpr char ChildRowVariable[] = "TESSELLORA_SYSTEM_END_ROW";
 const QString JigsawName = QStringLiteral("Timed.jsm");
 
@@ -104,6 +106,11 @@ void playUntilEnded(TMainForm& form, const QByteArray& row)
     }
     // Said from the event loop: the signal finds the game waiting for the player.
     QTimer::singleShot(0, &form, [ready, row] {
+        if (row == "stuck") {
+            say(ready);
+            QThread::sleep(60);
+            return;
+        }
         if (row == "solving") {
             QTimer::singleShot(0, [ready] { say(ready); });
             SolveDlg->SetSpeed(1);
@@ -158,36 +165,64 @@ protected:
         ASSERT_TRUE(JigsawObj->IsPlaying());
     }
 
+    // What a child process gave: its "ready" line, its output and how it ended.
+    struct ChildRun {
+        QString ready;
+        QString out;
+        int exitCode = -1;
+        bool finished = false;
+    };
+
     // The game in a process of its own, played by playUntilEnded, then sent
-    // the signal; what it wrote on its standard output.
-    QString playInAnotherProcessAndSignal(const QByteArray& row, int signal, QString& ready)
+    // the signals, the second one secondAfterMs after the first when given.
+    ChildRun playInAnotherProcessAndSignal(const QByteArray& row, int signal, int secondAfterMs = -1)
     {
-        // The child takes the data folder's lock.
+        // The child takes the data folder's lock; its own temporary folder is made in ours.
         DataFolderLock.reset();
+        const QTemporaryDir childTemp;
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(ChildDataVariable), UserDataFolder());
         env.insert(QString::fromLatin1(ChildRowVariable), QString::fromLatin1(row));
+        env.insert(QStringLiteral("TMPDIR"), childTemp.path());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_also_run_disabled_tests"),
                      QStringLiteral("--gtest_filter=SystemEndChild.DISABLED_PlaysUntilEnded")});
-        QString out;
+        ChildRun run;
+        QString& out = run.out;
         // Generous bounds: a start on a busy machine, never a measure of speed.
         constexpr int ChildWaitMs = 120000;
         const auto readyAt = [&out] { return out.indexOf(QLatin1String("ready ")); };
         while ((readyAt() < 0 || !out.mid(readyAt()).contains(u'\n')) && child.waitForReadyRead(ChildWaitMs))
             out += QString::fromUtf8(child.readAllStandardOutput());
         const qsizetype at = readyAt();
-        ready = at < 0 ? QString() : out.mid(at).section(u'\n', 0, 0);
-        if (at >= 0)
-            ::kill(static_cast<pid_t>(child.processId()), signal);
-        if (!child.waitForFinished(ChildWaitMs))
+        run.ready = at < 0 ? QString() : out.mid(at).section(u'\n', 0, 0);
+        if (at >= 0) {
+            const auto pid = static_cast<pid_t>(child.processId());
+            ::kill(pid, signal);
+            if (secondAfterMs >= 0) {
+                QThread::msleep(secondAfterMs);
+                ::kill(pid, signal);
+            }
+        }
+        // The stuck row's child sleeps longer than this: ending within it is ending at once.
+        constexpr int EndWaitMs = 30000;
+        run.finished = child.waitForFinished(EndWaitMs);
+        if (!run.finished) {
             child.kill();
+            child.waitForFinished();
+        }
+        run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
         out += QString::fromUtf8(child.readAllStandardOutput());
-        const QString errors = QString::fromUtf8(child.readAllStandardError());
-        return out + QStringLiteral("\n--- standard error\n") + errors;
+        out += QStringLiteral("\n--- standard error\n") + QString::fromUtf8(child.readAllStandardError());
+        return run;
+    }
+
+    static bool lockLeft()
+    {
+        return QFileInfo::exists(UserDataFolder() + QString::fromLatin1(TDataFolderLock::LockFileName));
     }
 };
 
@@ -229,12 +264,12 @@ TEST_F(SystemEnd, ASignalDuringPlaySavesTheGameAndTheSettings)
         SCOPED_TRACE(r.name);
         QFile::remove(SavedGamePathOf(library + JigsawName));
         writeStartingSettings();
-        QString ready;
-        const QString out = playInAnotherProcessAndSignal(r.row, r.signal, ready);
-        ASSERT_FALSE(ready.isEmpty()) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("ended %1").arg(128 + r.signal))) << out.toStdString();
-        EXPECT_FALSE(
-            QFileInfo::exists(UserDataFolder() + QString::fromLatin1(TDataFolderLock::LockFileName)));
+        const ChildRun run = playInAnotherProcessAndSignal(r.row, r.signal);
+        const QString& ready = run.ready;
+        ASSERT_FALSE(ready.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("ended %1").arg(128 + r.signal)))
+            << run.out.toStdString();
+        EXPECT_FALSE(lockLeft());
 
         messages.clear();
         form = StartProgram();
@@ -291,13 +326,26 @@ TEST_F(SystemEnd, TheEventLoopEndingBeforeTheWindowClosedSavesAsClosingDoes)
 TEST_F(SystemEnd, ASignalStopsAnAutoSolve)
 {
     writeStartingSettings();
-    QString ready;
-    const QString out = playInAnotherProcessAndSignal("solving", SIGTERM, ready);
-    ASSERT_FALSE(ready.isEmpty()) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("ended 143"))) << out.toStdString();
+    const ChildRun run = playInAnotherProcessAndSignal("solving", SIGTERM);
+    ASSERT_FALSE(run.ready.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("ended 143"))) << run.out.toStdString();
     TJigHeader header;
     ASSERT_TRUE(ReadLibraryHeader(SavedGamePathOf(library + JigsawName), header));
     EXPECT_LT(header.SolvedCount, header.PieceCount);
+}
+
+// A second signal while the first one's end cannot run (here the main
+// thread does not come back for a minute) ends the process at once, with
+// the same status, and lets go of the data folder.
+TEST_F(SystemEnd, ASecondSignalEndsTheProcessAtOnce)
+{
+    writeStartingSettings();
+    const ChildRun run = playInAnotherProcessAndSignal("stuck", SIGTERM, 200);
+    ASSERT_FALSE(run.ready.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_EQ(run.exitCode, 143) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QLatin1String("ended"))) << run.out.toStdString();
+    EXPECT_FALSE(lockLeft());
 }
 
 // The session's end saves without asking and play goes on; a save that
