@@ -56,6 +56,7 @@ QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons button
 // stops asking and leaves every event loop with SignalExitStatus; the
 // program then closes its window. A second signal ends the process at once.
 // The session's end (commitDataRequest) calls SaveNow, which must not ask.
+// One lives at a time: the handler's state is the process's.
 class TSystemEnd : public QObject {
     Q_OBJECT
 public:

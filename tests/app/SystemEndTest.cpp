@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -283,8 +284,11 @@ TEST_F(SystemEnd, ASignalDuringPlaySavesTheGameAndTheSettings)
         EXPECT_TRUE(form->Resumed);
         const QStringList fields = ready.split(u' ');
         ASSERT_EQ(fields.size(), 4);
-        const TFormPiece& moved = *JigsawObj->Pieces.at(fields[1].toInt());
-        EXPECT_EQ(QStringLiteral("%1 %2").arg(moved.X).arg(moved.Y), fields[2] + u' ' + fields[3])
+        const auto& pieces = JigsawObj->Pieces;
+        const auto moved = std::find_if(pieces.begin(), pieces.end(),
+                                        [&](const auto& p) { return p->Index == fields[1].toInt(); });
+        ASSERT_NE(moved, pieces.end());
+        EXPECT_EQ(QStringLiteral("%1 %2").arg((*moved)->X).arg((*moved)->Y), fields[2] + u' ' + fields[3])
             << "the piece is where it was put down";
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         form.reset();
