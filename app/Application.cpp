@@ -4,10 +4,22 @@
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
 
+#include <QFile>
 #include <QKeyEvent>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QStatusTipEvent>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <exception>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 // The command of a help request for a context number.
@@ -24,6 +36,46 @@ void handleException(const QString& message)
     } catch (...) {
     }
 }
+
+bool endingWithoutQuestions = false;
+
+// What the signal handler may touch: plain values set before it is installed.
+constexpr std::array EndSignals{SIGTERM, SIGINT, SIGHUP};
+constexpr int WriteEnd = 0;
+constexpr int ReadEnd = 1;
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t endSignal = 0;
+// The lock file's path, for the end at once; empty when there is none.
+constexpr std::size_t MaxLockPathBytes = 4096;
+char lockPathBytes[MaxLockPathBytes] = {};
+
+extern "C" void onEndSignal(int signal)
+{
+    // A second signal: the first one's orderly end takes too long for whoever sent it.
+    if (endSignal != 0) {
+        if (lockPathBytes[0] != 0)
+            ::unlink(lockPathBytes);
+        ::_exit(TSystemEnd::SignalExitStatus(signal));
+    }
+    endSignal = signal;
+    const int savedErrno = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    // Non-blocking: a full socket cannot hold the handler; one byte is enough.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[WriteEnd], &number, 1);
+    errno = savedErrno;
+}
+
+void setEndSignalHandler(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // The main thread's calls go on after the handler: it only writes a byte.
+    action.sa_flags = SA_RESTART;
+    for (const int signal : EndSignals)
+        ::sigaction(signal, &action, nullptr);
+}
+
 } // namespace
 
 TApplicationHooks& ApplicationHooks()
@@ -79,6 +131,107 @@ bool ApplicationHelpContext(int helpContext)
 void ShowException(const QString& message)
 {
     MessageDlg(message, QMessageBox::Critical, QMessageBox::Ok);
+}
+
+bool EndingWithoutQuestions()
+{
+    return endingWithoutQuestions;
+}
+
+void EndWithoutQuestions()
+{
+    if (endingWithoutQuestions)
+        return;
+    endingWithoutQuestions = true;
+    SetMessageAnswerer([](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons buttons) {
+        qWarning("%s", qUtf8Printable(text));
+        return DismissingButton(buttons);
+    });
+}
+
+void StopEndingWithoutQuestions()
+{
+    endingWithoutQuestions = false;
+    SetMessageAnswerer({});
+}
+
+QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons buttons)
+{
+    for (const QMessageBox::StandardButton dismiss : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
+        if (buttons.testFlag(dismiss))
+            return dismiss;
+    return QMessageBox::NoButton;
+}
+
+TSystemEnd::TSystemEnd(const QString& lockPath)
+{
+    watchSignals(lockPath);
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    // The session is ending: the game is saved now, while it may still go on
+    // (another program can cancel the logout).
+    connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (SaveNow)
+            SaveNow();
+    });
+    // The event loop ends before the window has closed (the session's end, a
+    // quit from elsewhere): the window closes after it, and asks nothing.
+    connect(app, &QCoreApplication::aboutToQuit, this, [] { EndWithoutQuestions(); });
+}
+
+void TSystemEnd::watchSignals(const QString& lockPath)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0 ||
+        ::fcntl(signalPipe[WriteEnd], F_SETFL, O_NONBLOCK) != 0) {
+        qWarning("No socket pair for the end signals: they end the game without saving (%s)",
+                 std::strerror(errno));
+        return;
+    }
+    const QByteArray path = QFile::encodeName(lockPath);
+    if (static_cast<std::size_t>(path.size()) < MaxLockPathBytes)
+        std::copy_n(path.constData(), path.size() + 1, lockPathBytes);
+    notifier = new QSocketNotifier(signalPipe[ReadEnd], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &TSystemEnd::readSignal);
+    setEndSignalHandler(onEndSignal);
+}
+
+TSystemEnd::~TSystemEnd()
+{
+    if (!notifier)
+        return;
+    setEndSignalHandler(SIG_DFL);
+    delete notifier;
+    ::close(signalPipe[WriteEnd]);
+    ::close(signalPipe[ReadEnd]);
+    signalPipe[WriteEnd] = signalPipe[ReadEnd] = -1;
+    lockPathBytes[0] = 0;
+}
+
+int TSystemEnd::Signal()
+{
+    return endSignal;
+}
+
+int TSystemEnd::SignalExitStatus(int signal)
+{
+    constexpr int SignalStatusBase = 128;
+    return SignalStatusBase + signal;
+}
+
+void TSystemEnd::readSignal()
+{
+    unsigned char number = 0;
+    if (::read(signalPipe[ReadEnd], &number, 1) != 1)
+        return;
+    notifier->setEnabled(false);
+    // Nobody is there to answer, and whatever runs now (a dialog, the
+    // installer, a wait for a save) returns to the program's end, where the
+    // window closes.
+    EndWithoutQuestions();
+    if (StopWork)
+        StopWork();
+    QCoreApplication::exit(SignalExitStatus(number));
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
+
+class QSocketNotifier;
 
 // What the application object tells the main window: an exception that
 // reached the event loop, activation and deactivation of the application,
@@ -34,6 +37,52 @@ bool GuardedDispatch(const std::function<bool()>& dispatch);
 bool ApplicationHelpContext(int helpContext);
 // The plain exception message box.
 void ShowException(const QString& message);
+
+// True once the game is ending without anybody to ask (a signal, the event
+// loop quitting before the window closed): from then on every message box
+// is answered at once (OK, else Cancel, else No) and its text goes to the log.
+bool EndingWithoutQuestions();
+void EndWithoutQuestions();
+// Asks again (the real message boxes come back): for tests of the end.
+void StopEndingWithoutQuestions();
+// The button that dismisses a message box nobody reads: OK, else Cancel, else No.
+QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons buttons);
+
+// The end of the game that the system asks for. While one lives, SIGTERM (a
+// shutdown, `kill`, a session manager giving up), SIGINT and SIGHUP (the
+// terminal the game was started from) end the game the way closing its
+// window does: the handler only writes the signal's number to a socket pair;
+// on the main thread, in whatever event loop runs (a dialog's too), the game
+// stops asking and leaves every event loop with SignalExitStatus; the
+// program then closes its window. A second signal ends the process at once.
+// The session's end (commitDataRequest) calls SaveNow, which must not ask.
+// One lives at a time: the handler's state is the process's.
+class TSystemEnd : public QObject {
+    Q_OBJECT
+public:
+    // lockPath: the data folder's lock, removed when a second signal ends the
+    // process at once.
+    explicit TSystemEnd(const QString& lockPath);
+    ~TSystemEnd() override;
+    TSystemEnd(const TSystemEnd&) = delete;
+    TSystemEnd& operator=(const TSystemEnd&) = delete;
+
+    // The signal that ended the game; 0 while none has.
+    static int Signal();
+    // The status of a game a signal ended, as a shell reports it: 128 + the signal's number.
+    static int SignalExitStatus(int signal);
+
+    // Saves the game in play and the settings, asking nothing.
+    std::function<void()> SaveNow;
+    // Stops the work that runs its own loop on the main thread (an
+    // auto-solve), which would otherwise hold the end until it is done.
+    std::function<void()> StopWork;
+
+private:
+    void watchSignals(const QString& lockPath);
+    void readSignal();
+    QSocketNotifier* notifier = nullptr;
+};
 
 // The application object: every event goes through GuardedDispatch and
 // HandleApplicationEvent, and the application's activation reaches the hooks.

@@ -10,8 +10,10 @@
 #include "core/Util.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
+#include "engine/Jigsaw.h"
 
 #include <exception>
+#include <utility>
 
 std::unique_ptr<TStartup> Startup;
 std::unique_ptr<TDataFolderLock> DataFolderLock;
@@ -91,4 +93,42 @@ std::unique_ptr<TMainForm> StartProgram()
     if (!mainForm->BoardReady)
         return abandonStart(std::move(mainForm));
     return mainForm;
+}
+
+int RunGame(const std::function<void(TMainForm&)>& started)
+{
+    std::unique_ptr<TMainForm> mainForm = StartProgram();
+    if (!mainForm)
+        return 1;
+    int result = 0;
+    {
+        TSystemEnd systemEnd(UserDataFolder() + QString::fromLatin1(TDataFolderLock::LockFileName));
+        systemEnd.SaveNow = [&mainForm] { mainForm->SaveForSessionEnd(); };
+        // An auto-solve (the demonstration's too) stops after its step.
+        systemEnd.StopWork = [] {
+            if (JigsawObj)
+                JigsawObj->StopAutoSolve();
+        };
+        try {
+            if (started)
+                started(*mainForm);
+            result = TApplication::exec();
+        } catch (const std::exception& e) {
+            ShowException(QString::fromUtf8(e.what()));
+            result = 1;
+        }
+        // The loop ended before the window closed: nobody may be there to answer.
+        if (mainForm->BoardReady) {
+            EndWithoutQuestions();
+            mainForm->close();
+        }
+        // The application frees its forms when the event loop has ended.
+        mainForm.reset();
+        Startup.reset();
+        if (const int signal = TSystemEnd::Signal())
+            result = TSystemEnd::SignalExitStatus(signal);
+    }
+    // Another copy may take the data folder as soon as this one has closed.
+    DataFolderLock.reset();
+    return result;
 }

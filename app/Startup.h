@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TMainForm;
@@ -41,3 +42,12 @@ void LocateResources();
 // frees whatever was made (no window stays up without a board) and gives
 // nullptr; the caller then ends the program.
 std::unique_ptr<TMainForm> StartProgram();
+
+// The program from the start to its end: StartProgram, the event loop, and
+// the window's close. A signal that ends the game (TSystemEnd) or a quit of
+// the event loop before the window closed closes it after the loop, asking
+// nothing: the game in play and the settings are saved as closing the window
+// saves them. started runs once the window is up, before the event loop.
+// The program's exit status: 0, 1 when the start failed, 128 + the signal's
+// number for a game a signal ended.
+int RunGame(const std::function<void(TMainForm&)>& started = {});

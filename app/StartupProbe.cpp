@@ -1,5 +1,6 @@
 #include "app/StartupProbe.h"
 
+#include "app/Application.h"
 #include "app/widgets/MsgBox.h"
 #include "core/UtilFiles.h"
 
@@ -103,10 +104,6 @@ void AnswerMessagesForStartupProbe()
         return;
     SetMessageAnswerer([](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons buttons) {
         std::fprintf(stderr, "startup probe: message \"%s\"\n", qUtf8Printable(text));
-        for (const QMessageBox::StandardButton dismiss :
-             {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
-            if (buttons.testFlag(dismiss))
-                return dismiss;
-        return QMessageBox::NoButton;
+        return DismissingButton(buttons);
     });
 }

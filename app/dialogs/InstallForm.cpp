@@ -1,6 +1,7 @@
 // "Installing the jigsaws...": the window of the installer.
 #include "app/dialogs/InstallForm.h"
 
+#include "app/Application.h"
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/ShowSetUp.h"
@@ -117,7 +118,8 @@ void TInstallForm::InstallJigsaws()
     };
     hooks.ProcessMessages = [] { QCoreApplication::processEvents(); };
     hooks.Pause = [this](int64_t startMs) { pause(startMs); };
-    hooks.Cancelled = [this] { return Cancelled; };
+    // The game being ended by the system stops the installation as Cancel does.
+    hooks.Cancelled = [this] { return Cancelled || EndingWithoutQuestions(); };
     hooks.FolderMade = [] {
         if (JigFolders)
             ReloadLibrary(true);
@@ -125,6 +127,8 @@ void TInstallForm::InstallJigsaws()
     Installing = true;
     Result = ::InstallJigsaws(ListPath, LibraryRoot, hooks);
     Installing = false;
+    if (OnInstalled)
+        OnInstalled(Result);
     Picture = QImage();
     hide();
     if (JigFolders) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -27,6 +28,9 @@ public:
     bool Installing = false;
     // How the last installation went.
     TInstallResult Result;
+    // Called as soon as the jigsaws are written, before the library is read
+    // again and the closing message shows.
+    std::function<void(const TInstallResult&)> OnInstalled;
 
     void FormCreate();
     void FormShow();

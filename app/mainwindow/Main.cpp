@@ -397,7 +397,33 @@ QString TMainForm::SettingsResetMessage(const QString& keptAs)
 
 void TMainForm::FormCloseQuery(bool& canClose)
 {
+    if (EndingWithoutQuestions()) {
+        // The game ends whatever the save gives: closing does not try again.
+        if (!SaveGameWithoutAsking())
+            JigsawObj->Modified = false;
+        canClose = true;
+        return;
+    }
     canClose = MayCloseWithoutSaving();
+}
+
+bool TMainForm::SaveGameWithoutAsking()
+{
+    if (!JigFolders || !JigsawObj || !JigsawObj->IsPlaying())
+        return true;
+    const TJigResult saved = JigFolders->SaveCurrentGame();
+    pendingSaveFailure.clear();
+    if (!saved)
+        qWarning("%s", qUtf8Printable(saved.message()));
+    return bool(saved);
+}
+
+void TMainForm::SaveForSessionEnd()
+{
+    SaveGameWithoutAsking();
+    StoreOnlineSettings();
+    if (!WriteConfig() && ConfigIni)
+        qWarning("%s", qUtf8Printable(ConfigIni->LastError()));
 }
 
 void TMainForm::FormClose()

@@ -135,6 +135,12 @@ public:
     void FormShow();
     void FormCloseQuery(bool& canClose);
     void FormClose();
+    // The session is ending: the game in play and the settings are saved,
+    // asking nothing (a failure goes to the log); play goes on.
+    void SaveForSessionEnd();
+    // The game in play saved where nobody can be asked; false, logged, when
+    // it could not be written.
+    bool SaveGameWithoutAsking();
     // The library made at the first showing and freed at closing (MainLibrary.cpp).
     void OpenLibrary();
     void CloseLibrary();

@@ -3,6 +3,8 @@
 #include "app/mainwindow/Main.h"
 #include "app/widgets/GameDialog.h"
 #include "app/widgets/MsgBox.h"
+#include "core/IniFile.h"
+#include "core/OptionsStore.h"
 #include "engine/Jigsaw.h"
 
 namespace {
@@ -25,10 +27,20 @@ void TMainForm::RunInstaller()
 {
     TInputBlock block(InputBlocked);
     TInstallForm form(this);
-    ExecDialog(form);
-    // A failed installation is tried again at the next start.
-    if (!form.Result.Failed)
+    form.OnInstalled = [this, &form](const TInstallResult& result) {
+        // A failed installation is tried again at the next start, and so is
+        // one that the game's end stopped rather than the player.
+        if (result.Failed || (result.Cancelled && !form.Cancelled))
+            return;
         InstallPending = false;
+        // Stored now: a game ended before it closes does not install them again.
+        const TSettingDef& def = SettingDef(TSetting::NewInstall);
+        OptionsStore.SetBool(def.id, false);
+        if (ConfigIni &&
+            !ConfigIni->WriteBool(QString::fromLatin1(def.section), QString::fromLatin1(def.key), false))
+            qWarning("%s", qUtf8Printable(ConfigIni->LastError()));
+    };
+    ExecDialog(form);
 }
 
 void TMainForm::ReinstallClick()

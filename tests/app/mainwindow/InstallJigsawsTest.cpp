@@ -2,9 +2,11 @@
 // and away from the opening screen, and the first tick of a new installation.
 #include "MainFormFixture.h"
 
+#include "app/Application.h"
 #include "app/dialogs/InstallForm.h"
 #include "app/widgets/GameDialog.h"
 #include "common/PictureFixtures.h"
+#include "core/IniFile.h"
 #include "engine/Jigsaw.h"
 
 #include <QAction>
@@ -25,6 +27,8 @@ protected:
     bool blockedWhileInstalling = false;
     // Pressed once the first jigsaw is shown, when set.
     bool escapeAfterFirst = false;
+    // The game is ended by the system once the first jigsaw is shown, when set.
+    bool systemEndAfterFirst = false;
 
     InstallFromWindow()
     {
@@ -41,11 +45,15 @@ protected:
                 return dialog.exec();
             install->ListPath = supplied.path() + QStringLiteral("/jiglist.txt");
             dialog.findChild<QCheckBox*>(QStringLiteral("Faster"))->setChecked(true);
-            if (escapeAfterFirst)
+            if (escapeAfterFirst || systemEndAfterFirst)
                 QObject::connect(dialog.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
-                                 &QProgressBar::valueChanged, &dialog, [&dialog](int value) {
-                                     if (value == 50)
+                                 &QProgressBar::valueChanged, &dialog, [this, &dialog](int value) {
+                                     if (value != 50)
+                                         return;
+                                     if (escapeAfterFirst)
                                          dialog.reject();
+                                     else
+                                         EndWithoutQuestions();
                                  });
             const int result = dialog.exec();
             label = dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text();
@@ -94,6 +102,44 @@ TEST_F(InstallFromWindow, EscapeWhileInstallingStopsAfterTheJigsawBeingWritten)
               QStringLiteral("Some jigsaws were not installed. Use the Tools menu if you wish to "
                              "reinstall the jigsaws later."));
     EXPECT_FALSE(form->InstallPending); // a cancelled installation is not tried again
+}
+
+// The end of the installation is written to the settings file at once, before
+// its closing message: a game ended then does not install the jigsaws again.
+TEST_F(InstallFromWindow, TheFirstStartsInstallationIsStoredBeforeItsClosingMessage)
+{
+    TMainForm::InstallOnFirstTick = true;
+    form->InstallPending = true;
+    form->InstallAtNextTick = true;
+    const QString config = UserDataFolder() + QStringLiteral("Config.ini");
+    QString storedAtMessage;
+    SetMessageAnswerer([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        messages << text;
+        storedAtMessage = TIniFile(config).ReadString(
+            QStringLiteral("History"), QStringLiteral("NewInstallv722"), QStringLiteral("absent"));
+        return QMessageBox::Ok;
+    });
+    form->Timer1Timer();
+    EXPECT_EQ(messages, QStringList{QString::fromLatin1(installCompleteText)});
+    EXPECT_EQ(storedAtMessage, QStringLiteral("0"));
+    EXPECT_FALSE(form->InstallPending);
+}
+
+// The game ended by the system while installing: the installation stops
+// after the jigsaw being written, as Cancel does, but nobody chose that:
+// it stays pending and is made again at the next start.
+TEST_F(InstallFromWindow, TheSystemsEndStopsTheInstallationAndKeepsItPending)
+{
+    answer = QMessageBox::Yes;
+    systemEndAfterFirst = true;
+    form->ReinstallClick();
+    StopEndingWithoutQuestions();
+    EXPECT_EQ(QDir(library).entryList({QStringLiteral("*.jsm")}, QDir::Files),
+              QStringList{QStringLiteral("one.jsm")});
+    EXPECT_TRUE(form->InstallPending);
+    const TIniFile written(UserDataFolder() + QStringLiteral("Config.ini"));
+    EXPECT_NE(written.ReadString(QStringLiteral("History"), QStringLiteral("NewInstallv722"), QString()),
+              "0");
 }
 
 TEST_F(InstallFromWindow, ReinstallAnsweredNoOrAwayFromTheOpeningScreenDoesNothing)
