@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -21,16 +20,16 @@
 #include <QThread>
 #include <QTimer>
 
-#include <functional>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
 
 using S = TSetting;
 
-// Far above the moment a window takes to be painted after it shows (the
-// fault kept the windows black for tens of seconds), so a busy machine
-// never reaches it.
+// Far above the moment a window takes to be painted after it shows, so a
+// busy machine never reaches it; a window left unpainted stays black.
 constexpr int PaintedWithinMs = 8000;
 // Two colours closer than this in every channel are the same pixel.
 constexpr int SameColourTolerance = 24;
