@@ -18,6 +18,10 @@ constexpr int32_t infoLineHeightPx = 22;
 constexpr int32_t titleFontPx = 18;
 constexpr int32_t lineFontPx = 15;
 constexpr int32_t shadowRadiusPx = 3;
+// A line narrowed beside a notice button gets no smaller than this to fit.
+constexpr int32_t smallestFittedFontPx = 11;
+// The heading's text is drawn at this multiple of its size and scaled down.
+constexpr int32_t textSampleScale = 4;
 constexpr uint32_t textColour = 0xFFFFFFFF;
 constexpr uint32_t shadowColour = 0xFF000000;
 constexpr int32_t secondsPerMinute = 60;
@@ -41,6 +45,26 @@ int32_t wrappedHeight(const QString& text, int32_t width)
     return QFontMetrics(font)
         .boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::AlignHCenter | Qt::TextWordWrap, text)
         .height();
+}
+
+// The width of a single line of text as the heading draws it.
+int32_t lineWidth(const QString& text, int32_t fontPx)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(textSampleScale * fontPx);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    return (advance + textSampleScale - 1) / textSampleScale;
+}
+
+// The largest size up to fontPx at which the text fits the width, down to
+// the smallest kept readable (an ellipsis ends a text still too wide).
+int32_t sizeToFit(const QString& text, int32_t fontPx, int32_t width)
+{
+    int32_t size = fontPx;
+    while (size > smallestFittedFontPx && lineWidth(text, size) > width)
+        --size;
+    return size;
 }
 
 // The day a date of the header counts from.
@@ -97,8 +121,14 @@ void TJigsaw::PaintInfoHeading(TMyBitmap& heading, const TInfoHeading& text)
     for (size_t i = 0; i < text.Lines.size(); ++i) {
         if (text.Lines[i].isEmpty())
             continue;
-        heading.DrawTextAA(InfoLineRect(int32_t(i), heading.Width), text.Lines[i], text.Sizes[i],
-                           shadowRadiusPx, 1, 1, textColour, shadowColour,
+        TRect line = InfoLineRect(int32_t(i), heading.Width);
+        int32_t size = text.Sizes[i];
+        if (const int32_t margin = text.Margins[i]; margin > 0) {
+            line.Left += margin;
+            line.Right -= margin;
+            size = sizeToFit(text.Lines[i], size, line.width());
+        }
+        heading.DrawTextAA(line, text.Lines[i], size, shadowRadiusPx, 1, 1, textColour, shadowColour,
                            dtCenter | dtSingleLine | dtVCenter | dtEndEllipsis | dtNoPrefix,
                            textIntoClearRaster);
     }

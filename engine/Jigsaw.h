@@ -620,6 +620,10 @@ public:
     struct TInfoHeading {
         std::array<QString, 4> Lines;
         std::array<int32_t, 4> Sizes{};
+        // Room kept free at both ends of each line for a notice button
+        // beside it: the line is drawn that much narrower at each end, and
+        // smaller where its text would not fit.
+        std::array<int32_t, 4> Margins{};
     };
     // What the heading says of a jigsaw (none: nothing selected); a saved
     // game tells its progress, else the start settings' piece count and
@@ -629,7 +633,7 @@ public:
     // Line i of a heading raster of that width: (0, 22 i, width, 22).
     static TRect InfoLineRect(int32_t i, int32_t width);
     // Clears the heading raster and draws the lines, white with a black
-    // shadow, each centred on its line with an ellipsis.
+    // shadow, each centred on its line (less its margins) with an ellipsis.
     static void PaintInfoHeading(TMyBitmap& heading, const TInfoHeading& text);
     // The description under the heading, width wide: a text taller than the
     // panel's window is drawn 24 px narrower at its full height, and the

@@ -23,6 +23,9 @@
 #include <QPainter>
 #include <QSlider>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 // The panel frame is drawn in its hot state on the opening screen.
@@ -33,6 +36,10 @@ constexpr int32_t headingTopPixels = 65;
 constexpr int32_t headingMarginPixels = 32;
 constexpr int32_t headingHeightPixels = 90;
 constexpr int32_t descriptionTopPixels = 165;
+// The notice buttons that may show beside the heading's lines, and the gap
+// their lines keep from them.
+constexpr std::array<const char*, 2> noticeButtons{"JigMsgBtn", "MsgBtn"};
+constexpr int32_t noticeGapPixels = 4;
 // The description's scroll bar lies this far from the panel's right edge.
 constexpr int32_t scrollBarRightPixels = 34;
 constexpr int32_t scrollBarWidthPixels = 24;
@@ -45,15 +52,42 @@ constexpr int listWheelDivisor = 6;
 const TJigNode* shownNode = nullptr;
 bool infoShown = false;
 TJigsaw::TInfoHeading shownHeading;
+using THeadingMargins = decltype(TJigsaw::TInfoHeading::Margins);
+THeadingMargins shownMargins{};
 
 TMyButton* playButton(const TMyPanel* panel)
 {
     return panel ? panel->findChild<TMyButton*>(QStringLiteral("PlayBtn")) : nullptr;
 }
 
+// The room each heading line leaves at both of its ends for the notice
+// buttons shown beside it; alike at both ends, so the line stays centred.
+THeadingMargins noticeMargins(const QWidget& panel, int32_t headingWidth)
+{
+    THeadingMargins margins{};
+    const int32_t headingRight = headingLeftPixels + headingWidth;
+    for (const char* name : noticeButtons) {
+        const auto* button = panel.findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        if (!button || !button->isVisibleTo(&panel))
+            continue;
+        const QRect bounds = button->geometry();
+        const bool onTheLeft = bounds.center().x() < headingLeftPixels + headingWidth / 2;
+        const int32_t room = noticeGapPixels + (onTheLeft ? bounds.x() + bounds.width() - headingLeftPixels
+                                                          : headingRight - bounds.x());
+        for (size_t i = 0; i < margins.size(); ++i)
+            if (TJigsaw::InfoLineRect(int32_t(i), headingWidth)
+                    .toQRect()
+                    .translated(headingLeftPixels, headingTopPixels)
+                    .intersects(bounds))
+                margins[i] = std::max(margins[i], room);
+    }
+    return margins;
+}
+
 // The heading and description of the selected jigsaw drawn again into the
 // panel's rasters; a file that cannot be read leaves them as they were.
-void refreshInfoTexts(TCtrlPanel& panel, int32_t headingWidth, TMyButton* play, int32_t difficulty)
+void refreshInfoTexts(TCtrlPanel& panel, int32_t headingWidth, TMyButton* play, int32_t difficulty,
+                      const THeadingMargins& margins)
 {
     const TJigNode* node = JigFolders ? JigFolders->CurrentNode : nullptr;
     if (node) {
@@ -76,6 +110,7 @@ void refreshInfoTexts(TCtrlPanel& panel, int32_t headingWidth, TMyButton* play, 
         panel.HeadingBitmap.SetSize(headingWidth, headingHeightPixels);
         shownHeading =
             TJigsaw::InfoHeadingFor(&header, savedGame, start.Pieces, TJigsaw::DifficultyCaption(difficulty));
+        shownHeading.Margins = margins;
         TJigsaw::PaintInfoHeading(panel.HeadingBitmap, shownHeading);
         TJigsaw::PaintInfoDescription(panel.DescriptionBitmap, JigDescriptionText(header), headingWidth,
                                       *panel.ScrollBar);
@@ -83,6 +118,7 @@ void refreshInfoTexts(TCtrlPanel& panel, int32_t headingWidth, TMyButton* play, 
     }
     panel.HeadingBitmap.SetSize(headingWidth, headingHeightPixels);
     shownHeading = TJigsaw::InfoHeadingFor(nullptr, false, 0, QString());
+    shownHeading.Margins = margins;
     TJigsaw::PaintInfoHeading(panel.HeadingBitmap, shownHeading);
     panel.ScrollBar->Visible = false;
     panel.DescriptionBitmap.SetSize(0, 0);
@@ -137,10 +173,14 @@ void TMainForm::PaintInfoPanel(TMyBitmap& target, int hot)
     if (width <= headingMarginPixels)
         return;
     const bool refresh = JigFolders && JigFolders->PanelChanged;
-    if (!infoShown || node != shownNode || refresh ||
+    // A notice shown or hidden moves the lines beside it.
+    const THeadingMargins margins = noticeMargins(*CtrlPanel, width - headingMarginPixels);
+    if (!infoShown || node != shownNode || refresh || margins != shownMargins ||
         info.HeadingBitmap.Width != width - headingMarginPixels) {
-        refreshInfoTexts(info, width - headingMarginPixels, play, tag(QStringLiteral("PrefDifficulty")));
+        refreshInfoTexts(info, width - headingMarginPixels, play, tag(QStringLiteral("PrefDifficulty")),
+                         margins);
         shownNode = node;
+        shownMargins = margins;
         infoShown = true;
         if (JigFolders)
             JigFolders->PanelChanged = false;

@@ -54,6 +54,9 @@ void TMainOnlineNotices::setNotice(const QString& buttonName, bool visible, cons
         return;
     SetHint(button, hint);
     button->setVisible(visible);
+    // The panel's heading makes room for the notice, or takes it back.
+    if (QWidget* panel = button->parentWidget())
+        panel->update();
 }
 
 void CreateOnlineThreads(QWidget* form)

@@ -9,7 +9,8 @@
 
 // A small jigsaw (12 pieces of a plain 160 x 120 picture) made in create
 // mode and saved through the window's command; the board is left in create mode.
-inline bool MakeSmallJigsaw(TJigsaw& jigsaw, const QString& file, const QString& title)
+inline bool MakeSmallJigsaw(TJigsaw& jigsaw, const QString& file, const QString& title,
+                            const QString& creator = QString())
 {
     jigsaw.SetMode(jmCreate);
     QImage picture(160, 120, QImage::Format_ARGB32);
@@ -18,7 +19,7 @@ inline bool MakeSmallJigsaw(TJigsaw& jigsaw, const QString& file, const QString&
     RandSeed = 4711;
     jigsaw.NewHeader(12, 5, 0, 2);
     JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, 12, 160, 120);
-    return SaveNewJigsawCommand(jigsaw, file, title, QString(), QString());
+    return SaveNewJigsawCommand(jigsaw, file, title, creator, QString());
 }
 
 // A 12-piece jigsaw of a 240 x 180 picture of colour ramps, so that every
