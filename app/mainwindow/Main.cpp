@@ -13,6 +13,7 @@
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
+#include "app/widgets/OwnedWindows.h"
 #include "app/widgets/ShowSetUp.h"
 #include "core/Config.h"
 #include "core/IniFile.h"
@@ -189,6 +190,7 @@ void TMainForm::FormCreate()
     hooks.OnException = [this](const QString& message) { AppException(message); };
     hooks.OnDeactivate = [this] { AppDeactivate(); };
     hooks.OnActivate = [this] { AppActivate(); };
+    InstallOwnedWindowRules(this);
     InputBlocked = false;
     RandSeed = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
     setWindowTitle(Startup ? Startup->Title() : QString::fromUtf8(BuildInfo::Title));
@@ -734,6 +736,8 @@ void TMainForm::moveEvent(QMoveEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        shownState = windowState();
     if (event->type() == QEvent::WindowStateChange && created)
         FormWindowStateChange();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
