@@ -39,6 +39,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -672,6 +673,18 @@ void TMainForm::AppDeactivate()
 
 void TMainForm::AppActivate()
 {
+    // Windows that stay on top, shown again now, would cover the question or
+    // dialog the player is answering: they come back once it has closed.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowHandle()) {
+        connect(
+            modal->windowHandle(), &QWindow::visibleChanged, this,
+            [this](bool visible) {
+                if (!visible && QGuiApplication::applicationState() == Qt::ApplicationActive)
+                    AppActivate();
+            },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
     const QWidgetList forms = QApplication::topLevelWidgets();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         QWidget* form = *it;
