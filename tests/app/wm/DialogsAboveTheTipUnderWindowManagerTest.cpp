@@ -1,10 +1,8 @@
 // Questions and dialogs opened while the tip window (which stays on top of
 // the board and of other programs) shows, under a real window manager: each
 // opens above the tip and takes the input, so the game never looks frozen.
-#include "LibraryPlayingFixture.h"
-#include "WindowManagerSupport.h"
+#include "PlayingUnderWindowManager.h"
 
-#include "app/Splash.h"
 #include "app/dialogs/OptionsDlg.h"
 #include "app/dialogs/TipDlg.h"
 #include "core/OptionsStore.h"
@@ -22,32 +20,16 @@ namespace {
 using S = TSetting;
 using WindowManager::TWmState;
 
-// How long the tip is watched after the game is activated again.
-constexpr int StaysMs = 400;
-
-class UnderWindowManagerDialogs : public LibraryPlayingTest {
+class UnderWindowManagerDialogs : public PlayingUnderWindowManager {
 protected:
-    const TOptionsStore savedOptions = OptionsStore;
-
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(WindowManager::expectWindowManager());
         // The tip shows when the jigsaw opens, as it does by default.
-        ASSERT_NO_FATAL_FAILURE(playJigsaw([] { OptionsStore.SetBool(S::TipDisplay, true); }));
-        form->Timer1->stop();
-        // The splash picture of the start, which closes itself, is gone.
-        if (SplashForm)
-            SplashForm->close();
+        ASSERT_NO_FATAL_FAILURE(playUnderWindowManager([] { OptionsStore.SetBool(S::TipDisplay, true); }));
         ASSERT_TRUE(WindowManager::waitUntil([] { return TipDlg->isVisible(); }));
         ASSERT_TRUE(WindowManager::reaches(*TipDlg, TWmState::Normal));
         // The player answers the real boxes.
         SetMessageAnswerer({});
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        OptionsStore = savedOptions;
     }
 };
 
@@ -101,7 +83,7 @@ TEST_F(UnderWindowManagerDialogs, DISABLED_AQuestionOrADialogOpensAboveTheTipAnd
                 modal->close();
             }
         });
-        form->Action(QString::fromLatin1(c.item))->trigger();
+        trigger(c.item);
         EXPECT_TRUE(answered) << "it never opened";
         // The tip is back once it is answered, on top of the board.
         EXPECT_TRUE(WindowManager::waitUntil([] { return TipDlg->isVisible(); }));

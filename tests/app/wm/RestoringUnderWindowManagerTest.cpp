@@ -2,8 +2,7 @@
 // window manager, with the floating windows around the board open: each one
 // the game calls for comes back with the main window, which stays restored,
 // and a window shown later comes up without taking the main window down.
-#include "LibraryPlayingFixture.h"
-#include "WindowManagerSupport.h"
+#include "PlayingUnderWindowManager.h"
 
 #include "app/dialogs/ChooseDlg.h"
 #include "app/dialogs/GenerateDlg.h"
@@ -14,7 +13,6 @@
 #include "common/TestEnvironment.h"
 #include "core/OptionsStore.h"
 
-#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
@@ -27,36 +25,22 @@ namespace {
 using S = TSetting;
 using WindowManager::TWmState;
 
-// How long the main window must stay restored once everything is back: the
-// window manager took it down again well within this when it did.
-constexpr int StaysMs = 400;
-
-class UnderWindowManagerRestoring : public LibraryPlayingTest {
+class UnderWindowManagerRestoring : public PlayingUnderWindowManager {
 protected:
-    const TOptionsStore savedOptions = OptionsStore;
-
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(WindowManager::expectWindowManager());
-        // Once the settings are read: the loupe is a window of its own, and
-        // no tip shows unasked.
-        ASSERT_NO_FATAL_FAILURE(playJigsaw([] {
+        // The loupe is a window of its own, and no tip shows unasked.
+        ASSERT_NO_FATAL_FAILURE(playUnderWindowManager([] {
             OptionsStore.SetBool(S::MagLens, false);
             OptionsStore.SetBool(S::TipDisplay, false);
         }));
-        form->Timer1->stop();
-        ASSERT_TRUE(WindowManager::reaches(*form, TWmState::Normal));
     }
 
     void TearDown() override
     {
         if (JigsawObj)
             JigsawObj->AutoSolving = false;
-        form.reset();
-        OptionsStore = savedOptions;
     }
-
-    void trigger(const char* item) { form->Action(QString::fromLatin1(item))->trigger(); }
 
     static std::vector<QWidget*> floatingWindows()
     {
