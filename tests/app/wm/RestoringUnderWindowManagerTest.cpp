@@ -10,6 +10,7 @@
 #include "app/dialogs/Overlay.h"
 #include "app/dialogs/SolveDlg.h"
 #include "app/dialogs/TipDlg.h"
+#include "app/dialogs/Zoom.h"
 #include "common/TestEnvironment.h"
 #include "core/OptionsStore.h"
 
@@ -234,6 +235,57 @@ TEST_F(UnderWindowManagerRestoring, DISABLED_WindowsShownLaterComeUpWithoutTakin
             ASSERT_TRUE(JigsawObj->IsPlaying());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Counts the game's own showings of a window (each one sets it up).
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            ++shows;
+        return false;
+    }
+};
+
+// The zoom is a window of its own over the whole monitor: the main window
+// goes down and comes back under it, and the zoom stays as it was, not set up again.
+TEST_F(UnderWindowManagerRestoring, DISABLED_TheZoomStaysAsItIsWhileTheMainWindowGoesDownAndComesBack)
+{
+    bool checked = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        QWidget* zoom = ZoomForm;
+        if (!zoom) {
+            ADD_FAILURE() << "no zoom";
+            return;
+        }
+        ShowCounter counter;
+        zoom->installEventFilter(&counter);
+        EXPECT_TRUE(WindowManager::reaches(*zoom, TWmState::Normal));
+        const QRect bounds = zoom->geometry();
+        WindowManager::minimise(*form);
+        EXPECT_TRUE(WindowManager::reaches(*form, TWmState::Iconic));
+        WindowManager::restore(*form);
+        EXPECT_TRUE(WindowManager::reaches(*form, TWmState::Normal));
+        EXPECT_TRUE(WindowManager::holdsFor(
+            [&] { return WindowManager::wmState(*form) == TWmState::Normal && zoom->isVisible(); }, StaysMs));
+        EXPECT_EQ(WindowManager::wmState(*zoom), TWmState::Normal);
+        EXPECT_EQ(zoom->geometry(), bounds);
+        EXPECT_EQ(counter.shows, 0) << "the zoom was set up again";
+        zoom->removeEventFilter(&counter);
+        checked = true;
+        zoom->close();
+    });
+    form->ShowZoomForm();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(ZoomForm, nullptr);
 }
 
 } // namespace
