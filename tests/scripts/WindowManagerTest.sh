@@ -4,6 +4,7 @@
 # DISABLED_*, so the offscreen runs leave them out) on the xcb platform.
 # Never skips: a missing tool fails with its name.
 #   WindowManagerTest.sh <app_tests binary> [more gtest arguments]
+# (a --gtest_filter among them replaces the script's own).
 set -u
 tests=${1:?usage: WindowManagerTest.sh <app_tests binary> [gtest arguments]}
 shift
@@ -38,6 +39,11 @@ display=""
 read -r -t 20 display <"$work/display" || true
 [[ -n "$display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$display"
+for _ in $(seq 1 100); do
+  xprop -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xprop -root >/dev/null 2>&1 || fail "display $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 
 # openbox has taken the screen once the root window names its check window.
 # Its own settings folder: the installed defaults, never a developer's own.
