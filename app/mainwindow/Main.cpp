@@ -13,6 +13,7 @@
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/MsgBox.h"
 #include "app/widgets/MyPanel.h"
+#include "app/widgets/OwnedWindows.h"
 #include "app/widgets/ShowSetUp.h"
 #include "core/Config.h"
 #include "core/IniFile.h"
@@ -38,6 +39,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +191,7 @@ void TMainForm::FormCreate()
     hooks.OnException = [this](const QString& message) { AppException(message); };
     hooks.OnDeactivate = [this] { AppDeactivate(); };
     hooks.OnActivate = [this] { AppActivate(); };
+    InstallOwnedWindowRules(this);
     InputBlocked = false;
     RandSeed = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
     setWindowTitle(Startup ? Startup->Title() : QString::fromUtf8(BuildInfo::Title));
@@ -696,6 +699,18 @@ void TMainForm::AppDeactivate()
 
 void TMainForm::AppActivate()
 {
+    // Windows that stay on top, shown again now, would cover the question or
+    // dialog the player is answering: they come back once it has closed.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowHandle()) {
+        connect(
+            modal->windowHandle(), &QWindow::visibleChanged, this,
+            [this](bool visible) {
+                if (!visible && QGuiApplication::applicationState() == Qt::ApplicationActive)
+                    AppActivate();
+            },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
     const QWidgetList forms = QApplication::topLevelWidgets();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         QWidget* form = *it;
@@ -760,6 +775,8 @@ void TMainForm::moveEvent(QMoveEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        shownState = windowState();
     if (event->type() == QEvent::WindowStateChange && created)
         FormWindowStateChange();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)

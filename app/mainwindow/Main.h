@@ -536,6 +536,9 @@ private:
     void RunBoardFreeWaiters();
     mutable QHash<QString, QPointer<QObject>> components;
     Qt::WindowStates stateBeforeFullScreen = Qt::WindowNoState;
+    // The state while the window was last on the screen: a window closed
+    // while minimised starts again so (a stored minimised state is never applied).
+    Qt::WindowStates shownState = Qt::WindowNoState;
     bool created = false;
     bool destroyed = false;
     bool shownOnce = false;        // FormShow has done its work

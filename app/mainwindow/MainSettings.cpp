@@ -239,7 +239,7 @@ void TMainForm::StoreWindowSettings()
     options.SetInt(S::Top, NormalBounds.Top);
     options.SetInt(S::Width, NormalBounds.Right - NormalBounds.Left);
     options.SetInt(S::Height, NormalBounds.Bottom - NormalBounds.Top);
-    options.SetInt(S::WindowState, storedWindowState(windowState()));
+    options.SetInt(S::WindowState, storedWindowState(isMinimized() ? shownState : windowState()));
     options.SetInt(S::GhostValue, GhostLevel);
     options.SetInt(S::LoupeRatio, LoupeRatio);
     options.SetInt(S::BackgroundColor, static_cast<int>(JigConfig.BackColor));

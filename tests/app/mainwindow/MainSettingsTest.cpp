@@ -56,6 +56,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Starts again on the file the last window wrote.
+    void restart()
+    {
+        form.reset();
+        Startup.reset();
+        Startup = std::make_unique<TStartup>();
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+    }
+
     // Closes the window as the player does and reads what it wrote.
     TIniFile closeAndRead()
     {
@@ -196,14 +207,44 @@ TEST_F(MainSettingsTest, AWindowClosedOnAnotherMonitorReopensThere)
         const TIniFile written = closeAndRead();
         EXPECT_EQ(written.ReadInteger("Options", "Left", -9), c.at.x());
         EXPECT_EQ(written.ReadInteger("Options", "Top", -9), c.at.y());
+        // The next start reads what this one wrote.
+        restart();
+        EXPECT_EQ(form->geometry(), QRect(c.at, QSize(600, 400)));
         form.reset();
         Startup.reset();
-        // The next start reads what this one wrote.
-        Startup = std::make_unique<TStartup>();
-        form = std::make_unique<TMainForm>();
-        form->show();
+    }
+}
+
+// A window closed while minimised starts again as it was before it went
+// down: a stored minimised state would never be applied.
+TEST_F(MainSettingsTest, AWindowClosedWhileMinimisedStartsAgainAsItWasBefore)
+{
+    const struct {
+        const char* name;
+        int state;
+        Qt::WindowStates shown;
+    } cases[] = {{"normal", 0, Qt::WindowNoState},
+                 {"maximised", 2, Qt::WindowMaximized},
+                 {"full screen", 3, Qt::WindowFullScreen}};
+    const QRect bounds(40, 30, 600, 400);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(QStringLiteral("[Options]\nLeft=40\nTop=30\nWidth=600\nHeight=400\nWindowState=%1\n")
+                  .arg(c.state)
+                  .toLatin1());
+        form->showMinimized();
         QCoreApplication::processEvents();
-        EXPECT_EQ(form->geometry(), QRect(c.at, QSize(600, 400)));
+        ASSERT_TRUE(form->isMinimized());
+        const TIniFile written = closeAndRead();
+        EXPECT_EQ(written.ReadInteger("Options", "WindowState", -9), c.state);
+        EXPECT_EQ(written.ReadInteger("Options", "Left", -9), bounds.left());
+        EXPECT_EQ(written.ReadInteger("Options", "Top", -9), bounds.top());
+        EXPECT_EQ(written.ReadInteger("Options", "Width", -9), bounds.width());
+        EXPECT_EQ(written.ReadInteger("Options", "Height", -9), bounds.height());
+        // The next start reads what this one wrote.
+        restart();
+        EXPECT_EQ(form->windowState(), c.shown);
+        EXPECT_EQ(form->NormalBounds.toQRect(), bounds);
         form.reset();
         Startup.reset();
     }
