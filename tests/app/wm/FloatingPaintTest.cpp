@@ -4,6 +4,7 @@
 // a window mapped and left unpainted. The screen is read from the X server,
 // so a window that paints only into its own pixmap is caught.
 #include "LibraryPlayingFixture.h"
+#include "WindowManagerSupport.h"
 
 #include "app/dialogs/Loupe.h"
 #include "app/dialogs/Overlay.h"
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -36,16 +36,6 @@ constexpr int SameColourTolerance = 24;
 // The share of a window's pixels on the screen that match its own drawing
 // for it to count as painted.
 constexpr double PaintedShare = 0.9;
-
-bool underWindowManager()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return xprop.waitForFinished(PaintedWithinMs) && xprop.readAllStandardOutput().contains("window id");
-}
 
 // What the X server shows in the window's client area.
 QImage onScreen(const QWidget& window)
@@ -105,7 +95,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(underWindowManager()) << "run by tests/scripts/WindowManagerTest.sh";
+        ASSERT_NO_FATAL_FAILURE(WindowManager::expectWindowManager());
     }
 
     void TearDown() override
