@@ -631,8 +631,9 @@ TJigResult TJigsaw::FinishGameSave(TGameSave& save, TJigResult result)
         // The file was changed under the save: the mask sheet is cut again.
         if (keptHere)
             ForgetFileShapes();
-        // A save taken later holds all that this one held: the latest is written here.
-        if (!latest) {
+        // A save of the same file taken later holds all that this one held,
+        // and is written in its turn (this one, written now, could come after it).
+        if (!latest && last->SavePath == save.SavePath) {
             last->WasModified = last->WasModified || save.WasModified;
             last->SecondsAtSaveBefore = save.SecondsAtSaveBefore;
             return TJigResult::success();

@@ -4,6 +4,7 @@
 // file or by another jigsaw. Every save still writes the game in play with
 // its own picture and mask sheet, and none waits on what took the file's name.
 #include "BoardFixture.h"
+#include "SaveThreadGate.h"
 #include "common/PictureFixtures.h"
 #include "common/SpecialFiles.h"
 #include "engine/JigFileReader.h"
@@ -425,4 +426,38 @@ TEST_F(SaveInPlay, AStoredMaskSheetUnlikeTheCutsIsNeverWritten)
     jigsaw.ForgetFileShapes();
     ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
     EXPECT_EQ(written, maskSheetOf(path("cut.jss")));
+}
+
+// The jigsaw in play rewritten in place, keeping its size and time, while
+// two saves of the game wait on the save thread: neither writes the other
+// jigsaw's mask sheet, and the file holds the game as the later one took it.
+TEST_F(SaveInPlay, AFileRewrittenWhileSavesWaitIsNotWritten)
+{
+    const QString inPlay = startPlay(TFileInPlay::JigsawBeforeFirstSave);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString saved = path("next.jss");
+    std::vector<TJigResult> results;
+    const auto note = [&results](const TJigResult& result) { results.push_back(result); };
+    std::vector<TPiecePosRec> placed;
+    {
+        SaveGate gate(jigsaw, [](const TJigResult&) {});
+        ASSERT_TRUE(jigsaw.StartSaveGame(saved, note));
+        play(2);
+        placed = positions();
+        ASSERT_TRUE(jigsaw.StartSaveGame(saved, note));
+        change(TChange::OtherJigsawSameSizeAndTime, inPlay);
+        ASSERT_FALSE(HasFatalFailure());
+        gate.release();
+        jigsaw.WaitForSaves();
+    }
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0] && results[1]) << window.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(jigsaw.HasUnsavedPlay());
+    ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
+    const std::vector<TPiecePosRec> resumed = positions();
+    ASSERT_EQ(resumed.size(), placed.size());
+    EXPECT_EQ(std::memcmp(resumed.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0);
+    jigsaw.ForgetFileShapes();
+    ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
+    EXPECT_EQ(maskSheetOf(saved), maskSheetOf(path("cut.jss")));
 }
