@@ -867,9 +867,9 @@ public:
     // and sheet limits that loading checks); empty when it can.
     static QString RescaleRefusal(const TJigHeader& header, int32_t scale);
     // Cuts the pieces again from the header's seed at another picture size,
-    // with the picture read again from the open jigsaw file at path. A scale
-    // beyond the limits, or a picture that cannot be read, leaves the game as
-    // it was and says why. Nothing for 0.
+    // with the picture kept from opening (path, the open jigsaw file, names
+    // it in the message). A scale beyond the limits, or a picture that cannot
+    // be decoded, leaves the game as it was and says why. Nothing for 0.
     TJigResult Rescale(int32_t scale, const QString& path);
     // The box's loose pieces (neither joined nor dropped) in a grid or in
     // rings round its edge, sorted by shape and/or colour (else at random).

@@ -461,3 +461,26 @@ TEST_F(SaveInPlay, AFileRewrittenWhileSavesWaitIsNotWritten)
     ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
     EXPECT_EQ(maskSheetOf(saved), maskSheetOf(path("cut.jss")));
 }
+
+// A new piece size cuts the game's own picture, kept from opening, whatever
+// took the name of the file in play; nothing waits on a named pipe there.
+TEST_F(SaveInPlay, ANewPieceSizeKeepsTheGamesOwnPicture)
+{
+    for (const TChange kind : {TChange::NamedPipe, TChange::OtherJigsawNewTime}) {
+        SCOPED_TRACE(changeName(kind));
+        const QString inPlay = startPlay(TFileInPlay::SavedGame);
+        ASSERT_FALSE(HasFatalFailure());
+        const QImage picture = jigsaw.Picture;
+        change(kind, inPlay);
+        ASSERT_FALSE(HasFatalFailure());
+        HangWatch watch(inPlay);
+        const TJigResult smaller = jigsaw.Rescale(80, inPlay);
+        const TJigResult back = jigsaw.Rescale(unscaledPercent, inPlay);
+        EXPECT_FALSE(watch.stop()) << "the new piece size did not end within " << hangBound.count() << " s";
+        ASSERT_TRUE(smaller) << smaller.message().toStdString();
+        ASSERT_TRUE(back) << back.message().toStdString();
+        EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was cut";
+        QFile::remove(inPlay);
+        QFile::remove(path("game.jsm"));
+    }
+}
