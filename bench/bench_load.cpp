@@ -70,7 +70,7 @@ struct TBenchJigsaw {
         JigHeader.PieceCount =
             TJigsaw::GridForCount(JigHeader, wantedPieces, pictureWidthPx, pictureHeightPx);
         if (!Jigsaw->SaveNewJigsaw(JigsawPath, QStringLiteral("Bench"), QString(), QString()) ||
-            !openNewGame() || !Jigsaw->SaveGame(GamePath, JigsawPath))
+            !openNewGame() || !Jigsaw->SaveGame(GamePath))
             std::fprintf(stderr, "the jigsaw for the benchmark could not be made\n");
     }
 
@@ -121,13 +121,13 @@ static void BM_SaveGame(benchmark::State& state)
 {
     TBenchJigsaw& b = bench();
     b.openNewGame();
-    b.Jigsaw->SaveGame(b.GamePath, b.JigsawPath);
+    b.Jigsaw->SaveGame(b.GamePath);
     const bool firstSave = state.range(0) != 0;
     for (auto _ : state) {
         if (firstSave)
             b.Jigsaw->ForgetFileShapes();
         b.Jigsaw->Modified = true;
-        if (!b.Jigsaw->SaveGame(b.GamePath, b.GamePath))
+        if (!b.Jigsaw->SaveGame(b.GamePath))
             state.SkipWithError("save failed");
     }
 }

@@ -54,8 +54,7 @@ struct TSaveFixture {
         Jigsaw = std::make_unique<TJigsaw>();
         Jigsaw->FileDialogValues.ScaleOrig = true;
         Jigsaw->SetMode(jmPlay);
-        if (!Jigsaw->Load(JigsawPath, true, 0, 0, unscaledPercent, 0, -1) ||
-            !Jigsaw->SaveGame(GamePath, JigsawPath))
+        if (!Jigsaw->Load(JigsawPath, true, 0, 0, unscaledPercent, 0, -1) || !Jigsaw->SaveGame(GamePath))
             Jigsaw.reset();
     }
 };
@@ -112,7 +111,7 @@ static void BM_SaveGame(benchmark::State& state)
         if (firstSave)
             f->Jigsaw->ForgetFileShapes();
         const Clock::time_point start = Clock::now();
-        if (!f->Jigsaw->SaveGame(f->GamePath, f->GamePath)) {
+        if (!f->Jigsaw->SaveGame(f->GamePath)) {
             state.SkipWithError("save failed");
             break;
         }
@@ -145,8 +144,8 @@ bool timeStartedSave(benchmark::State& state, TSaveFixture& f, double& writtenSe
 {
     bool saved = false;
     const Clock::time_point start = Clock::now();
-    const TJigResult started = f.Jigsaw->StartSaveGame(
-        f.GamePath, f.GamePath, [&saved](const TJigResult& result) { saved = result.ok(); });
+    const TJigResult started =
+        f.Jigsaw->StartSaveGame(f.GamePath, [&saved](const TJigResult& result) { saved = result.ok(); });
     state.SetIterationTime(secondsSince(start));
     f.Jigsaw->WaitForSaves();
     writtenSeconds += secondsSince(start);

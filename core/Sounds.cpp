@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/MainWindowLink.h"
 #include "core/SaveFiles.h"
+#include "core/UtilFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,10 +19,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::unique_ptr<TSounds> GameSounds;
 std::unique_ptr<TOpenAL> OpenALPlayer;
@@ -110,26 +107,6 @@ QString waveResourcePath(const QString& name)
         return byName;
     }();
     return paths.value(name.toCaseFolded());
-}
-
-// Opens a regular file read-only without blocking: a named pipe or a device
-// must never stall the game or stream for ever.
-std::unique_ptr<QFile> openRegularFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return file;
 }
 
 // The lines of a text with LF, CR or CR LF breaks; a final break adds no line.
@@ -308,7 +285,7 @@ bool TOpenAL::OpenWave(const QString& name, bool isResource)
             reportMessage(QStringLiteral("File %1 could not be found.").arg(name));
             return false;
         }
-        file = openRegularFile(name);
+        file = OpenRegularFile(name);
     }
     if (!file || !Reader.Open(file.get())) {
         Reader.Stream = nullptr;

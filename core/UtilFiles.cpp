@@ -14,6 +14,12 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Numbered names tried by UniqueFileName and UniqueFolderName.
@@ -174,6 +180,71 @@ bool IsFolderEmpty(const QString& folder)
 bool IsRegularFile(const QString& path)
 {
     return QFileInfo(path).isFile(); // follows links; false for FIFOs, sockets and devices
+}
+
+namespace {
+
+int64_t nanoseconds(const timespec& time)
+{
+    constexpr int64_t nsPerSecond = 1000000000;
+    return int64_t(time.tv_sec) * nsPerSecond + time.tv_nsec;
+}
+
+TFileIdentity identityOf(const struct stat& info)
+{
+    return {uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size), nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim)};
+}
+
+std::unique_ptr<QFile> refused(QString* reason, const QString& why)
+{
+    if (reason)
+        *reason = why;
+    return nullptr;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+std::unique_ptr<QFile> OpenRegularFile(const QString& path, QString* reason, TFileIdentity* identity)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QString notAFile = QStringLiteral("It is not a file.");
+    // A device is never opened: opening one may do more than reading does.
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return refused(reason, systemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        return refused(reason, notAFile);
+    // What the name stands for may change in between: the open never waits,
+    // and the entry opened is checked again.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refused(reason, systemReason(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refused(reason, notAFile);
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refused(reason, file->errorString());
+    }
+    if (identity)
+        *identity = identityOf(info);
+    return file;
+}
+
+std::optional<TFileIdentity> RegularFileIdentity(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return identityOf(info);
 }
 
 bool IsValidName(const QString& name)

@@ -3,8 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
+class QFile;
 class QImage;
 
 // Folder and file routines of the Util module.
@@ -52,6 +56,25 @@ bool IsFolderEmpty(const QString& folder);
 // from a folder listing or a settings file: opening a FIFO or a device would
 // block or never end.
 bool IsRegularFile(const QString& path);
+// Which file a name stood for when it was opened, and how it stood then: a
+// file replaced, rewritten, cut or given back its old time has another.
+struct TFileIdentity {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0;
+    int64_t ChangedNs = 0; // the inode's change time, which no one sets back
+    bool operator==(const TFileIdentity&) const = default;
+};
+// A regular file (or a link to one) opened read-only without waiting: a
+// named pipe, a device or a folder is refused before it is opened, and
+// checked again once it is. Null when it cannot be, with the reason; the
+// identity of the file opened goes to identity when given.
+std::unique_ptr<QFile> OpenRegularFile(const QString& path, QString* reason = nullptr,
+                                       TFileIdentity* identity = nullptr);
+// The identity of the regular file (or link to one) of that name, without
+// opening it; none for anything else.
+std::optional<TFileIdentity> RegularFileIdentity(const QString& path);
 // A name the player may give a file or folder: not empty, not "." or "..",
 // without "/" or ":".
 bool IsValidName(const QString& name);

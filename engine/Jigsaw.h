@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UtilFiles.h"
 #include "engine/Band.h"
 #include "engine/Bezier.h"
 #include "engine/Gift.h"
@@ -354,10 +355,12 @@ public:
     // beyond what a jigsaw file holds is scaled down to fit first.
     TJigResult SaveNewJigsaw(const QString& path, const QString& title, const QString& creator,
                              const QString& description);
-    // Writes the ".jss" of the game in hand with the picture of readPath;
-    // clears Modified when it was written. The pieces in play do not change.
-    // Saves started before are written first.
-    TJigResult SaveGame(const QString& savePath, const QString& readPath);
+    // Writes the ".jss" of the game in hand; clears Modified when it was
+    // written. The pieces in play do not change. Saves started before are
+    // written first. Nothing in the file the game came from is needed: the
+    // picture is the one kept from opening, and the mask sheet is read there
+    // only while that file is the one recorded (else it is cut again).
+    TJigResult SaveGame(const QString& savePath);
     using TSaveDone = std::function<void(const TJigResult&)>;
     // The same save written on the save thread while play goes on: what the
     // file holds is taken now, and later play marks the game modified again.
@@ -365,7 +368,7 @@ public:
     // given, runs on this thread with each one's result (Modified is then
     // as SaveGame leaves it). A failure returned here means nothing was
     // started, and done is not called.
-    TJigResult StartSaveGame(const QString& savePath, const QString& readPath, TSaveDone done);
+    TJigResult StartSaveGame(const QString& savePath, TSaveDone done);
     // Waits until every save started is written and its done call has run.
     // The window repaints and its timers run meanwhile; input waits.
     void WaitForSaves();
@@ -414,8 +417,8 @@ private:
     // saves read it there.
     struct TMaskInFile {
         QString Path;
-        qint64 FileSize = 0;
-        qint64 ModifiedMs = 0;
+        // The file as it stood when it was known to hold the mask sheet.
+        TFileIdentity File;
         uint32_t Size = 0;
         size_t Hash = 0;
     };
@@ -450,25 +453,36 @@ private:
     // size), so that the next save does not cut; the generator's seed is
     // left as it was.
     void MakeFileShapesAhead();
-    // After the file shapes were cut at opening: when the file opened stores
-    // the same mask sheet, saves read it there instead of it being held.
-    void KeepMaskInFile(QIODevice& file, const QString& path, const TJigHeader& stored);
-    // A mask kept in a file that changed since, while no save is under way
-    // to replace it, is forgotten; true when it was.
-    bool ForgetChangedMaskFile();
+    // After the file shapes were cut at opening: when the file opened (of
+    // that identity) stores the same mask sheet, saves read it there instead
+    // of it being held.
+    void KeepMaskInFile(QIODevice& file, const QString& path, const TFileIdentity& identity,
+                        const TJigHeader& stored);
+    // The file that holds the kept mask sheet, opened for a save; null when
+    // none is kept. One that is no longer the file recorded is forgotten
+    // (the save cuts the mask sheet again), and forgotten is set.
+    std::shared_ptr<QFile> OpenKeptMaskFile(bool& forgotten);
     // One save of the game: taken here, written anywhere, finished here.
     struct TGameSave;
-    std::shared_ptr<TGameSave> TakeGameSave(const QString& savePath, const QString& readPath,
-                                            TJigResult& refusal);
+    std::shared_ptr<TGameSave> TakeGameSave(const QString& savePath, TJigResult& refusal);
     static TJigResult WriteGameSave(TGameSave& save);
     // WriteGameSave as it runs wherever the save is written: whatever it
     // throws (out of memory) fails it as a write the disk refused.
     static std::function<TJigResult()> GameSaveWrite(const std::shared_ptr<TGameSave>& save);
-    void FinishGameSave(TGameSave& save, const TJigResult& result);
+    // The save's final result: one whose kept mask sheet was changed in its
+    // file while it waited is written here with the mask sheet cut again.
+    TJigResult FinishGameSave(TGameSave& save, TJigResult result);
+    TJigResult WriteWithMaskCutAgain(TGameSave& save);
+    // The picture as the file opened stores it (a JPEG file image, about
+    // 1 MB at 24 megapixels; an older file's BMP compressed so once): saves
+    // write it as it stands, whatever became of that file.
+    QByteArray StoredPicture;
     // The header in hand and play record take the section positions of the file written.
     void TakeWrittenPositions(const TJigHeader& written, const TJigPlayRecord& writtenPlay);
     // The saves being written, in order; waited for when the board goes.
     std::unique_ptr<TSaveQueue> Saves;
+    // Tests hold the save thread with work of their own.
+    friend struct TSaveThreadAccess;
     // The save taken last while it is being written.
     std::weak_ptr<TGameSave> LastSave;
     int32_t SaveWaits = 0;
@@ -864,9 +878,9 @@ public:
     // and sheet limits that loading checks); empty when it can.
     static QString RescaleRefusal(const TJigHeader& header, int32_t scale);
     // Cuts the pieces again from the header's seed at another picture size,
-    // with the picture read again from the open jigsaw file at path. A scale
-    // beyond the limits, or a picture that cannot be read, leaves the game as
-    // it was and says why. Nothing for 0.
+    // with the picture kept from opening (path, the open jigsaw file, names
+    // it in the message). A scale beyond the limits, or a picture that cannot
+    // be decoded, leaves the game as it was and says why. Nothing for 0.
     TJigResult Rescale(int32_t scale, const QString& path);
     // The box's loose pieces (neither joined nor dropped) in a grid or in
     // rings round its edge, sorted by shape and/or colour (else at random).

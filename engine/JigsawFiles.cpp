@@ -10,6 +10,7 @@
 #include "engine/JigHeader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -36,17 +37,16 @@ float clampGhostFraction(float fraction)
 
 bool TJigsaw::ReadHeader(const QString& path, TJigHeader& header, QString* errorText)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return false;
     QString reason;
     bool systemError = false;
     TJigHeader read;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    // Only a regular file is opened, never waited on.
+    if (const std::unique_ptr<QFile> file = OpenRegularFile(path, &reason); !file) {
         systemError = true;
     } else {
-        TJigFileReader reader(file);
+        TJigFileReader reader(*file);
         if (reader.readHeader(read)) {
             // Only a whole, sound header replaces the caller's: never a mix of two files.
             FixHeader(read);
@@ -158,8 +158,6 @@ bool TJigsaw::ReadPicture(const TJigHeader& header, QIODevice& stream, QImage& g
 bool TJigsaw::ReadPictureFromFile(const QString& path, const TJigHeader& header, QImage& graphic,
                                   bool thumbnailWanted)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return ReadPicture(header, file, graphic, thumbnailWanted);
+    const std::unique_ptr<QFile> file = OpenRegularFile(path);
+    return file && ReadPicture(header, *file, graphic, thumbnailWanted);
 }

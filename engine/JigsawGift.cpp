@@ -74,10 +74,10 @@ bool encodeJpeg(const QImage& image, QByteArray& jpeg)
 // file's bitmap compressed.
 bool readGiftPicture(const QString& jigsawPath, QByteArray& jpeg)
 {
-    QFile file(jigsawPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> file = OpenRegularFile(jigsawPath);
+    if (!file)
         return false;
-    TJigFileReader reader(file);
+    TJigFileReader reader(*file);
     TJigHeader header;
     if (!reader.readHeader(header))
         return false;

@@ -7,9 +7,11 @@
 #include "core/MainWindowLink.h"
 #include "core/Util.h"
 #include "engine/JigFileReader.h"
+#include "engine/JigFileWriter.h"
 #include "engine/JigHeader.h"
 #include "engine/JigPieceRecords.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QPainter>
@@ -156,29 +158,38 @@ void freePictures(TJigsaw& jigsaw)
         PieceSheet->SetSize(0, 0);
 }
 
-// The picture's section read through a reader of its own and decoded on a
-// worker thread, so that decoding overlaps cutting and shaping the pieces.
-// No result when the section cannot be read and a null image when it cannot
-// be decoded: loading then reads it again in its turn and reports why.
-std::future<QImage> decodePictureAhead(const QString& path, const TJigHeader& header)
+// A picture decoded for the board, and the JPEG file image that saves write.
+struct TOpenedPicture {
+    QImage Image;
+    QByteArray Jpeg;
+};
+
+// The picture's section decoded on a worker thread, so that decoding overlaps
+// cutting and shaping the pieces. The JPEG is kept as stored; an older file's
+// BMP is compressed once, as a save would. No result when the section cannot
+// be read (the reader tells why), and a null image when it cannot be decoded.
+std::future<TOpenedPicture> decodePictureAhead(TJigFileReader& reader, const TJigHeader& header)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    TJigFileReader reader(file);
     QByteArray bytes;
     const char* format = nullptr;
     if (!reader.readPictureSection(header, false, bytes, &format))
         return {};
+    const auto decode = [bytes = std::move(bytes), format] {
+        TOpenedPicture opened;
+        if (!DecodeJigPicture(bytes, format, opened.Image))
+            return opened;
+        if (std::strcmp(format, "jpeg") == 0) {
+            opened.Jpeg = bytes;
+        } else if (QBuffer buffer(&opened.Jpeg);
+                   !buffer.open(QIODevice::WriteOnly) || !WriteJigJpeg(buffer, opened.Image)) {
+            opened.Image = QImage();
+        }
+        return opened;
+    };
     try {
-        // The compressed bytes go as soon as they are decoded, not with the result.
-        return std::async(std::launch::async, [bytes = std::move(bytes), format]() mutable {
-            const QByteArray compressed = std::exchange(bytes, QByteArray());
-            QImage image;
-            return DecodeJigPicture(compressed, format, image) ? image : QImage();
-        });
+        return std::async(std::launch::async, decode);
     } catch (const std::system_error&) {
-        return {};
+        return std::async(std::launch::deferred, decode);
     }
 }
 
@@ -191,16 +202,18 @@ void setPicture(TJigsaw& jigsaw, QImage picture)
         throw std::bad_alloc();
 }
 
-// The picture decoded ahead, when it was.
-bool takeDecodedPicture(TJigsaw& jigsaw, std::future<QImage>& decoded)
+// The picture decoded ahead, when it was, and its JPEG file image.
+bool takeDecodedPicture(TJigsaw& jigsaw, std::future<TOpenedPicture>& decoded, QByteArray& jpeg)
 {
     if (!decoded.valid())
         return false;
-    QImage picture = decoded.get();
+    TOpenedPicture picture = decoded.get();
     // A picture of another size is left to the in-order read, which reports it.
-    if (picture.isNull() || !JigPictureSizeMatches(picture.size(), JigHeader))
+    if (picture.Image.isNull() || picture.Jpeg.isEmpty() ||
+        !JigPictureSizeMatches(picture.Image.size(), JigHeader))
         return false;
-    setPicture(jigsaw, std::move(picture));
+    setPicture(jigsaw, std::move(picture.Image));
+    jpeg = std::move(picture.Jpeg);
     return true;
 }
 
@@ -216,13 +229,16 @@ TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, 
     Clear();
     UndoHistory.Clear();
     freePictures(*this);
+    StoredPicture.clear();
     ShapeCache = TShapeCache{};
     CreditHiddenDescription.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return AbandonLoad(loadErrorMessage(path, TJigFileFault::OpenFailed, file.errorString()), oldHeader,
-                           oldPlay);
-    TJigFileReader reader(file);
+    // Only a regular file is opened, never waited on.
+    QString refusal;
+    TFileIdentity identity;
+    const std::unique_ptr<QFile> file = OpenRegularFile(path, &refusal, &identity);
+    if (!file)
+        return AbandonLoad(loadErrorMessage(path, TJigFileFault::OpenFailed, refusal), oldHeader, oldPlay);
+    TJigFileReader reader(*file);
     QString failure;
     try {
         if (readLoadHeader(reader, CreditHiddenDescription)) {
@@ -250,15 +266,18 @@ TJigResult TJigsaw::Load(const QString& path, bool newGame, int32_t pieceCount, 
             else if (!boardIsPictureAtScale(h))
                 reader.markDamaged(QStringLiteral("board size"));
             else if (pictureMatchesHeader(reader, h)) {
-                std::future<QImage> decoded = decodePictureAhead(path, h);
+                std::future<TOpenedPicture> decoded = decodePictureAhead(reader, h);
                 if (LoadPieces(reader, newGame, pieceCount > 0)) {
                     // The shapes the first save stores are cut while the picture is decoded.
                     MakeFileShapesAhead();
-                    KeepMaskInFile(file, path, stored);
-                    if (takeDecodedPicture(*this, decoded) || LoadPicture(reader)) {
+                    KeepMaskInFile(*file, path, identity, stored);
+                    if (takeDecodedPicture(*this, decoded, StoredPicture)) {
                         DrawSheet(MaskSheetData);
                         if (newGame)
                             SortColours(Picture);
+                    } else if (LoadPicture(reader)) {
+                        // Read again in order only to tell why it cannot be used.
+                        reader.markDamaged(QStringLiteral("picture"));
                     }
                 }
             }
@@ -332,6 +351,7 @@ TJigResult TJigsaw::AbandonLoad(const QString& message, const TJigHeader& header
     NeedFileShapes = false;
     CreditHiddenDescription.clear();
     freePictures(*this);
+    StoredPicture.clear();
     JigHeader = header;
     JigPlayRecord = play;
     SetMode(jmChoose);

@@ -209,9 +209,10 @@ TJigResult TJigsaw::PaintZoomWindow(QPainter& canvas, const QSize& client, const
                              ZoomView.Stretch == stretch;
     if (!readAlready) {
         ForgetZoomPicture();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return TJigResult::failure(file.errorString());
+        QString refusal;
+        const std::unique_ptr<QFile> file = OpenRegularFile(path, &refusal);
+        if (!file)
+            return TJigResult::failure(refusal);
         QRect place;
         // Only what is shown is decoded: the picture at its stretched size, or
         // unscaled only the part the window shows.
@@ -232,7 +233,7 @@ TJigResult TJigsaw::PaintZoomWindow(QPainter& canvas, const QSize& client, const
                 region.ClipRect = place.translated(-whole.topLeft());
             return region;
         };
-        TJigFileReader reader(file);
+        TJigFileReader reader(*file);
         QImage picture;
         if (!reader.readPictureRegion(JigHeader, regionFor, picture))
             return TJigResult::failure(reader.errorText());

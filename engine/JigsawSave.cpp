@@ -252,45 +252,6 @@ TJigsaw::TJigPicture takePreparedPicture(std::future<TJigsaw::TJigPicture>& prep
     return {picture, {}, {}};
 }
 
-// A JPEG section read whole, whose size the decoder accepts; it is written again unchanged.
-bool isUsableJpeg(const QByteArray& bytes)
-{
-    const QSize size = ReadPictureSize(bytes, "jpeg", jigPictureLimits);
-    return size.isValid() && JigBoardSizeFits(size.width(), size.height());
-}
-
-// Opens a jigsaw file or saved game and reads its header, then the rest
-// with read; false with the reason when anything fails.
-template <typename Read> bool readStoredFile(const QString& path, QString& reason, Read read)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    TJigFileReader reader(file);
-    TJigHeader header;
-    if (reader.readHeader(header) && read(reader, header))
-        return true;
-    if (reason.isEmpty())
-        reason = reader.errorText();
-    return false;
-}
-
-// The picture of the jigsaw in hand from a jigsaw file or saved game: the
-// stored JPEG as it stands, or the BMP of an older file decoded. The file's
-// own header tells where: the one in hand describes the file written last,
-// which need not be the file read.
-bool readStoredPicture(const QString& path, TJigsaw::TJigPicture& picture, QString& reason)
-{
-    return readStoredFile(path, reason, [&](TJigFileReader& reader, const TJigHeader& header) {
-        if (header.PictureFormat == pictureFormatJpeg)
-            return reader.readPictureSection(header, false, picture.Jpeg) &&
-                   (isUsableJpeg(picture.Jpeg) || reader.markDamaged(QStringLiteral("picture")));
-        return reader.readPicture(header, false, picture.Image);
-    });
-}
-
 // Mask sheets are compared a slice at a time, without a second copy.
 constexpr qint64 maskCompareSlice = qint64{1} << 20;
 
@@ -314,29 +275,21 @@ bool fileHoldsMask(QIODevice& file, qint64 pos, std::span<const uint8_t> mask)
     return true;
 }
 
-qint64 modifiedMs(const QFileInfo& info)
+// The mask sheet of a file that held the one in hand when it was opened for
+// the save, checked against it: a file rewritten in place since may not.
+bool readKeptMask(QFile& file, uint32_t size, size_t hash, std::vector<uint8_t>& mask)
 {
-    return info.lastModified().toMSecsSinceEpoch();
-}
-
-// The mask sheet of a file known to hold the one in hand, checked against it.
-bool readKeptMask(const QString& path, uint32_t size, size_t hash, std::vector<uint8_t>& mask,
-                  QString& reason)
-{
-    return readStoredFile(path, reason, [&](TJigFileReader& reader, const TJigHeader& header) {
-        std::vector<uint8_t> read;
-        if (header.MaskSize == size) {
-            read.resize(size);
-            if (!reader.readAt(header.MaskPos, read.data(), size))
-                return false;
-        }
-        if (read.size() != size || maskHash(read) != hash) {
-            reason = QStringLiteral("The shapes of its pieces are not those of the game in play.");
-            return false;
-        }
-        mask = std::move(read);
-        return true;
-    });
+    if (!file.seek(0))
+        return false;
+    TJigFileReader reader(file);
+    TJigHeader header;
+    if (!reader.readHeader(header) || header.MaskSize != size)
+        return false;
+    std::vector<uint8_t> read(size);
+    if (!reader.readAt(header.MaskPos, read.data(), size) || maskHash(read) != hash)
+        return false;
+    mask = std::move(read);
+    return true;
 }
 
 } // namespace
@@ -580,27 +533,27 @@ TJigResult TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, con
     return WriteFile(path, takePreparedPicture(prepared, bitmap));
 }
 
-// What one save of the game writes, taken on the game's thread; the picture
-// is read from the file and the file written wherever the save runs.
+// What one save of the game writes, taken on the game's thread; the file is
+// written wherever the save runs.
 struct TJigsaw::TGameSave {
     QString SavePath;
-    QString ReadPath;
     TJigFileSnapshot Snapshot;
-    // A completed game's thumbnail is made from the picture once it is read.
+    // A completed game's thumbnail is made from the picture on the way.
     bool ThumbnailFromPicture = false;
     // What the game's saved state was before: a failed save puts it back.
     bool WasModified = false;
     uint32_t SecondsAtSaveBefore = 0;
     TJigHeader Written;
     TJigPlayRecord WrittenPlay;
-    // The mask sheet is read from the file the game holds it in; when it is
-    // not there as it was, the next save cuts it again.
+    // The mask sheet is read from the file the game holds it in, opened when
+    // the save was taken; when that file no longer holds it, the mask sheet
+    // is cut again.
     std::optional<TMaskInFile> MaskFrom;
+    std::shared_ptr<QFile> MaskFile;
     bool MaskUnreadable = false;
 };
 
-std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePath, const QString& readPath,
-                                                          TJigResult& refusal)
+std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePath, TJigResult& refusal)
 {
     // The play tick saves automatically: the status line it shows stays (a
     // cut for the file shapes empties it, as every cut does).
@@ -610,7 +563,8 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
     JigHeader.DeskHeight = uint16_t(std::clamp<int32_t>(JigConfig.DeskHeight, 0, UINT16_MAX));
     const bool saveWouldCut = NeedFileShapes || ShapeCache.SeedPending;
     const uint32_t seedBefore = RandSeed;
-    const bool forgotten = ForgetChangedMaskFile();
+    bool forgotten = false;
+    std::shared_ptr<QFile> maskFile = OpenKeptMaskFile(forgotten);
     if (!MakeFileShapes()) {
         refusal = TJigResult::failure(writeErrorMessage(savePath));
         return {};
@@ -622,10 +576,12 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
     try {
         save = std::make_shared<TGameSave>();
         save->SavePath = savePath;
-        save->ReadPath = readPath;
         save->Snapshot = FileSnapshot(savePath, TJigPicture{});
+        // The picture as stored: nothing is compressed again.
+        save->Snapshot.PictureJpeg = StoredPicture;
         save->ThumbnailFromPicture = save->Snapshot.Header.Completed != 0 || isJigsawPath(savePath);
         save->MaskFrom = ShapeCache.MaskInFile;
+        save->MaskFile = std::move(maskFile);
     } catch (const std::exception&) {
         refusal = TJigResult::failure(writeErrorMessage(savePath));
         return {};
@@ -638,87 +594,125 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
     return save;
 }
 
+namespace {
+
+// Whatever a write throws (out of memory) fails it as a write the disk refused.
+template <typename Write>
+TJigResult writeOrFail(const QString& path, Write&& write)
+{
+    try {
+        return write();
+    } catch (const std::exception&) {
+        return TJigResult::failure(writeErrorMessage(path));
+    }
+}
+
+} // namespace
+
 TJigResult TJigsaw::WriteGameSave(TGameSave& save)
 {
-    TJigPicture picture;
-    QString reason;
-    if (!readStoredPicture(save.ReadPath, picture, reason))
-        return TJigResult::failure(JigReadErrorMessage(save.ReadPath, reason));
     TJigFileSnapshot& s = save.Snapshot;
-    if (const std::optional<TMaskInFile>& kept = save.MaskFrom;
-        kept && !readKeptMask(kept->Path, kept->Size, kept->Hash, s.Mask, reason)) {
-        save.MaskUnreadable = true;
-        return TJigResult::failure(JigReadErrorMessage(kept->Path, reason));
+    if (save.ThumbnailFromPicture) {
+        QImage picture;
+        DecodeJigPicture(s.PictureJpeg, "jpeg", picture);
+        s.Thumbnail = pictureThumbnail(picture);
     }
-    s.PictureImage = picture.Image;
-    s.PictureJpeg = picture.Jpeg;
-    if (save.ThumbnailFromPicture)
-        s.Thumbnail = pictureThumbnail(pictureImage(picture));
+    if (const std::optional<TMaskInFile>& kept = save.MaskFrom;
+        kept && (!save.MaskFile || !readKeptMask(*save.MaskFile, kept->Size, kept->Hash, s.Mask))) {
+        // Finished on the game's thread, which cuts the mask sheet again.
+        save.MaskUnreadable = true;
+        return TJigResult::failure(writeErrorMessage(save.SavePath));
+    }
     return writeSnapshotFile(save.SavePath, s, save.Written, save.WrittenPlay);
 }
 
-void TJigsaw::FinishGameSave(TGameSave& save, const TJigResult& result)
+TJigResult TJigsaw::WriteWithMaskCutAgain(TGameSave& save)
+{
+    // The cut is made only for this file: the generator stays where it is.
+    const uint32_t seed = RandSeed;
+    const bool made = MakeFileShapes();
+    RandSeed = seed;
+    const TMaskInFile& kept = *save.MaskFrom;
+    // Cut from what the save's shapes were cut from, it gives the same mask sheet.
+    if (!made || ShapeCache.Mask.size() != kept.Size || maskHash(ShapeCache.Mask) != kept.Hash)
+        return TJigResult::failure(writeErrorMessage(save.SavePath));
+    save.Snapshot.Mask = ShapeCache.Mask;
+    return writeSnapshotFile(save.SavePath, save.Snapshot, save.Written, save.WrittenPlay);
+}
+
+TJigResult TJigsaw::FinishGameSave(TGameSave& save, TJigResult result)
 {
     const std::shared_ptr<TGameSave> last = LastSave.lock();
-    if (last.get() == &save)
+    const bool latest = last.get() == &save;
+    if (latest)
         LastSave.reset();
     std::optional<TMaskInFile>& kept = ShapeCache.MaskInFile;
     const bool keptHere = kept && save.MaskFrom && kept->Hash == save.MaskFrom->Hash;
+    if (save.MaskUnreadable) {
+        // The file was changed under the save: the mask sheet is cut again.
+        if (keptHere)
+            ForgetFileShapes();
+        // A save of the same file taken later holds all that this one held,
+        // and is written in its turn (this one, written now, could come after it).
+        if (!latest && last->SavePath == save.SavePath) {
+            last->WasModified = last->WasModified || save.WasModified;
+            last->SecondsAtSaveBefore = save.SecondsAtSaveBefore;
+            return TJigResult::success();
+        }
+        result = writeOrFail(save.SavePath, [&] { return WriteWithMaskCutAgain(save); });
+    }
     if (result) {
         TakeWrittenPositions(save.Written, save.WrittenPlay);
         // The file written holds the mask sheet now.
-        if (const QFileInfo info(save.SavePath); keptHere && info.exists())
-            *kept =
-                TMaskInFile{info.absoluteFilePath(), info.size(), modifiedMs(info), kept->Size, kept->Hash};
-        return;
+        if (keptHere && kept) {
+            if (const std::optional<TFileIdentity> written = RegularFileIdentity(save.SavePath))
+                *kept = TMaskInFile{QFileInfo(save.SavePath).absoluteFilePath(), *written, kept->Size,
+                                    kept->Hash};
+        }
+        return result;
     }
-    if (keptHere && save.MaskUnreadable)
-        ForgetFileShapes();
-    if (last && last.get() != &save) {
+    if (last && !latest) {
         // A save taken later holds all that this one held: the game is
         // unsaved again only when that one fails too.
         last->WasModified = last->WasModified || save.WasModified;
         last->SecondsAtSaveBefore = save.SecondsAtSaveBefore;
-        return;
+        return result;
     }
     Modified = Modified || save.WasModified;
     SecondsAtSave = save.SecondsAtSaveBefore;
+    return result;
 }
 
 std::function<TJigResult()> TJigsaw::GameSaveWrite(const std::shared_ptr<TGameSave>& save)
 {
     return [save, before = BeforeGameSaveWrite] {
-        try {
+        return writeOrFail(save->SavePath, [&] {
             if (before)
                 before();
             return WriteGameSave(*save);
-        } catch (const std::exception&) {
-            return TJigResult::failure(writeErrorMessage(save->SavePath));
-        }
+        });
     };
 }
 
-TJigResult TJigsaw::SaveGame(const QString& savePath, const QString& readPath)
+TJigResult TJigsaw::SaveGame(const QString& savePath)
 {
     // Saves started before write their files first.
     WaitForSaves();
     TJigResult result = TJigResult::success();
-    const std::shared_ptr<TGameSave> save = TakeGameSave(savePath, readPath, result);
+    const std::shared_ptr<TGameSave> save = TakeGameSave(savePath, result);
     if (!save)
         return result;
-    result = GameSaveWrite(save)();
-    FinishGameSave(*save, result);
-    return result;
+    return FinishGameSave(*save, GameSaveWrite(save)());
 }
 
-TJigResult TJigsaw::StartSaveGame(const QString& savePath, const QString& readPath, TSaveDone done)
+TJigResult TJigsaw::StartSaveGame(const QString& savePath, TSaveDone done)
 {
     TJigResult refusal = TJigResult::success();
-    std::shared_ptr<TGameSave> save = TakeGameSave(savePath, readPath, refusal);
+    std::shared_ptr<TGameSave> save = TakeGameSave(savePath, refusal);
     if (!save)
         return refusal;
-    Saves->Add(GameSaveWrite(save), [this, save, done = std::move(done)](const TJigResult& result) {
-        FinishGameSave(*save, result);
+    Saves->Add(GameSaveWrite(save), [this, save, done = std::move(done)](const TJigResult& written) {
+        const TJigResult result = FinishGameSave(*save, written);
         if (done)
             done(result);
     });
@@ -862,7 +856,8 @@ void TJigsaw::MakeFileShapesAhead()
     RandSeed = seed;
 }
 
-void TJigsaw::KeepMaskInFile(QIODevice& file, const QString& path, const TJigHeader& stored)
+void TJigsaw::KeepMaskInFile(QIODevice& file, const QString& path, const TFileIdentity& identity,
+                             const TJigHeader& stored)
 {
     TShapeCache& cache = ShapeCache;
     if (!cache.CutFrom || cache.Mask.empty() || stored.MaskSize != cache.Mask.size())
@@ -870,25 +865,33 @@ void TJigsaw::KeepMaskInFile(QIODevice& file, const QString& path, const TJigHea
     const qint64 pos = file.pos();
     const bool same = fileHoldsMask(file, stored.MaskPos, cache.Mask);
     file.seek(pos);
-    const QFileInfo info(path);
-    if (!same || !info.exists())
+    if (!same)
         return;
-    cache.MaskInFile = TMaskInFile{info.absoluteFilePath(), info.size(), modifiedMs(info),
-                                   uint32_t(cache.Mask.size()), maskHash(cache.Mask)};
+    cache.MaskInFile = TMaskInFile{QFileInfo(path).absoluteFilePath(), identity, uint32_t(cache.Mask.size()),
+                                   maskHash(cache.Mask)};
     std::vector<uint8_t>().swap(cache.Mask);
 }
 
-bool TJigsaw::ForgetChangedMaskFile()
+std::shared_ptr<QFile> TJigsaw::OpenKeptMaskFile(bool& forgotten)
 {
+    forgotten = false;
     const std::optional<TMaskInFile>& kept = ShapeCache.MaskInFile;
-    // A save under way may replace the file; it writes the same mask sheet.
-    if (!kept || LastSave.lock())
-        return false;
-    const QFileInfo info(kept->Path);
-    if (info.exists() && info.size() == kept->FileSize && modifiedMs(info) == kept->ModifiedMs)
-        return false;
+    if (!kept)
+        return {};
+    // A save under way may replace the file with one of the same mask sheet:
+    // the file that save opened is read after it.
+    if (const std::shared_ptr<TGameSave> last = LastSave.lock();
+        last && last->MaskFile && last->MaskFrom && last->MaskFrom->Hash == kept->Hash)
+        return last->MaskFile;
+    // Only the file recorded, as it stood, is read; never anything that
+    // took its name (a pipe would hold the save for ever).
+    TFileIdentity identity;
+    if (std::unique_ptr<QFile> file = OpenRegularFile(kept->Path, nullptr, &identity);
+        file && identity == kept->File)
+        return file;
     ForgetFileShapes();
-    return true;
+    forgotten = true;
+    return {};
 }
 
 bool TJigsaw::BuildMaskSheet()

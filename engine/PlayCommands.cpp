@@ -213,10 +213,10 @@ TJigResult TJigsaw::Rescale(int32_t scale, const QString& path)
         return TJigResult::success();
     if (const QString refusal = RescaleRefusal(JigHeader, scale); !refusal.isEmpty())
         return TJigResult::failure(refusal);
-    // The picture is read first: a file that cannot be read leaves the game as it was.
+    // The picture kept from opening is decoded first: one that cannot be
+    // leaves the game as it was. The file in play may have changed since.
     QImage source;
-    if (!ReadPictureFromFile(path, JigHeader, source, false) ||
-        !JigPictureSizeMatches(source.size(), JigHeader))
+    if (!DecodeJigPicture(StoredPicture, "jpeg", source) || !JigPictureSizeMatches(source.size(), JigHeader))
         return TJigResult::failure(
             QStringLiteral("File %1 could not be loaded. Its picture could not be read.").arg(path));
     const TBusyCursor busy(true, false);
@@ -258,7 +258,7 @@ TJigResult TJigsaw::Rescale(int32_t scale, const QString& path)
         // Back to the pieces and picture of the scale in hand.
         JigHeader = before;
         cutAt();
-        if (QImage again; ReadPictureFromFile(path, JigHeader, again, false))
+        if (QImage again; DecodeJigPicture(StoredPicture, "jpeg", again))
             Picture = PictureAtBoardSize(std::move(again));
         if (!Picture.isNull())
             DrawSheet(MaskSheetData);

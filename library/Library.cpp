@@ -198,14 +198,13 @@ TJigResult TJigNode::StartSaveGame(std::function<void(const TJigResult&)> done)
         return TJigResult::success();
     const QString savedGame = SavedGamePath();
     if (HasSavedGame())
-        return JigsawObj->StartSaveGame(savedGame, savedGame, std::move(done));
-    return JigsawObj->StartSaveGame(savedGame, GetPath(),
-                                    [savedGame, done = std::move(done)](const TJigResult& saved) {
-                                        if (saved && LibraryOptions.OpenJigsawPathChanged)
-                                            LibraryOptions.OpenJigsawPathChanged(savedGame);
-                                        if (done)
-                                            done(saved);
-                                    });
+        return JigsawObj->StartSaveGame(savedGame, std::move(done));
+    return JigsawObj->StartSaveGame(savedGame, [savedGame, done = std::move(done)](const TJigResult& saved) {
+        if (saved && LibraryOptions.OpenJigsawPathChanged)
+            LibraryOptions.OpenJigsawPathChanged(savedGame);
+        if (done)
+            done(saved);
+    });
 }
 
 void TJigNode::SetPosition(int32_t x, int32_t y)

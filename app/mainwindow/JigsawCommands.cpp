@@ -16,9 +16,9 @@ bool OpenJigsawCommand(TJigsaw& jigsaw, const QString& path, bool newGame, int32
     return ReportJigsawResult(jigsaw.Load(path, newGame, pieceCount, difficulty, scale, style, funAmount));
 }
 
-bool SaveGameCommand(TJigsaw& jigsaw, const QString& savePath, const QString& readPath)
+bool SaveGameCommand(TJigsaw& jigsaw, const QString& savePath)
 {
-    return ReportJigsawResult(jigsaw.SaveGame(savePath, readPath));
+    return ReportJigsawResult(jigsaw.SaveGame(savePath));
 }
 
 bool SaveNewJigsawCommand(TJigsaw& jigsaw, const QString& path, const QString& title, const QString& creator,

@@ -20,6 +20,6 @@ bool ReportJigsawResult(const TJigResult& result);
 // The commands: the engine's routine, then its outcome shown.
 bool OpenJigsawCommand(TJigsaw& jigsaw, const QString& path, bool newGame, int32_t pieceCount,
                        int32_t difficulty, int32_t scale, int32_t style, int32_t funAmount);
-bool SaveGameCommand(TJigsaw& jigsaw, const QString& savePath, const QString& readPath);
+bool SaveGameCommand(TJigsaw& jigsaw, const QString& savePath);
 bool SaveNewJigsawCommand(TJigsaw& jigsaw, const QString& path, const QString& title, const QString& creator,
                           const QString& description);

@@ -113,7 +113,7 @@ protected:
             jigsaw.JoinPieces(*jigsaw.Pieces[k], *jigsaw.Pieces[k + 1], dirty);
         }
         const QString jss = path("ahead.jss");
-        EXPECT_TRUE(jigsaw.SaveGame(jss, jsm));
+        EXPECT_TRUE(jigsaw.SaveGame(jss));
         return jss;
     }
 

@@ -3,6 +3,7 @@
 // that fail without harming the file saved before, damaged files, and the
 // scale of a new game. Small jigsaws are cut, shaped and written for real.
 #include "BoardFixture.h"
+#include "SaveThreadGate.h"
 #include "common/FileSizeLimit.h"
 #include "common/PackedField.h"
 #include "common/RecordingMainWindow.h"
@@ -333,7 +334,7 @@ TEST_F(LoadSave, SurpriseStyleBecomesOneOfTheSixAndIsStored)
         EXPECT_LE(packed(JigHeader.Style), 6u);
     }
     const uint32_t style = JigHeader.Style;
-    ASSERT_TRUE(jigsaw.SaveGame(path("style.jss"), file));
+    ASSERT_TRUE(jigsaw.SaveGame(path("style.jss")));
     EXPECT_EQ(readSections(path("style.jss")).header.Style, style);
     ASSERT_TRUE(openNewGame(file, 0, 4));
     EXPECT_EQ(packed(JigHeader.Style), 4u);
@@ -383,7 +384,7 @@ TEST_F(LoadSave, ASavedGameResumesWithEveryPieceInPlace)
         turned = turned || piece->Angle != North;
     ASSERT_TRUE(turned) << "rotation is on: a new game turns pieces";
 
-    ASSERT_TRUE(jigsaw.SaveGame(jss, jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(jss));
     EXPECT_FALSE(jigsaw.Modified);
     // The live shapes are back in hand after the save.
     EXPECT_EQ(liveShapes(), shapes);
@@ -398,7 +399,7 @@ TEST_F(LoadSave, ASavedGameResumesWithEveryPieceInPlace)
     EXPECT_EQ(liveShapes(), shapes);
     EXPECT_FALSE(jigsaw.Modified);
     // And the resumed game saves from its own file.
-    ASSERT_TRUE(jigsaw.SaveGame(jss, jss));
+    ASSERT_TRUE(jigsaw.SaveGame(jss));
     ASSERT_TRUE(resume(jss));
     EXPECT_EQ(liveShapes(), shapes);
     EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
@@ -433,7 +434,7 @@ TEST_F(LoadSave, PiecesHomeStayHomeOnADeskOfAnotherSize)
             p.AtHome = true;
         }
         jigsaw.LockChunkAtHome(*jigsaw.Pieces[0]);
-        ASSERT_TRUE(jigsaw.SaveGame(jss, jsm));
+        ASSERT_TRUE(jigsaw.SaveGame(jss));
 
         JigConfig.DeskWidth = c.width;
         JigConfig.DeskHeight = c.height;
@@ -457,12 +458,11 @@ TEST_F(LoadSave, SavingTwiceWritesTheSameShapesWithOneCut)
 {
     const QString jsm = path("twice.jsm");
     ASSERT_TRUE(startGame(jsm));
-    ASSERT_TRUE(jigsaw.SaveGame(path("first.jss"), jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(path("first.jss")));
     EXPECT_FALSE(jigsaw.NeedFileShapes);
     RandSeed = 0x5EED;
     window.statusText = QStringLiteral("Time: 0:01:05");
-    ASSERT_TRUE(jigsaw.SaveGame(path("second.jss"), jsm))
-        << window.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(jigsaw.SaveGame(path("second.jss"))) << window.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(RandSeed, 0x5EEDu) << "the second save cut again";
     // The play tick's automatic save leaves its status line alone.
     EXPECT_EQ(window.statusText, QStringLiteral("Time: 0:01:05"));
@@ -513,7 +513,7 @@ TEST_F(LoadSave, SavingNeverChangesThePiecesInPlay)
     };
     // A save after the pieces were shaped anew cuts the file shapes.
     jigsaw.ForgetFileShapes();
-    const TJigResult saved = jigsaw.SaveGame(path("live.jss"), jsm);
+    const TJigResult saved = jigsaw.SaveGame(path("live.jss"));
     ASSERT_TRUE(saved) << saved.message().toStdString();
     EXPECT_GT(looks, 0) << "the save reported no progress to look at";
     EXPECT_EQ(liveShapes(), shapes);
@@ -568,11 +568,11 @@ TEST_F(LoadSave, APieceTurnedBetweenSavesIsStoredWithItsNewAngle)
     JigConfig.Rotation = false;
     jigsaw.SetMode(jmPlay);
     ASSERT_TRUE(jigsaw.Load(jsm, true, 0, 0, 100, 0, -1));
-    ASSERT_TRUE(jigsaw.SaveGame(path("a.jss"), jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(path("a.jss")));
     TFormPiece& piece = *jigsaw.Pieces[5];
     piece.Angle = East; // as turning does: the image's size follows the angle
     piece.SetShape(piece.SourceX, piece.SourceY, piece.Height, piece.Width);
-    ASSERT_TRUE(jigsaw.SaveGame(path("b.jss"), jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(path("b.jss")));
     const TPieceShapeRec a = readSections(path("a.jss")).shapes[5];
     const TPieceShapeRec b = readSections(path("b.jss")).shapes[5];
     EXPECT_EQ(packed(b.Width), packed(a.Height));
@@ -586,10 +586,10 @@ TEST_F(LoadSave, ThumbnailsShowTheBoardUntilTheJigsawIsDone)
     ASSERT_TRUE(openNewGame(jsm));
     BoardBitmap->SetSize(deskWidth, deskHeight);
     BoardBitmap->Clear();
-    ASSERT_TRUE(jigsaw.SaveGame(path("open.jss"), jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(path("open.jss")));
     EXPECT_EQ(readSections(path("open.jss")).thumbnail.size(), QSize(259, 185));
     JigHeader.Completed = 1;
-    ASSERT_TRUE(jigsaw.SaveGame(path("done.jss"), jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(path("done.jss")));
     EXPECT_EQ(readSections(path("done.jss")).thumbnail.size(), QSize(240, 180));
 
     // The board's middle at 1.4 : 1, whatever the board's shape.
@@ -637,7 +637,7 @@ TEST_F(LoadSave, TraysTravelWithTheSavedGameAndTraysPosZeroMeansTheBoardOnly)
     QByteArray bytes = JigFileSample::writeSample(JigFileSample::makeSample(true));
     writeBytes(bytes);
     ASSERT_TRUE(resume(jss)) << window.messages.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(jigsaw.SaveGame(path("again.jss"), jss));
+    ASSERT_TRUE(jigsaw.SaveGame(path("again.jss")));
     const FileSections again = readSections(path("again.jss"));
     EXPECT_EQ(packed(again.play.TrayCount), 3);
     const auto traysPos = qFromLittleEndian<uint32_t>(bytes.constData() + playRecordPosBytes);
@@ -647,7 +647,7 @@ TEST_F(LoadSave, TraysTravelWithTheSavedGameAndTraysPosZeroMeansTheBoardOnly)
     qToLittleEndian<uint32_t>(0, bytes.data() + playRecordPosBytes); // TraysPos
     writeBytes(bytes);
     ASSERT_TRUE(resume(jss)) << window.messages.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(jigsaw.SaveGame(path("board.jss"), jss));
+    ASSERT_TRUE(jigsaw.SaveGame(path("board.jss")));
     EXPECT_EQ(packed(readSections(path("board.jss")).play.TrayCount), 1);
 }
 
@@ -665,34 +665,6 @@ QByteArray undated(QByteArray bytes)
     return bytes;
 }
 
-// A named pipe that a save reading it as its picture file waits on until
-// the pipe is opened for writing and closed: the save thread is held there,
-// and the saves started after it wait their turn.
-class SaveGate {
-public:
-    explicit SaveGate(const QString& path) : fifo(QFile::encodeName(path))
-    {
-        made = ::mkfifo(fifo.constData(), 0600) == 0;
-    }
-    ~SaveGate() { release(); }
-    bool ready() const { return made; }
-    // The reading save sees an empty file and fails; the saves behind it go
-    // on. A save that never reaches the gate leaves it shut after a while
-    // instead of holding the test.
-    void release()
-    {
-        if (!made || released)
-            return;
-        released = true;
-        FreePipeReader(fifo, std::chrono::seconds(10));
-    }
-
-private:
-    QByteArray fifo;
-    bool made = false;
-    bool released = false;
-};
-
 } // namespace
 
 TEST_F(LoadSave, ASaveWrittenWhilePlayGoesOnHoldsTheSameBytesAsASave)
@@ -705,10 +677,10 @@ TEST_F(LoadSave, ASaveWrittenWhilePlayGoesOnHoldsTheSameBytesAsASave)
         SCOPED_TRACE(completed ? "completed: the thumbnail from the picture" : "the board's thumbnail");
         JigHeader.Completed = completed;
         jigsaw.Modified = true;
-        ASSERT_TRUE(jigsaw.SaveGame(path("now.jss"), jsm));
+        ASSERT_TRUE(jigsaw.SaveGame(path("now.jss")));
         jigsaw.Modified = true;
         std::vector<TJigResult> results;
-        ASSERT_TRUE(jigsaw.StartSaveGame(path("later.jss"), jsm,
+        ASSERT_TRUE(jigsaw.StartSaveGame(path("later.jss"),
                                          [&](const TJigResult& result) { results.push_back(result); }));
         jigsaw.WaitForSaves();
         ASSERT_EQ(results.size(), 1u);
@@ -728,8 +700,6 @@ TEST_F(LoadSave, PlayAfterASaveStartedStaysOutOfItsFile)
     const QString jsm = path("snap.jsm");
     const QString jss = path("snap.jss");
     ASSERT_TRUE(startGame(jsm));
-    SaveGate gate(path("gate"));
-    ASSERT_TRUE(gate.ready());
     QStringList finished;
     const auto note = [&](const char* name) {
         return [&finished, name](const TJigResult& result) {
@@ -737,13 +707,13 @@ TEST_F(LoadSave, PlayAfterASaveStartedStaysOutOfItsFile)
                             (result ? QStringLiteral(" saved") : QStringLiteral(" failed"));
         };
     };
-    // Held at the gate: the next save waits behind it.
+    // The save thread held at the gate: the save waits behind it.
     jigsaw.MarkSaved();
-    ASSERT_TRUE(jigsaw.StartSaveGame(path("held.jss"), path("gate"), note("held")));
+    SaveGate gate(jigsaw, note("held"));
     jigsaw.Modified = true;
     JigHeader.SecondsPlayed = 100;
     const std::vector<TPiecePosRec> atStart = positions();
-    ASSERT_TRUE(jigsaw.StartSaveGame(jss, jsm, note("game")));
+    ASSERT_TRUE(jigsaw.StartSaveGame(jss, note("game")));
     EXPECT_FALSE(jigsaw.HasUnsavedPlay());
 
     // The player goes on while both wait.
@@ -764,7 +734,6 @@ TEST_F(LoadSave, PlayAfterASaveStartedStaysOutOfItsFile)
     // Saved up to the clock at the start; the moves since are not.
     EXPECT_EQ(jigsaw.SecondsAtSave, 100u);
     EXPECT_TRUE(jigsaw.Modified);
-    EXPECT_FALSE(QFileInfo::exists(path("held.jss")));
 }
 
 // ---------------------------------------------------------------------------
@@ -775,7 +744,7 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
     const QString jsm = path("keep.jsm");
     const QString jss = path("keep.jss");
     ASSERT_TRUE(startGame(jsm));
-    ASSERT_TRUE(jigsaw.SaveGame(jss, jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(jss));
     const QByteArray oldFile = fileBytes(jss);
     const QByteArray oldJigsaw = fileBytes(jsm);
     const LiveShapes shapes = liveShapes();
@@ -822,11 +791,11 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
         TJigResult saved = TJigResult::success();
         const auto save = [&] {
             if (!c.whilePlayGoesOn) {
-                EXPECT_NO_THROW(saved = jigsaw.SaveGame(c.target, jss));
+                EXPECT_NO_THROW(saved = jigsaw.SaveGame(c.target));
                 return;
             }
             int32_t finished = 0;
-            EXPECT_TRUE(jigsaw.StartSaveGame(c.target, jss, [&](const TJigResult& result) {
+            EXPECT_TRUE(jigsaw.StartSaveGame(c.target, [&](const TJigResult& result) {
                 saved = result;
                 ++finished;
             }));
@@ -867,7 +836,7 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
     EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &pipeEntry) == 0 && S_ISFIFO(pipeEntry.st_mode));
     // The next save from the old file works.
     window.messages.clear();
-    ASSERT_TRUE(jigsaw.SaveGame(jss, jss));
+    ASSERT_TRUE(jigsaw.SaveGame(jss));
     EXPECT_FALSE(jigsaw.Modified);
     ASSERT_TRUE(resume(jss));
 }
@@ -1053,12 +1022,12 @@ protected:
         ASSERT_TRUE(jigsaw.SaveNewJigsaw(file, QStringLiteral("Styled"), QString(), QString()));
     }
 
-    SaveOutcome save(const char* name, const QString& readPath)
+    SaveOutcome save(const char* name)
     {
         jigsaw.Modified = true;
         std::vector<TJigResult> results;
-        EXPECT_TRUE(jigsaw.StartSaveGame(path(name), readPath,
-                                         [&](const TJigResult& result) { results.push_back(result); }));
+        EXPECT_TRUE(
+            jigsaw.StartSaveGame(path(name), [&](const TJigResult& result) { results.push_back(result); }));
         jigsaw.WaitForSaves();
         EXPECT_EQ(results.size(), 1u);
         EXPECT_TRUE(!results.empty() && results[0]) << window.messages.join(QLatin1Char('\n')).toStdString();
@@ -1068,14 +1037,14 @@ protected:
     // The first save of the game just opened, then a save that cuts the file
     // shapes at the save from the same generator's seed: both write the same
     // bytes and leave the generator alike.
-    void expectFirstSaveAsACutAtTheSave(const QString& readPath)
+    void expectFirstSaveAsACutAtTheSave()
     {
         EXPECT_FALSE(jigsaw.NeedFileShapes) << "opening left the file shapes to the first save";
         const uint32_t opened = RandSeed;
-        const SaveOutcome first = save("first.jss", readPath);
+        const SaveOutcome first = save("first.jss");
         jigsaw.ForgetFileShapes();
         RandSeed = opened;
-        const SaveOutcome cutting = save("cutting.jss", readPath);
+        const SaveOutcome cutting = save("cutting.jss");
         ASSERT_FALSE(first.bytes.isEmpty());
         EXPECT_TRUE(first.bytes == cutting.bytes);
         EXPECT_EQ(first.seed, cutting.seed);
@@ -1104,14 +1073,12 @@ TEST_F(FirstSave, WritesWhatACutAtTheSaveWritesAndMovesTheGeneratorAlike)
         const QString jsm = path("styled.jsm");
         makeStyled(jsm, c.style, c.funAmount);
         ASSERT_TRUE(openNewGame(jsm, c.pieces));
-        QString readPath = jsm;
         if (c.resumed) {
             play();
-            ASSERT_TRUE(jigsaw.SaveGame(path("played.jss"), jsm));
+            ASSERT_TRUE(jigsaw.SaveGame(path("played.jss")));
             ASSERT_TRUE(resume(path("played.jss")));
-            readPath = path("played.jss");
         }
-        expectFirstSaveAsACutAtTheSave(readPath);
+        expectFirstSaveAsACutAtTheSave();
     }
     // Jigsaws of supplied pictures cut as their list cuts them, at their own
     // scale and at another.
@@ -1137,11 +1104,11 @@ TEST_F(FirstSave, WritesWhatACutAtTheSaveWritesAndMovesTheGeneratorAlike)
         JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, c.pieces, picture.width(), picture.height());
         ASSERT_TRUE(jigsaw.SaveNewJigsaw(jsm, QStringLiteral("Supplied"), QString(), QString()));
         ASSERT_TRUE(openNewGame(jsm));
-        expectFirstSaveAsACutAtTheSave(jsm);
+        expectFirstSaveAsACutAtTheSave();
         jigsaw.FileDialogValues.ScaleOrig = false;
         ASSERT_TRUE(jigsaw.Load(jsm, true, 0, 0, 70, 0, -1));
         EXPECT_NE(JigHeader.Scale, unscaledPercent);
-        expectFirstSaveAsACutAtTheSave(jsm);
+        expectFirstSaveAsACutAtTheSave();
     }
 }
 
@@ -1156,7 +1123,7 @@ TEST_F(FirstSave, CutsAgainWhenTheTemplatesOrTheHeaderChangedSinceOpening)
     makeStyled(jsm, 1, 10);
     ASSERT_TRUE(openNewGame(jsm));
     EXPECT_FALSE(jigsaw.NeedFileShapes);
-    const SaveOutcome unchanged = save("unchanged.jss", jsm);
+    const SaveOutcome unchanged = save("unchanged.jss");
     const QByteArray unchangedMask = readSections(path("unchanged.jss")).mask;
     ASSERT_FALSE(unchangedMask.isEmpty());
     const struct {
@@ -1178,13 +1145,13 @@ TEST_F(FirstSave, CutsAgainWhenTheTemplatesOrTheHeaderChangedSinceOpening)
         ASSERT_TRUE(openNewGame(jsm));
         const uint32_t opened = RandSeed;
         c.change();
-        const SaveOutcome first = save("first.jss", jsm);
+        const SaveOutcome first = save("first.jss");
         EXPECT_FALSE(first.bytes == unchanged.bytes) << "the change does not change the cut";
         EXPECT_FALSE(readSections(path("first.jss")).mask == unchangedMask)
             << "the change does not change the cut";
         jigsaw.ForgetFileShapes();
         RandSeed = opened;
-        const SaveOutcome cutting = save("cutting.jss", jsm);
+        const SaveOutcome cutting = save("cutting.jss");
         EXPECT_TRUE(first.bytes == cutting.bytes);
         EXPECT_EQ(first.seed, cutting.seed);
     }
@@ -1206,7 +1173,7 @@ TEST_F(FirstSave, ASaveAfterShapingAnewWritesWhatACutWritesWithoutCutting)
     const QString jsm = path("shaped.jsm");
     makeStyled(jsm, 6, 5);
     ASSERT_TRUE(openNewGame(jsm));
-    save("opened.jss", jsm);
+    save("opened.jss");
     // The generator anywhere but where a cut leaves it.
     constexpr uint32_t shapedSeed = 0x5EED;
     // The picture is read from the game saved last, as the game's own file.
@@ -1238,11 +1205,11 @@ TEST_F(FirstSave, ASaveAfterShapingAnewWritesWhatACutWritesWithoutCutting)
         ASSERT_TRUE(c.shape());
         RandSeed = shapedSeed;
         window.controls.remove(cutSizeLabel);
-        const SaveOutcome after = save("after.jss", jsm);
+        const SaveOutcome after = save("after.jss");
         EXPECT_FALSE(window.controls.contains(cutSizeLabel)) << "the save cut the file shapes";
         jigsaw.ForgetFileShapes();
         RandSeed = shapedSeed;
-        const SaveOutcome cutting = save("cutting.jss", jsm);
+        const SaveOutcome cutting = save("cutting.jss");
         EXPECT_TRUE(window.controls.contains(cutSizeLabel)) << "the reference save did not cut";
         ASSERT_FALSE(after.bytes.isEmpty());
         EXPECT_TRUE(after.bytes == cutting.bytes);
@@ -1252,16 +1219,16 @@ TEST_F(FirstSave, ASaveAfterShapingAnewWritesWhatACutWritesWithoutCutting)
 }
 
 // The first save reads the mask sheet from the file the game was opened
-// from, which stored the cut's own: a file changed since is not trusted.
+// from, which stored the cut's own: a file changed since is not trusted, and
+// the save cuts it again.
 TEST_F(FirstSave, AMaskSheetChangedInTheOpenedFileIsNeverWritten)
 {
     const struct {
         const char* name;
         int32_t secondsLater; // the file's new time; 0: its time kept
-        bool firstSaves;
     } cases[] = {
-        {"changed, with a new time: cut again", 10, true},
-        {"changed in place, its time kept: the save fails", 0, false},
+        {"changed, with a new time", 10},
+        {"changed in place, its time kept", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1285,21 +1252,15 @@ TEST_F(FirstSave, AMaskSheetChangedInTheOpenedFileIsNeverWritten)
         }
         jigsaw.Modified = true;
         std::vector<TJigResult> results;
-        ASSERT_TRUE(jigsaw.StartSaveGame(path("first.jss"), jsm,
+        ASSERT_TRUE(jigsaw.StartSaveGame(path("first.jss"),
                                          [&](const TJigResult& result) { results.push_back(result); }));
         jigsaw.WaitForSaves();
         ASSERT_EQ(results.size(), 1u);
-        EXPECT_EQ(results[0].ok(), c.firstSaves) << results[0].message().toStdString();
-        if (!c.firstSaves) {
-            EXPECT_TRUE(results[0].message().contains(QStringLiteral("could not be read")));
-            EXPECT_TRUE(jigsaw.Modified) << "a failed save marked the game saved";
-            // The next save cuts the shapes again.
-            save("first.jss", jsm);
-        }
+        EXPECT_TRUE(results[0]) << results[0].message().toStdString();
         const SaveOutcome first{undated(fileBytes(path("first.jss"))), RandSeed};
         jigsaw.ForgetFileShapes();
         RandSeed = opened;
-        const SaveOutcome cutting = save("cutting.jss", jsm);
+        const SaveOutcome cutting = save("cutting.jss");
         EXPECT_TRUE(first.bytes == cutting.bytes);
         EXPECT_EQ(first.seed, cutting.seed);
     }
@@ -1312,19 +1273,18 @@ TEST_F(FirstSave, SavesQueuedOverTheOpenedFileKeepItsMaskSheet)
     const QString jsm = path("queued.jsm");
     const QString game = path("queued.jss");
     ASSERT_TRUE(startGame(jsm));
-    ASSERT_TRUE(jigsaw.SaveGame(game, jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(game));
     ASSERT_TRUE(resume(game));
     std::vector<TJigResult> results;
     for (int32_t k = 0; k < 2; ++k) {
         jigsaw.Modified = true;
-        ASSERT_TRUE(
-            jigsaw.StartSaveGame(game, game, [&](const TJigResult& result) { results.push_back(result); }));
+        ASSERT_TRUE(jigsaw.StartSaveGame(game, [&](const TJigResult& result) { results.push_back(result); }));
     }
     jigsaw.WaitForSaves();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[0] && results[1]) << window.messages.join(QLatin1Char('\n')).toStdString();
     jigsaw.ForgetFileShapes();
-    save("cutting.jss", game);
+    save("cutting.jss");
     EXPECT_EQ(readSections(game).mask, readSections(path("cutting.jss")).mask);
 }
 
@@ -1334,12 +1294,12 @@ TEST_F(FirstSave, AGameSavedAfterANewPieceSizeResumesAtIt)
     const QString jsm = path("resized.jsm");
     const QString game = path("resized.jss");
     ASSERT_TRUE(startGame(jsm));
-    ASSERT_TRUE(jigsaw.SaveGame(game, jsm));
+    ASSERT_TRUE(jigsaw.SaveGame(game));
     const TJigResult rescaled = jigsaw.Rescale(150, game);
     ASSERT_TRUE(rescaled) << rescaled.message().toStdString();
     const TJigHeader resized = JigHeader;
     ASSERT_EQ(packed(resized.Scale), 150);
-    save("resized.jss", game);
+    save("resized.jss");
     const TJigResult resumed = resume(game);
     ASSERT_TRUE(resumed) << resumed.message().toStdString();
     EXPECT_EQ(packed(JigHeader.Scale), packed(resized.Scale));

@@ -257,7 +257,7 @@ TEST_F(Untrusted, AVersionTwoCreditIsNeverWrittenOverTheDescription)
     ASSERT_TRUE(newGame(jsm));
     EXPECT_TRUE(JigDescriptionText(JigHeader).contains(QStringLiteral("photographed by")));
     const QString jss = folder.filePath(QStringLiteral("credit.jss"));
-    ASSERT_TRUE(bool(jigsaw.SaveGame(jss, jsm)));
+    ASSERT_TRUE(bool(jigsaw.SaveGame(jss)));
     const QByteArray saved = read(jss);
     EXPECT_EQ(QByteArray(saved.constData() + offsetof(TJigHeader, Description)),
               QByteArray("Boats and gulls."));

@@ -581,7 +581,7 @@ TEST_F(JigsawTick, TicksWhileASaveIsWaitedForChangeNothing)
 
     SaveWriteGate gate;
     int finished = 0;
-    ASSERT_TRUE(jigsaw.StartSaveGame(dir.filePath("saved.jss"), game, [&finished](const TJigResult& saved) {
+    ASSERT_TRUE(jigsaw.StartSaveGame(dir.filePath("saved.jss"), [&finished](const TJigResult& saved) {
         EXPECT_TRUE(saved) << saved.message().toStdString();
         ++finished;
     }));

@@ -503,10 +503,12 @@ TEST_F(PlayCommands, RescalingPastTheLimitsIsRefusedAndChangesNothing)
         EXPECT_EQ(JigHeader.BoardWidth, header.BoardWidth);
         EXPECT_EQ(places(), at);
     }
-    const TJigResult unreadable = jigsaw.Rescale(50, folder.filePath(QStringLiteral("gone.jss")));
-    EXPECT_FALSE(unreadable);
-    EXPECT_EQ(JigHeader.Scale, header.Scale);
+    // The picture is the one kept from opening: a file gone since changes nothing.
+    const TJigResult gone = jigsaw.Rescale(50, folder.filePath(QStringLiteral("gone.jss")));
+    EXPECT_TRUE(gone) << gone.message().toStdString();
+    EXPECT_EQ(JigHeader.Scale, 50);
     EXPECT_TRUE(jigsaw.Rescale(0, samplePath()));
+    EXPECT_EQ(JigHeader.Scale, 50);
 }
 
 TEST_F(PlayCommands, UnlockAndSendToBackActOnThePieceOfTheLastRightPress)

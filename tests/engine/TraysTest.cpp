@@ -554,7 +554,7 @@ TEST_F(Trays, SavedGameTraysRoundTripByteForByte)
     EXPECT_FALSE(window.isChecked(TrayButtonName(2)));
 
     const QString again = folder.filePath(QStringLiteral("again.jss"));
-    ASSERT_TRUE(jigsaw->SaveGame(again, jss));
+    ASSERT_TRUE(jigsaw->SaveGame(again));
     QFile in(again);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
@@ -595,7 +595,7 @@ TEST_F(Trays, AnOrderBelowTheBoardsKeepsTheBoardFirstThroughASave)
             for (const auto& piece : jigsaw->Pieces)
                 EXPECT_EQ(piece->Box, piece->Index % 3);
             if (path == jss) {
-                ASSERT_TRUE(jigsaw->SaveGame(again, jss));
+                ASSERT_TRUE(jigsaw->SaveGame(again));
             }
         }
     }

@@ -60,7 +60,7 @@ TEST_F(JigsawCommands, SuccessShowsNothing)
     JigsawObj->FileDialogValues.ScaleOrig = true;
     JigsawObj->SetMode(jmPlay);
     EXPECT_TRUE(OpenJigsawCommand(*JigsawObj, file, true, 0, 0, 100, 0, -1));
-    EXPECT_TRUE(SaveGameCommand(*JigsawObj, path("cyan.jss"), file));
+    EXPECT_TRUE(SaveGameCommand(*JigsawObj, path("cyan.jss")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     JigsawObj->SetMode(jmChoose);
 }

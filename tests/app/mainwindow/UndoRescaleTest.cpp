@@ -1,6 +1,6 @@
 // Undo and redo across a change of piece size in the real window: the pieces
-// are cut again and the picture read again at the scale of the state put
-// back, and a re-cut that fails says so and falls back to 100%.
+// are cut again and the picture kept since opening is scaled again to the
+// state put back.
 #include "PlayingFormFixture.h"
 
 #include <QFile>
@@ -62,22 +62,24 @@ TEST_F(UndoRescale, UndoAndRedoCutAndReadThePictureAtTheScaleOfTheirState)
     EXPECT_EQ(pieceShapes(), atHalf);
 }
 
-TEST_F(UndoRescale, ARecutThatFailsSaysSoAndFallsBackToFullScale)
+// The picture is the one kept from opening: the jigsaw file gone since
+// does not keep the undo from cutting it at the scale of the state put back.
+TEST_F(UndoRescale, AJigsawFileGoneSinceOpeningStillUndoesThePieceSize)
 {
     openJigsaw();
     ASSERT_TRUE(JigsawObj->Rescale(50, jigsawPath()));
+    const QImage halfPicture = JigsawObj->Picture;
+    const std::vector<TPieceShape> atHalf = pieceShapes();
     UndoHistory.Add(UShape); // the state at 50%
     ASSERT_TRUE(JigsawObj->Rescale(200, jigsawPath()));
     expectScale(200);
-    // The picture can no longer be read: neither 50% nor the fallback can cut.
     ASSERT_TRUE(QFile::remove(jigsawPath()));
 
     choose("UndoItem");
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.front(), TJigsaw::PieceSizeMemoryMessage);
-    // The board stays whole at the scale of the picture in hand.
-    expectScale(200);
-    EXPECT_EQ(JigsawObj->Pieces.size(), size_t(JigHeader.PieceCount));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    expectScale(50);
+    EXPECT_EQ(pieceShapes(), atHalf);
+    EXPECT_TRUE(JigsawObj->Picture == halfPicture);
 }
 
 } // namespace

@@ -1,0 +1,486 @@
+// Saves of a game whose file changes behind it: the jigsaw it was opened
+// from, the game saved last or the saved game it was resumed from is
+// deleted, moved, cut, made unreadable, or replaced by something that is no
+// file or by another jigsaw. Every save still writes the game in play with
+// its own picture and mask sheet, and none waits on what took the file's name.
+#include "BoardFixture.h"
+#include "SaveThreadGate.h"
+#include "common/PictureFixtures.h"
+#include "common/SpecialFiles.h"
+#include "engine/JigFileReader.h"
+#include "engine/JigPieceRecords.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int32_t pictureWidth = 160;
+constexpr int32_t pictureHeight = 120;
+constexpr int32_t wantedPieces = 12;
+// Far beyond what any save takes, far below the test run's time-out.
+constexpr auto hangBound = std::chrono::seconds(20);
+
+enum class TChange : uint8_t {
+    Deleted,
+    Renamed,
+    CutTimeKept,
+    Unreadable,
+    NamedPipe,
+    LinkToZeroDevice,
+    Folder,
+    OtherJigsawSameSizeAndTime,
+    OtherJigsawNewTime,
+};
+
+enum class TFileInPlay : uint8_t {
+    JigsawBeforeFirstSave,
+    SavedGame,
+    ResumedGamesFile,
+};
+
+struct TRow {
+    TChange change;
+    TFileInPlay file;
+};
+
+std::string changeName(TChange change)
+{
+    switch (change) {
+    case TChange::Deleted:
+        return "Deleted";
+    case TChange::Renamed:
+        return "Renamed";
+    case TChange::CutTimeKept:
+        return "CutWithItsTimeKept";
+    case TChange::Unreadable:
+        return "MadeUnreadable";
+    case TChange::NamedPipe:
+        return "ReplacedByANamedPipe";
+    case TChange::LinkToZeroDevice:
+        return "ReplacedByALinkToTheZeroDevice";
+    case TChange::Folder:
+        return "ReplacedByAFolder";
+    case TChange::OtherJigsawSameSizeAndTime:
+        return "ReplacedByAnotherJigsawOfTheSameSizeAndTime";
+    case TChange::OtherJigsawNewTime:
+        return "ReplacedByAnotherJigsawWithANewTime";
+    }
+    return "Unknown";
+}
+
+std::string fileName(TFileInPlay file)
+{
+    switch (file) {
+    case TFileInPlay::JigsawBeforeFirstSave:
+        return "TheJigsawBeforeTheFirstSave";
+    case TFileInPlay::SavedGame:
+        return "TheSavedGame";
+    case TFileInPlay::ResumedGamesFile:
+        return "TheResumedGamesFile";
+    }
+    return "Unknown";
+}
+
+QByteArray maskSheetOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    TJigFileReader reader(file);
+    TJigHeader header;
+    QByteArray mask;
+    EXPECT_TRUE(reader.readHeader(header) && reader.readMaskSheet(header, mask)) << path.toStdString();
+    return mask;
+}
+
+QByteArray name(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(name(path).constData(), &info), 0) << path.toStdString();
+    return info;
+}
+
+void setTimes(const QString& path, const struct stat& from)
+{
+    const timespec times[2] = {from.st_atim, from.st_mtim};
+    EXPECT_EQ(::utimensat(AT_FDCWD, name(path).constData(), times, 0), 0);
+}
+
+// Writes the bytes over the file in place (the same file, not a new one).
+void overwriteInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Without the capabilities that let root read any file, for this thread
+// only, while it lives: a file made unreadable is unreadable to the test too.
+class NoReadOverride {
+public:
+    NoReadOverride()
+    {
+        if (::syscall(SYS_capget, &header, saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, saved, sizeof reduced);
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~NoReadOverride()
+    {
+        if (dropped)
+            ::syscall(SYS_capset, &header, saved);
+    }
+    NoReadOverride(const NoReadOverride&) = delete;
+    NoReadOverride& operator=(const NoReadOverride&) = delete;
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool dropped = false;
+};
+
+// Fails the test instead of hanging it when work on this thread does not
+// end within the bound: a reader waiting on the named pipe is then freed.
+class HangWatch {
+public:
+    explicit HangWatch(const QString& pipe)
+        : watcher([this, pipe = name(pipe)] {
+              std::unique_lock lock(mutex);
+              if (ended.wait_for(lock, hangBound, [this] { return done; }))
+                  return;
+              hung = true;
+              while (!done) {
+                  TouchPipeReader(pipe);
+                  ended.wait_for(lock, std::chrono::milliseconds(20), [this] { return done; });
+              }
+          })
+    {
+    }
+    ~HangWatch() { stop(); }
+    HangWatch(const HangWatch&) = delete;
+    HangWatch& operator=(const HangWatch&) = delete;
+
+    // Whether the work hung.
+    bool stop()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+        if (watcher.joinable())
+            watcher.join();
+        return hung;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool hung = false;
+    std::thread watcher;
+};
+
+class SaveInPlay : public BoardFixture, public ::testing::WithParamInterface<TRow> {
+protected:
+    SaveInPlay() { JigConfig.Rotation = true; }
+
+    QString path(const char* file) const { return folder.filePath(QString::fromLatin1(file)); }
+
+    TJigResult makeJigsaw(const QString& file, const QImage& picture, uint32_t seed)
+    {
+        jigsaw.SetMode(jmCreate);
+        jigsaw.Picture = picture;
+        RandSeed = seed;
+        jigsaw.NewHeader(wantedPieces, 5, 0, 2);
+        JigHeader.PieceCount = TJigsaw::GridForCount(JigHeader, wantedPieces, pictureWidth, pictureHeight);
+        return jigsaw.SaveNewJigsaw(file, QStringLiteral("Gradient"), QString(), QString());
+    }
+
+    TJigResult open(const QString& file, bool newGame)
+    {
+        jigsaw.FileDialogValues.ScaleOrig = true;
+        jigsaw.SetMode(jmPlay);
+        return jigsaw.Load(file, newGame, 0, 0, newGame ? unscaledPercent : 0, 0, -1);
+    }
+
+    // Moves, turns and joins the pieces, differently for each round.
+    void play(int32_t round)
+    {
+        const TRect desk = Bounds(0, 0, deskWidth, deskHeight);
+        for (size_t k = 0; k < jigsaw.Pieces.size(); ++k) {
+            TFormPiece& p = *jigsaw.Pieces[k];
+            p.SetPosition(int32_t((37 + round) * k % 700), int32_t((53 + round) * k % 500), desk);
+            p.ChunkId = uint32_t(k % 3 + 1);
+            p.Joined = k < 4;
+            p.RandomKey = uint16_t(1000 * round + k);
+        }
+        jigsaw.Modified = true;
+    }
+
+    std::vector<TPiecePosRec> positions() const
+    {
+        std::vector<TPiecePosRec> records;
+        for (const auto& piece : jigsaw.Pieces)
+            records.push_back(PiecePosRecord(*piece));
+        return records;
+    }
+
+    // The game in play, and the file of it that the change is made to.
+    QString startPlay(TFileInPlay which)
+    {
+        const QString jsm = path("game.jsm");
+        const QString jss = path("game.jss");
+        // Another jigsaw of the same picture size: another picture (one that
+        // compresses to fewer bytes) and another cut.
+        QImage plain(pictureWidth, pictureHeight, QImage::Format_ARGB32);
+        plain.fill(Qt::darkCyan);
+        EXPECT_TRUE(makeJigsaw(path("other.jsm"), plain, 99));
+        EXPECT_TRUE(makeJigsaw(
+            jsm,
+            PictureFixtures::twoHalves(pictureWidth, pictureHeight, Qt::red, Qt::blue, QImage::Format_ARGB32),
+            4711));
+        EXPECT_TRUE(open(jsm, true));
+        play(1);
+        if (which == TFileInPlay::JigsawBeforeFirstSave)
+            return jsm;
+        EXPECT_TRUE(jigsaw.SaveGame(jss));
+        if (which == TFileInPlay::ResumedGamesFile) {
+            EXPECT_TRUE(open(jss, false)) << window.messages.join(u'\n').toStdString();
+        }
+        play(2);
+        return jss;
+    }
+
+    void change(TChange kind, const QString& file)
+    {
+        QFile otherFile(path("other.jsm"));
+        ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+        const QByteArray other = otherFile.readAll();
+        const struct stat before = statOf(file);
+        const QByteArray at = name(file);
+        switch (kind) {
+        case TChange::Deleted:
+            ASSERT_TRUE(QFile::remove(file));
+            break;
+        case TChange::Renamed:
+            ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".moved")));
+            break;
+        case TChange::CutTimeKept:
+            ASSERT_EQ(::truncate(at.constData(), before.st_size / 2), 0);
+            setTimes(file, before);
+            break;
+        case TChange::Unreadable:
+            ASSERT_EQ(::chmod(at.constData(), 0), 0);
+            break;
+        case TChange::NamedPipe:
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_EQ(::mkfifo(at.constData(), 0600), 0);
+            break;
+        case TChange::LinkToZeroDevice:
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file));
+            break;
+        case TChange::Folder:
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_EQ(::mkdir(at.constData(), 0700), 0);
+            break;
+        case TChange::OtherJigsawSameSizeAndTime: {
+            // As a copy over it that keeps the time: the same file, rewritten.
+            ASSERT_LE(other.size(), qsizetype(before.st_size));
+            QByteArray padded = other;
+            padded.append(QByteArray(qsizetype(before.st_size) - other.size(), '\0'));
+            overwriteInPlace(file, padded);
+            setTimes(file, before);
+            const struct stat after = statOf(file);
+            ASSERT_EQ(after.st_size, before.st_size);
+            ASSERT_EQ(after.st_ino, before.st_ino);
+            break;
+        }
+        case TChange::OtherJigsawNewTime: {
+            // As a download or a copy would put it: a new file under the name.
+            const QString fresh = file + QStringLiteral(".new");
+            overwriteInPlace(fresh, other);
+            ASSERT_EQ(::rename(name(fresh).constData(), at.constData()), 0);
+            struct stat later = before;
+            later.st_mtim.tv_sec += 10;
+            setTimes(file, later);
+            break;
+        }
+        }
+    }
+};
+
+} // namespace
+
+// The game's own picture and every piece where the player left it, whatever
+// became of the file in play; the save never waits on what took its name.
+TEST_P(SaveInPlay, TheSaveWritesTheGameInPlay)
+{
+    const TRow row = GetParam();
+    const QString inPlay = startPlay(row.file);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<TPiecePosRec> placed = positions();
+    const QImage picture = jigsaw.Picture;
+    change(row.change, inPlay);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString saved = path("next.jss");
+    TJigResult result = TJigResult::success();
+    {
+        const NoReadOverride asAnyPlayer;
+        if (row.change == TChange::Unreadable) {
+            const int fd = ::open(name(inPlay).constData(), O_RDONLY);
+            EXPECT_LT(fd, 0) << "the file is still readable";
+            if (fd >= 0)
+                ::close(fd);
+        }
+        HangWatch watch(inPlay);
+        result = jigsaw.SaveGame(saved);
+        EXPECT_FALSE(watch.stop()) << "the save did not end within " << hangBound.count() << " s";
+    }
+    ASSERT_TRUE(result) << result.message().toStdString();
+    EXPECT_FALSE(jigsaw.HasUnsavedPlay());
+
+    ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was saved";
+    const std::vector<TPiecePosRec> resumed = positions();
+    ASSERT_EQ(resumed.size(), placed.size());
+    EXPECT_EQ(std::memcmp(resumed.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0)
+        << "the pieces are not where the player left them";
+    // The mask sheet is the cut's own.
+    jigsaw.ForgetFileShapes();
+    ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
+    EXPECT_EQ(maskSheetOf(saved), maskSheetOf(path("cut.jss")));
+}
+
+std::vector<TRow> everyChangeToEveryFile()
+{
+    std::vector<TRow> rows;
+    for (const TChange change :
+         {TChange::Deleted, TChange::Renamed, TChange::CutTimeKept, TChange::Unreadable, TChange::NamedPipe,
+          TChange::LinkToZeroDevice, TChange::Folder, TChange::OtherJigsawSameSizeAndTime,
+          TChange::OtherJigsawNewTime})
+        for (const TFileInPlay file :
+             {TFileInPlay::JigsawBeforeFirstSave, TFileInPlay::SavedGame, TFileInPlay::ResumedGamesFile})
+            rows.push_back({change, file});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryChangeToEveryFile, SaveInPlay, ::testing::ValuesIn(everyChangeToEveryFile()),
+                         [](const ::testing::TestParamInfo<TRow>& info) {
+                             return changeName(info.param.change) + "_" + fileName(info.param.file);
+                         });
+
+// A jigsaw whose stored mask sheet is not the one its cut gives: opening
+// holds the cut's, and the first save writes it without cutting again.
+TEST_F(SaveInPlay, AStoredMaskSheetUnlikeTheCutsIsNeverWritten)
+{
+    const QString jsm = path("unlike.jsm");
+    ASSERT_TRUE(makeJigsaw(
+        jsm,
+        PictureFixtures::twoHalves(pictureWidth, pictureHeight, Qt::red, Qt::blue, QImage::Format_ARGB32),
+        4711));
+    const QByteArray made = maskSheetOf(jsm);
+    {
+        QFile file(jsm);
+        TJigHeader header;
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.read(reinterpret_cast<char*>(&header), sizeof header), qint64(sizeof header));
+        ASSERT_TRUE(file.seek(qint64(header.MaskPos) + 7));
+        ASSERT_TRUE(file.putChar('\x5A'));
+    }
+    const QByteArray unlike = maskSheetOf(jsm);
+    ASSERT_NE(unlike, made);
+    ASSERT_TRUE(open(jsm, true));
+    play(1);
+    window.controls.remove(QStringLiteral("GenStats"));
+    const TJigResult saved = jigsaw.SaveGame(path("first.jss"));
+    ASSERT_TRUE(saved) << saved.message().toStdString();
+    EXPECT_FALSE(window.controls.contains(QStringLiteral("GenStats"))) << "the first save cut again";
+    const QByteArray written = maskSheetOf(path("first.jss"));
+    EXPECT_NE(written, unlike);
+    jigsaw.ForgetFileShapes();
+    ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
+    EXPECT_EQ(written, maskSheetOf(path("cut.jss")));
+}
+
+// The jigsaw in play rewritten in place, keeping its size and time, while
+// two saves of the game wait on the save thread: neither writes the other
+// jigsaw's mask sheet, and the file holds the game as the later one took it.
+TEST_F(SaveInPlay, AFileRewrittenWhileSavesWaitIsNotWritten)
+{
+    const QString inPlay = startPlay(TFileInPlay::JigsawBeforeFirstSave);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString saved = path("next.jss");
+    std::vector<TJigResult> results;
+    const auto note = [&results](const TJigResult& result) { results.push_back(result); };
+    std::vector<TPiecePosRec> placed;
+    {
+        SaveGate gate(jigsaw, [](const TJigResult&) {});
+        ASSERT_TRUE(jigsaw.StartSaveGame(saved, note));
+        play(2);
+        placed = positions();
+        ASSERT_TRUE(jigsaw.StartSaveGame(saved, note));
+        change(TChange::OtherJigsawSameSizeAndTime, inPlay);
+        ASSERT_FALSE(HasFatalFailure());
+        gate.release();
+        jigsaw.WaitForSaves();
+    }
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0] && results[1]) << window.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(jigsaw.HasUnsavedPlay());
+    ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
+    const std::vector<TPiecePosRec> resumed = positions();
+    ASSERT_EQ(resumed.size(), placed.size());
+    EXPECT_EQ(std::memcmp(resumed.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0);
+    jigsaw.ForgetFileShapes();
+    ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
+    EXPECT_EQ(maskSheetOf(saved), maskSheetOf(path("cut.jss")));
+}
+
+// A new piece size cuts the game's own picture, kept from opening, whatever
+// took the name of the file in play; nothing waits on a named pipe there.
+TEST_F(SaveInPlay, ANewPieceSizeKeepsTheGamesOwnPicture)
+{
+    for (const TChange kind : {TChange::NamedPipe, TChange::OtherJigsawNewTime}) {
+        SCOPED_TRACE(changeName(kind));
+        const QString inPlay = startPlay(TFileInPlay::SavedGame);
+        ASSERT_FALSE(HasFatalFailure());
+        const QImage picture = jigsaw.Picture;
+        change(kind, inPlay);
+        ASSERT_FALSE(HasFatalFailure());
+        HangWatch watch(inPlay);
+        const TJigResult smaller = jigsaw.Rescale(80, inPlay);
+        const TJigResult back = jigsaw.Rescale(unscaledPercent, inPlay);
+        EXPECT_FALSE(watch.stop()) << "the new piece size did not end within " << hangBound.count() << " s";
+        ASSERT_TRUE(smaller) << smaller.message().toStdString();
+        ASSERT_TRUE(back) << back.message().toStdString();
+        EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was cut";
+        QFile::remove(inPlay);
+        QFile::remove(path("game.jsm"));
+    }
+}
