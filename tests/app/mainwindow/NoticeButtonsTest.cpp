@@ -119,7 +119,8 @@ TEST_F(NoticeButtons, HeadingTextKeepsClearOfEveryNoticeShown)
                     << line.height();
         }
         // The title, beside no notice, keeps its place.
-        if (c.selected)
+        if (c.selected) {
             EXPECT_EQ(text.front(), unhindered.front());
+        }
     }
 }
