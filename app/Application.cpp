@@ -191,8 +191,8 @@ void TSystemEnd::watchSignals(const QString& lockPath)
     const QByteArray path = QFile::encodeName(lockPath);
     if (static_cast<std::size_t>(path.size()) < MaxLockPathBytes)
         std::copy_n(path.constData(), path.size() + 1, lockPathBytes);
-    notifier = new QSocketNotifier(signalPipe[ReadEnd], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &TSystemEnd::readSignal);
+    notifier = std::make_unique<QSocketNotifier>(signalPipe[ReadEnd], QSocketNotifier::Read);
+    connect(notifier.get(), &QSocketNotifier::activated, this, &TSystemEnd::readSignal);
     setEndSignalHandler(onEndSignal);
 }
 
@@ -201,7 +201,7 @@ TSystemEnd::~TSystemEnd()
     if (!notifier)
         return;
     setEndSignalHandler(SIG_DFL);
-    delete notifier;
+    notifier.reset();
     ::close(signalPipe[WriteEnd]);
     ::close(signalPipe[ReadEnd]);
     signalPipe[WriteEnd] = signalPipe[ReadEnd] = -1;

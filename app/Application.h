@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QSocketNotifier;
 
@@ -81,7 +82,8 @@ public:
 private:
     void watchSignals(const QString& lockPath);
     void readSignal();
-    QSocketNotifier* notifier = nullptr;
+    // Stopped before the socket pair it watches is closed.
+    std::unique_ptr<QSocketNotifier> notifier;
 };
 
 // The application object: every event goes through GuardedDispatch and

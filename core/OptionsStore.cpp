@@ -89,6 +89,20 @@ void TOptionsStore::Read(const TIniFile& ini)
     CustomColors << QString::fromLatin1(CustomColorsEnd);
 }
 
+bool TOptionsStore::writeValue(TIniFile& ini, const TSettingDef& def) const
+{
+    if (def.type == TSettingType::Text)
+        return ini.WriteString(section(def), key(def), texts[index(def.id)]);
+    if (def.type == TSettingType::Bool)
+        return ini.WriteBool(section(def), key(def), numbers[index(def.id)] != 0);
+    return ini.WriteInteger(section(def), key(def), numbers[index(def.id)]);
+}
+
+bool TOptionsStore::WriteNow(TIniFile& ini, TSetting id) const
+{
+    return writeValue(ini, SettingDef(id));
+}
+
 bool TOptionsStore::Write(TIniFile& ini) const
 {
     TIniFile::TBatch batch(ini);
@@ -101,12 +115,7 @@ bool TOptionsStore::Write(TIniFile& ini) const
             ini.WriteBool(section(def), key(def), false);
             break;
         case TWriteRule::Always:
-            if (def.type == TSettingType::Text)
-                ini.WriteString(section(def), key(def), texts[index(def.id)]);
-            else if (def.type == TSettingType::Bool)
-                ini.WriteBool(section(def), key(def), numbers[index(def.id)] != 0);
-            else
-                ini.WriteInteger(section(def), key(def), numbers[index(def.id)]);
+            writeValue(ini, def);
             break;
         }
     }

@@ -38,6 +38,9 @@ public:
     // options, Picture Folders, CustomColors) as one write of the file; false
     // when the file could not be written.
     bool Write(TIniFile& ini) const;
+    // Writes the one setting's value at once (a value that must outlive a
+    // crash or the game's end); false when the file could not be written.
+    bool WriteNow(TIniFile& ini, TSetting id) const;
 
     TRecentFiles RecentFiles;
     // The colour dialog's custom colours, one "name=RRGGBB" line each. Reading
@@ -70,6 +73,7 @@ public:
 
 private:
     static int index(TSetting id) { return static_cast<int>(id); }
+    bool writeValue(TIniFile& ini, const TSettingDef& def) const;
     // The password moved to the secret store; false where none answered.
     bool KeepPassword(const TMailBoxIdentity& identity);
     void NoteFallback();

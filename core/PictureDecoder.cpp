@@ -210,7 +210,7 @@ void SetPictureReaderLimit()
         once, [] { QImageReader::setAllocationLimit(PictureAllocationMegabytes(DefaultPictureLimits)); });
 }
 
-QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format, const TPictureLimits&)
+QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format)
 {
     SetPictureReaderLimit();
     QBuffer buffer;

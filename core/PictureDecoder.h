@@ -60,9 +60,8 @@ QString PictureTooLargeText(QSize size, const TPictureLimits& limits);
 
 // The size the picture's header gives, read without decoding the pixels;
 // invalid when the toolkit cannot read the picture. The size is not checked
-// against the limits, which reading a header does not need.
-QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format = {},
-                      const TPictureLimits& limits = DefaultPictureLimits);
+// against any limits.
+QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format = {});
 
 // What to do with an orientation tag: turn the picture upright, or keep the
 // pixels as stored (a jigsaw file's picture, whose size its header gives).

@@ -1,4 +1,5 @@
 #include "core/SaveFiles.h"
+#include "core/UtilFiles.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -73,11 +74,6 @@ QString quoted(const QByteArray& path)
     return u'"' + QFile::decodeName(path) + u'"';
 }
 
-QString systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // The message refusing an entry that is no regular file.
 QString notAFileText(const QByteArray& path, mode_t mode)
 {
@@ -120,7 +116,7 @@ std::optional<QByteArray> fileToReplace(const QByteArray& path, QString* error)
             fail(error, cause == ENOENT ? QStringLiteral("The link %1 leads to %2, where there is no file; "
                                                          "it is left as it was.")
                                               .arg(quoted(path), quoted(at))
-                                        : systemErrorText(cause));
+                                        : SystemErrorText(cause));
             return std::nullopt;
         }
         if (S_ISREG(entry.st_mode))
@@ -147,7 +143,7 @@ bool stillReplaceable(const QByteArray& target, QString* error)
 {
     struct stat entry {};
     if (::lstat(target.constData(), &entry) != 0)
-        return errno == ENOENT || fail(error, systemErrorText(errno));
+        return errno == ENOENT || fail(error, SystemErrorText(errno));
     return S_ISREG(entry.st_mode) || fail(error, notAFileText(target, entry.st_mode));
 }
 
@@ -290,7 +286,7 @@ bool TFileReplacement::commit(QString* error)
     }
     // rename() replaces the old file in one step; QFile::rename would refuse.
     if (Calls.rename(QFile::encodeName(TemporaryPath).constData(), Target.constData()) != 0) {
-        reason = systemErrorText(errno);
+        reason = SystemErrorText(errno);
         QFile::remove(TemporaryPath);
         return fail(error, reason);
     }

@@ -203,12 +203,12 @@ std::unique_ptr<QFile> refused(QString* reason, const QString& why)
     return nullptr;
 }
 
-QString systemReason(int error)
+} // namespace
+
+QString SystemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-} // namespace
 
 std::unique_ptr<QFile> OpenRegularFile(const QString& path, QString* reason, TFileIdentity* identity)
 {
@@ -217,14 +217,14 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& path, QString* reason, TFi
     // A device is never opened: opening one may do more than reading does.
     struct stat info {};
     if (::stat(name.constData(), &info) != 0)
-        return refused(reason, systemReason(errno));
+        return refused(reason, SystemErrorText(errno));
     if (!S_ISREG(info.st_mode))
         return refused(reason, notAFile);
     // What the name stands for may change in between: the open never waits,
     // and the entry opened is checked again.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return refused(reason, systemReason(errno));
+        return refused(reason, SystemErrorText(errno));
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return refused(reason, notAFile);

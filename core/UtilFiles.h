@@ -56,6 +56,8 @@ bool IsFolderEmpty(const QString& folder);
 // from a folder listing or a settings file: opening a FIFO or a device would
 // block or never end.
 bool IsRegularFile(const QString& path);
+// The system's text for an errno value.
+QString SystemErrorText(int error);
 // Which file a name stood for when it was opened, and how it stood then: a
 // file replaced, rewritten, cut or given back its old time has another.
 struct TFileIdentity {

@@ -407,7 +407,7 @@ bool TJigFileReader::readPictureSize(const TJigHeader& header, bool thumbnailWan
 
 bool TJigFileReader::checkPictureSize(const QByteArray& bytes, const char* format, QSize& size)
 {
-    const QSize stored = ReadPictureSize(bytes, format, jigPictureLimits);
+    const QSize stored = ReadPictureSize(bytes, format);
     if (!stored.isValid())
         return fail(TJigFileFault::BadPicture, QStringLiteral("The picture cannot be read."));
     if (bytes.size() < leastPictureBytes(bytes, format, stored))

@@ -78,7 +78,7 @@ QSize JigSnapshotPictureSize(const TJigFileSnapshot& s)
 {
     if (s.PictureJpeg.isEmpty())
         return s.PictureImage.size();
-    return ReadPictureSize(s.PictureJpeg, "jpeg", jigPictureLimits);
+    return ReadPictureSize(s.PictureJpeg, "jpeg");
 }
 
 QString JigWriteDamage(const TJigFileSnapshot& s)

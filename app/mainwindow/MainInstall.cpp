@@ -34,10 +34,8 @@ void TMainForm::RunInstaller()
             return;
         InstallPending = false;
         // Stored now: a game ended before it closes does not install them again.
-        const TSettingDef& def = SettingDef(TSetting::NewInstall);
-        OptionsStore.SetBool(def.id, false);
-        if (ConfigIni &&
-            !ConfigIni->WriteBool(QString::fromLatin1(def.section), QString::fromLatin1(def.key), false))
+        OptionsStore.SetBool(TSetting::NewInstall, false);
+        if (ConfigIni && !OptionsStore.WriteNow(*ConfigIni, TSetting::NewInstall))
             qWarning("%s", qUtf8Printable(ConfigIni->LastError()));
     };
     ExecDialog(form);

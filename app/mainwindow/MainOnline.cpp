@@ -28,9 +28,7 @@ public:
     void StoreIdent(const TMailBoxIdentity& identity) override
     {
         OptionsStore.SetMailboxIdentity(identity);
-        const TSettingDef& def = SettingDef(S::MBoxIdent);
-        ConfigIni.WriteString(QString::fromLatin1(def.section), QString::fromLatin1(def.key),
-                              OptionsStore.Text(S::MBoxIdent));
+        OptionsStore.WriteNow(ConfigIni, S::MBoxIdent);
     }
 
 private:
