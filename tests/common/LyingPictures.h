@@ -6,6 +6,7 @@
 // hold, BMP headers that promise pixels the file does not hold.
 
 #include <QByteArray>
+#include <QSize>
 #include <QtEndian>
 
 #include <climits>
@@ -52,6 +53,23 @@ inline QByteArray gifOnLargeScreen(int screenHeight, int frameHeight)
 {
     constexpr int screenWidth = 12816;
     return gifOf(screenWidth, screenHeight, screenWidth, frameHeight);
+}
+
+// GIFs of a few dozen bytes whose one thin frame lies on a screen far larger
+// than their bytes could fill, and that screen.
+struct TLargeScreenGif {
+    const char* name;
+    QByteArray bytes;
+    QSize screen;
+};
+
+inline std::vector<TLargeScreenGif> largeScreenGifs()
+{
+    return {
+        {"GIF of a 12816 x 9279 screen, frame 12816 x 34", gifOnLargeScreen(9279, 34), {12816, 9279}},
+        {"GIF of a 12816 x 9279 screen, frame 12816 x 63", gifOnLargeScreen(9279, 63), {12816, 9279}},
+        {"GIF of a 12816 x 16164 screen, frame 12816 x 34", gifOnLargeScreen(16164, 34), {12816, 16164}},
+    };
 }
 
 // A BMP header for a picture of the size and bits a pixel, with only a
