@@ -109,11 +109,15 @@ protected:
     }
 };
 
+QByteArray pixelsOf(const TMyBitmap& bitmap)
+{
+    return QByteArray(reinterpret_cast<const char*>(bitmap.Data()), qsizetype(bitmap.DataSize()));
+}
+
 // The heading's raster as it was drawn.
 QByteArray headingPixels()
 {
-    const TMyBitmap& heading = CtrlPanelObj->HeadingBitmap;
-    return QByteArray(reinterpret_cast<const char*>(heading.Data()), qsizetype(heading.DataSize()));
+    return pixelsOf(CtrlPanelObj->HeadingBitmap);
 }
 
 // Where heading line i is drawn, less the room kept at its ends, on the panel.
@@ -241,8 +245,7 @@ TEST_F(NoticeButtons, AHiddenNoticeTakesNoRoom)
         TJigsaw::TInfoHeading withoutNotices = ShownInfoHeading();
         withoutNotices.Margins = {};
         TJigsaw::PaintInfoHeading(whole, withoutNotices);
-        EXPECT_EQ(headingPixels(),
-                  QByteArray(reinterpret_cast<const char*>(whole.Data()), qsizetype(whole.DataSize())));
+        EXPECT_EQ(headingPixels(), pixelsOf(whole));
     }
 }
 
