@@ -43,7 +43,9 @@ static void BM_RefuseLyingPicture(benchmark::State& state)
     state.counters["fileBytes"] = double(picture.bytes.size());
     state.counters["peakMB"] = peakMegabytes();
 }
-BENCHMARK(BM_RefuseLyingPicture)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseLyingPicture)
+    ->DenseRange(0, int(LyingPictures::lyingPictures().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // The 8-bit texture reader given a 66-byte file whose header claims 65535 x
 // 4096 pixels and an image size of 4 bytes.

@@ -169,6 +169,81 @@ bool gifFrameOutsideScreen(QIODevice& device)
     return TGifFrameScan(device).frameOutsideScreen();
 }
 
+// A side read from a file's header, as the toolkit's int: a value past the
+// largest int stays past every limit instead of turning negative.
+int32_t sideFrom(uint32_t stored)
+{
+    return static_cast<int32_t>(std::min<uint32_t>(stored, INT32_MAX));
+}
+
+// A GIF's logical screen. The reader reports the size of the first frame,
+// while the decoder makes a picture of the whole screen and fills it: a
+// screen of 12816 x 9279 around a frame of one thin strip costs 475 MB from
+// a file of 40 bytes. Invalid for any other file.
+QSize gifScreenSize(QIODevice& device)
+{
+    constexpr int signatureBytes = 6;
+    constexpr int headerBytes = 10; // the signature, then the screen's width and height
+    const QByteArray header = device.peek(headerBytes);
+    if (header.size() < headerBytes)
+        return {};
+    const QByteArray signature = header.left(signatureBytes);
+    if (signature != "GIF87a" && signature != "GIF89a")
+        return {};
+    const auto* h = reinterpret_cast<const uchar*>(header.constData());
+    return {qFromLittleEndian<quint16>(h + 6), qFromLittleEndian<quint16>(h + 8)};
+}
+
+// The size of the PNG an icon or cursor file holds as its first image. The
+// reader reports the size its directory entry gives (at most 256 x 256),
+// while the decoder makes a picture of the PNG's own size, however large.
+// Invalid when the first image is no PNG or the file is no icon; the device
+// is left where it was.
+QSize iconPngSize(QIODevice& device)
+{
+    constexpr int directoryBytes = 6;
+    constexpr int entryBytes = 16;
+    constexpr int entryOffsetAt = 12; // where the image's offset lies in its entry
+    constexpr int pngHeadBytes = 24;  // signature, IHDR's length and type, width, height
+    if (device.isSequential())
+        return {};
+    const QByteArray head = device.peek(directoryBytes + entryBytes);
+    if (head.size() < directoryBytes + entryBytes)
+        return {};
+    const auto* h = reinterpret_cast<const uchar*>(head.constData());
+    const uint16_t type = qFromLittleEndian<quint16>(h + 2);
+    constexpr uint16_t icon = 1;
+    constexpr uint16_t cursor = 2;
+    if (qFromLittleEndian<quint16>(h) != 0 || (type != icon && type != cursor) ||
+        qFromLittleEndian<quint16>(h + 4) == 0)
+        return {};
+    const qint64 imageAt = qFromLittleEndian<quint32>(h + directoryBytes + entryOffsetAt);
+    const qint64 start = device.pos();
+    if (imageAt > device.size() - start - pngHeadBytes || !device.seek(start + imageAt))
+        return {};
+    const QByteArray png = device.read(pngHeadBytes);
+    device.seek(start);
+    if (png.size() < pngHeadBytes || !png.startsWith("\x89PNG\r\n\x1a\n") || png.mid(12, 4) != "IHDR")
+        return {};
+    const auto* p = reinterpret_cast<const uchar*>(png.constData());
+    return {sideFrom(qFromBigEndian<quint32>(p + 16)), sideFrom(qFromBigEndian<quint32>(p + 20))};
+}
+
+// What the decoder makes beyond what the reader reports, from the headers of
+// the formats whose decoder does (invalid for the others): read before the
+// reader moves the device.
+QSize extentBeyondReport(QIODevice& device)
+{
+    return gifScreenSize(device).expandedTo(iconPngSize(device));
+}
+
+// The size of the picture the decoder will make: every check of a picture's
+// cost is made at this size, never at the smaller one the reader reports.
+QSize sizeTheDecoderMakes(QSize reported, QSize beyondReport)
+{
+    return reported.isValid() ? reported.expandedTo(beyondReport) : reported;
+}
+
 // What the reader says went wrong, in a sentence.
 QString unreadableText(const QImageReader& reader)
 {
@@ -217,8 +292,9 @@ QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
+    const QSize beyondReport = extentBeyondReport(buffer);
     QImageReader reader(&buffer, format);
-    return reader.canRead() ? reader.size() : QSize();
+    return reader.canRead() ? sizeTheDecoderMakes(reader.size(), beyondReport) : QSize();
 }
 
 namespace {
@@ -228,12 +304,13 @@ TDecodedPicture decodeRegion(QIODevice& device, const QByteArray& format, const 
 {
     SetPictureReaderLimit();
     const bool headerLies = bmpPixelBlockMissing(device) || gifFrameOutsideScreen(device);
+    const QSize beyondReport = extentBeyondReport(device);
     QImageReader reader(&device, format);
     reader.setAutoTransform(orientation == TOrientation::Upright);
     // The caller's limits are kept here, from the header: the toolkit's
     // allocation limit is the whole process's, set once for the largest
     // picture allowed, and never lowered or raised for one decode.
-    const QSize size = reader.size();
+    const QSize size = sizeTheDecoderMakes(reader.size(), beyondReport);
     if (!size.isValid())
         return fault(TPictureFault::Unreadable, unreadableText(reader));
     if (!PictureSizeFits(size, limits))

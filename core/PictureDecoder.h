@@ -16,8 +16,9 @@ class QIODevice;
 // upright 32-bit ARGB picture, or a fault with the reason.
 
 // The largest picture a decoder may produce. The size is checked from the
-// file's header before anything is decoded, and a picture whose header gives
-// no size is not decoded. The decoded size is checked again, and the
+// file's header before anything is decoded, at the size the decoder will
+// make (a GIF's whole screen, the PNG an icon holds), and a picture whose
+// header gives no size is not decoded. The decoded size is checked again, and the
 // toolkit's allocation limit stops a decoder that would make more than the
 // largest picture allowed.
 struct TPictureLimits {
@@ -58,9 +59,9 @@ void SetPictureReaderLimit();
 // The game's message for a picture beyond the limits.
 QString PictureTooLargeText(QSize size, const TPictureLimits& limits);
 
-// The size the picture's header gives, read without decoding the pixels;
-// invalid when the toolkit cannot read the picture. The size is not checked
-// against any limits.
+// The size of the picture the decoder will make, read from the headers
+// without decoding the pixels; invalid when the toolkit cannot read the
+// picture. The size is not checked against any limits.
 QSize ReadPictureSize(const QByteArray& bytes, const QByteArray& format = {});
 
 // What to do with an orientation tag: turn the picture upright, or keep the

@@ -96,6 +96,7 @@ TSeeds pictureSeeds()
         {"small.bmp", saved(image.convertToFormat(QImage::Format_RGB32), "bmp")},
         {"small-8bit.bmp", saved(image.convertToFormat(QImage::Format_Indexed8), "bmp")},
         {"small.ppm", saved(image, "ppm")},
+        {"small-png.ico", LyingPictures::iconHolding(LyingPictures::greyPngOfZeros(20, 10))},
     };
     int number = 0;
     for (const LyingPictures::TLyingPicture& lying : LyingPictures::lyingPictures())

@@ -13,6 +13,7 @@
 
 #include "core/Config.h"
 #include "core/OptionsStore.h"
+#include "core/PictureDecoder.h"
 #include "core/SaveFiles.h"
 #include "core/Skin.h"
 #include "core/Sounds.h"
@@ -129,7 +130,7 @@ bool pictureReadable(const QString& path)
 {
     if (Skin && Skin->PictureLoader)
         return !Skin->PictureLoader(path).isNull();
-    return !QImageReader(path).read().isNull();
+    return DecodePictureFile(path).ok();
 }
 
 } // namespace

@@ -92,6 +92,7 @@ TEST(PictureDecoder, EachCallersLimitsLeaveTheProcessLimitAlone)
     photo.fill(qRgb(90, 120, 200));
     const QByteArray large = written(photo, "png");
     const QByteArray hostile = bmpClaiming(12000, 12000);
+    const QByteArray stripOnScreen = LyingPictures::gifOnLargeScreen(9279, 34);
 
     ASSERT_TRUE(DecodePictureBytes(small, {}, tight).ok());
     const int processLimit = QImageReader::allocationLimit();
@@ -114,6 +115,8 @@ TEST(PictureDecoder, EachCallersLimitsLeaveTheProcessLimitAlone)
         {"a large picture beyond tight limits", large, tight, TPictureFault::TooLarge},
         {"a hostile header beyond the default limits", hostile, DefaultPictureLimits,
          TPictureFault::TooLarge},
+        {"a thin GIF frame on a screen its bytes cannot fill", stripOnScreen, DefaultPictureLimits,
+         TPictureFault::Unreadable},
     };
     // Each kind once on this thread, then all of them at once, each on a thread of its own.
     for (const Decode& d : decodes)

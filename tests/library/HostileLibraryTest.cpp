@@ -3,6 +3,7 @@
 // jigsaw, a link to a folder elsewhere, names that break the layout lines).
 #include "LibraryFixture.h"
 
+#include "common/LyingPictures.h"
 #include "common/PeakMemory.h"
 
 #include "core/Gui.h"
@@ -11,11 +12,13 @@
 #include "engine/Boxes.h"
 #include "library/LibraryEntries.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -104,6 +107,42 @@ TEST_F(HostileLibrary, OversizedBoxesAndWindowsCostOnlyWhatTheyShow)
         FreeLibrary();
         EXPECT_LT(memory.bytes(), HostileInputMemoryBytes) << c.name;
         RecordProperty(c.name, QStringLiteral("%1 MB").arg(memory.bytes() >> 20).toStdString());
+    }
+}
+
+// A jigsaw whose stored thumbnail is a GIF of a few dozen bytes, its thin
+// frame on a far larger screen: the thumbnail is refused at the size of the
+// screen before it is decoded, at once and at little cost, and the box shows
+// an unreadable jigsaw.
+TEST_F(HostileLibrary, AThumbnailGifOnAScreenFarLargerThanItsFrameIsRefusedAtOnce)
+{
+    constexpr int64_t memoryBound = 64LL << 20; // decoding one costs 475 MB and more
+    constexpr qint64 refusalBoundMs = 5000;     // and many seconds
+    for (const LyingPictures::TLargeScreenGif& gif : LyingPictures::largeScreenGifs()) {
+        SCOPED_TRACE(gif.name);
+        FreeLibrary();
+        JigFileSample::Sample sample = JigFileSample::makeSample(false);
+        sample.header.Title.assign(QStringLiteral("Strip"));
+        QByteArray bytes = JigFileSample::writeSample(sample);
+        TJigHeader written{};
+        std::memcpy(&written, bytes.constData(), sizeof written);
+        // The GIF at the start of the thumbnail's section, the old thumbnail's bytes after it.
+        ASSERT_LT(written.ThumbPos + gif.bytes.size(), written.PicturePos);
+        bytes.replace(qsizetype{written.ThumbPos}, gif.bytes.size(), gif.bytes);
+        writeBytes(QStringLiteral("strip.jsm"), bytes);
+        JigFolders = std::make_unique<TJigFolders>();
+        TJigNode* node = library().Root()->FindNodeByFileName(QStringLiteral("strip.jsm"));
+        ASSERT_NE(node, nullptr);
+        const int64_t readBefore = TJigNode::ThumbnailsRead;
+        ResetPeakMemory();
+        const PeakMemoryRise memory;
+        QElapsedTimer clock;
+        clock.start();
+        node->EnsureThumbnail();
+        EXPECT_LT(clock.elapsed(), refusalBoundMs);
+        EXPECT_LT(memory.bytes(), memoryBound);
+        EXPECT_EQ(TJigNode::ThumbnailsRead, readBefore + 1);
+        EXPECT_EQ(node->Title, QStringLiteral("strip.jsm")) << "the title of an unreadable jigsaw";
     }
 }
 

@@ -2,12 +2,15 @@
 
 #include "library/InstallJigsaws.h"
 #include "common/FileSizeLimit.h"
+#include "common/LyingPictures.h"
+#include "common/PeakMemory.h"
 #include "common/PictureFixtures.h"
 #include "core/Util.h"
 #include "engine/JigHeader.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -441,6 +444,37 @@ TEST_F(InstallTest, APictureCutShortIsRefused)
             errors[0].startsWith(QStringLiteral("File %1a.jsm could not be installed. (").arg(supplied())))
             << errors[0].toStdString();
         EXPECT_TRUE(errors[0].endsWith(QStringLiteral(") The jigsaw installation has failed.")));
+    }
+}
+
+// A supplied picture that is a GIF of a few dozen bytes, whose thin frame lies
+// on a far larger screen, is refused at the size of its screen before it is
+// decoded: at once and at little cost, with the installer's message.
+TEST_F(InstallTest, AGifOnAScreenFarLargerThanItsFrameIsRefusedAtOnce)
+{
+    constexpr int64_t memoryBound = 64LL << 20; // decoding one costs 475 MB and more
+    constexpr qint64 refusalBoundMs = 5000;     // and many seconds
+    for (const LyingPictures::TLargeScreenGif& gif : LyingPictures::largeScreenGifs()) {
+        SCOPED_TRACE(gif.name);
+        QDir(library()).removeRecursively();
+        errors.clear();
+        ASSERT_TRUE(writeFile(supplied() + QStringLiteral("a.jsm"), gif.bytes));
+        ResetPeakMemory();
+        const PeakMemoryRise memory;
+        QElapsedTimer clock;
+        clock.start();
+        const TInstallResult result = install("a\n50 1 1 2 T\nD#\n");
+        EXPECT_LT(clock.elapsed(), refusalBoundMs);
+        EXPECT_LT(memory.bytes(), memoryBound);
+        EXPECT_TRUE(result.Failed);
+        EXPECT_TRUE(installed().isEmpty());
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(
+            QStringLiteral("File %1a.jsm could not be installed. (The picture ").arg(supplied())))
+            << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(
+            QStringLiteral("%1 x %2 pixels").arg(gif.screen.width()).arg(gif.screen.height())))
+            << errors[0].toStdString();
     }
 }
 

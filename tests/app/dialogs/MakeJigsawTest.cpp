@@ -2,6 +2,8 @@
 // header, and saving through the information dialog into the library.
 #include "MainFormFixture.h"
 #include "common/FileSizeLimit.h"
+#include "common/LyingPictures.h"
+#include "common/PeakMemory.h"
 #include "common/TestEnvironment.h"
 
 #include "app/dialogs/GenerateDlg.h"
@@ -13,6 +15,7 @@
 #include "engine/Jigsaw.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -104,6 +107,44 @@ protected:
     QString offered;
     QString chosen; // null: take what the dialog offered
 };
+
+// A GIF of a few dozen bytes whose thin frame lies on a far larger screen is
+// refused at the size of its screen before it is decoded: at once, at little
+// cost, with the game's message, and no jigsaw is made of it.
+TEST_F(MakeJigsaw, AGifOnAScreenFarLargerThanItsFrameIsRefusedAtOnce)
+{
+    constexpr int64_t memoryBound = 64LL << 20; // decoding one costs 475 MB and more
+    constexpr qint64 refusalBoundMs = 5000;     // and many seconds
+    const QString path = TestEnvironment::dataFolder() + QStringLiteral("/Strip.gif");
+    for (const LyingPictures::TLargeScreenGif& gif : LyingPictures::largeScreenGifs()) {
+        SCOPED_TRACE(gif.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(gif.bytes), gif.bytes.size());
+        file.close();
+        messages.clear();
+        ResetPeakMemory();
+        const PeakMemoryRise memory;
+        QElapsedTimer clock;
+        clock.start();
+        form->CreateJigsaw(path, QStringLiteral("Strip"));
+        QCoreApplication::processEvents();
+        EXPECT_LT(clock.elapsed(), refusalBoundMs);
+        EXPECT_LT(memory.bytes(), memoryBound);
+        EXPECT_FALSE(GenerateDlg->isVisible());
+        const QString message = messages.value(0);
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_TRUE(message.startsWith(path + QStringLiteral(": The picture "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(
+            QStringLiteral("%1 x %2 pixels").arg(gif.screen.width()).arg(gif.screen.height())))
+            << message.toStdString();
+        // Each row starts from the opening screen.
+        if (JigsawObj->IsCreating()) {
+            ADD_FAILURE() << "a jigsaw is being made of it";
+            form->BackBtnClick();
+        }
+    }
+}
 
 TEST(PieceCountTable, EntriesForPictureSizes)
 {
