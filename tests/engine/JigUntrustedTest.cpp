@@ -246,6 +246,37 @@ TEST_F(Untrusted, ChunkIdsAreClampedAndTheNextIdStaysAboveThem)
     EXPECT_EQ(jigsaw.Pieces[2]->ChunkId, 3u); // a sound id stays as it is
 }
 
+// Whatever number the file gives as the next, a resumed game numbers its
+// next chunk above every stored one: a chunk made in play never takes the
+// number of one of the file's.
+TEST_F(Untrusted, TheNextChunkNumberIsAboveEveryStoredOne)
+{
+    const struct {
+        const char* name;
+        int32_t highest;
+        uint32_t storedNext;
+        uint32_t next;
+    } rows[] = {
+        {"stored next above the highest", 30, 40, 40},
+        {"stored next just above the highest", 30, 31, 31},
+        {"stored next equal to the highest", 30, 30, 31},
+        {"stored next below the highest", 30, 7, 31},
+        {"stored next of zero", 30, 0, 31},
+        {"highest at the top, next equal to it", int32_t(maxChunkId), maxChunkId, maxChunkId + 1},
+        {"highest at the top, next below it", int32_t(maxChunkId), 1, maxChunkId + 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sample s = makeSample(true);
+        s.positions[5].ChunkId = row.highest;
+        s.header.NextChunkId = row.storedNext;
+        ASSERT_TRUE(resume(write("chunks.jss", writeSample(s))));
+        EXPECT_EQ(JigHeader.NextChunkId, row.next);
+        for (const auto& piece : jigsaw.Pieces)
+            EXPECT_GT(JigHeader.NextChunkId, piece->ChunkId) << "piece " << piece->Index;
+    }
+}
+
 // Version-2 files show a photo credit in place of their description; saving
 // the game must not store the credit over the description.
 TEST_F(Untrusted, AVersionTwoCreditIsNeverWrittenOverTheDescription)
