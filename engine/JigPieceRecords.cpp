@@ -46,8 +46,10 @@ void ApplyPiecePosRecord(TFormPiece& piece, const TPiecePosRec& r)
 {
     piece.StoredX = Real48ToDouble(r.StoredX);
     piece.StoredY = Real48ToDouble(r.StoredY);
-    // Negative ids and ids near the top would wrap to 0 when counted on.
-    piece.ChunkId = static_cast<uint32_t>(std::clamp<int64_t>(r.ChunkId, 0, maxChunkId));
+    // A negative id means the back; ids above maxChunkId are numbered again
+    // once every piece is read, in their order (a clamp here would merge them).
+    const int32_t chunk = r.ChunkId;
+    piece.ChunkId = static_cast<uint32_t>(std::max(chunk, 0));
     piece.RandomKey = r.RandomKey;
     piece.Angle = AngleFromByte(r.Angle).value_or(North);
     piece.Joined = r.Joined != 0;

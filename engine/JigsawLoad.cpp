@@ -21,7 +21,9 @@
 #include <cstring>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <new>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -401,18 +403,52 @@ bool TJigsaw::LoadFileTrays(TJigFileReader& reader)
     return true;
 }
 
+namespace {
+
+// Chunk ids above maxChunkId (a game played on from the top, or a file from
+// elsewhere) numbered again in their order, above the others where there is
+// room, else every chunk from 1 (the back's 0 kept): counting on from there
+// would pass what a file holds, and two chunks would share an id when the
+// game is next read. Returns the highest id. O(n log n).
+uint32_t renumberChunksAboveTheTop(std::span<const std::unique_ptr<TFormPiece>> pieces)
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(pieces.size());
+    for (const auto& piece : pieces)
+        ids.push_back(piece->ChunkId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty())
+        return 0;
+    if (ids.back() <= maxChunkId)
+        return ids.back();
+    const auto firstHigh = std::upper_bound(ids.begin(), ids.end(), maxChunkId);
+    const uint32_t highestLow = firstHigh == ids.begin() ? 0 : *std::prev(firstHigh);
+    const auto highCount = uint32_t(ids.end() - firstHigh);
+    const bool roomAbove = maxChunkId - highestLow >= highCount;
+    const auto from = roomAbove ? firstHigh : ids.begin();
+    const uint32_t base = roomAbove ? highestLow + 1 : (ids.front() == 0 ? 0 : 1);
+    for (const auto& piece : pieces) {
+        const auto at = std::lower_bound(from, ids.end(), piece->ChunkId);
+        if (at != ids.end() && *at == piece->ChunkId)
+            piece->ChunkId = base + uint32_t(at - from);
+    }
+    return roomAbove ? highestLow + highCount : base + uint32_t(ids.size()) - 1;
+}
+
+} // namespace
+
 void TJigsaw::ClampPlayFields()
 {
     std::vector<uint16_t> trays;
     for (const auto& box : Trays)
         trays.push_back(uint16_t(box->TrayNo));
     std::sort(trays.begin(), trays.end());
-    uint32_t highestChunk = 0;
     for (const auto& piece : Pieces) {
         if (piece->Box != 0 && !std::binary_search(trays.begin(), trays.end(), uint16_t(piece->Box)))
             piece->Box = 0;
-        highestChunk = std::max(highestChunk, piece->ChunkId);
     }
+    const uint32_t highestChunk = renumberChunksAboveTheTop(Pieces);
     // A copy: the header is packed, and std::clamp takes references.
     const uint32_t nextChunkId = JigHeader.NextChunkId;
     JigHeader.NextChunkId = std::clamp(nextChunkId, highestChunk + 1, maxChunkId + 1);

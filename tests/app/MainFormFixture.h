@@ -27,8 +27,6 @@ protected:
     MainFormTest()
     {
         TMainForm::LifeCycleTrace = [this](const QString& step) { steps << step; };
-        // The supplied jigsaws are installed only where a test asks for it.
-        TMainForm::InstallOnFirstTick = false;
         SetMessageAnswerer([this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
             messages << text;
             return answer;

@@ -45,6 +45,13 @@ public:
         const std::lock_guard guard(state->lock);
         return state->held;
     }
+    // Waits until the save thread brought a save to the gate (or a long
+    // while passed): a save just started may not have reached it yet.
+    bool waitUntilHeld() const
+    {
+        std::unique_lock guard(state->lock);
+        return state->changed.wait_for(guard, longWhile, [this] { return state->held > 0; });
+    }
     // Saves that came to the gate and went on to be written.
     int passed() const
     {
@@ -65,6 +72,7 @@ private:
         {
             std::unique_lock guard(lock);
             ++held;
+            changed.notify_all();
             changed.wait_for(guard, longWhile, [this] { return isOpen; });
             --held;
             ++passed;

@@ -3,6 +3,8 @@
 // one above it, so that placement is tested at negative coordinates too.
 #include "common/TestEnvironment.h"
 
+#include "app/mainwindow/Main.h"
+
 #include <QApplication>
 #include <QTemporaryFile>
 
@@ -29,5 +31,9 @@ int main(int argc, char** argv)
         monitors.flush();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + monitors.fileName().toLocal8Bit());
     }
+    // A window still open at its first play tick (a slow machine) would
+    // install the supplied jigsaws and wait on the closing message: only the
+    // tests of the installation turn it on.
+    TMainForm::InstallOnFirstTick = false;
     return TestEnvironment::runAllTests<QApplication>(argc, argv);
 }

@@ -246,6 +246,86 @@ TEST_F(Untrusted, ChunkIdsAreClampedAndTheNextIdStaysAboveThem)
     EXPECT_EQ(jigsaw.Pieces[2]->ChunkId, 3u); // a sound id stays as it is
 }
 
+// Whatever number the file gives as the next, a resumed game numbers its
+// next chunk above every stored one: a chunk made in play never takes the
+// number of one of the file's.
+TEST_F(Untrusted, TheNextChunkNumberIsAboveEveryStoredOne)
+{
+    const struct {
+        const char* name;
+        int32_t highest;
+        uint32_t storedNext;
+        uint32_t next;
+    } rows[] = {
+        {"stored next above the highest", 30, 40, 40},
+        {"stored next just above the highest", 30, 31, 31},
+        {"stored next equal to the highest", 30, 30, 31},
+        {"stored next below the highest", 30, 7, 31},
+        {"stored next of zero", 30, 0, 31},
+        {"highest at the top, next equal to it", int32_t(maxChunkId), maxChunkId, maxChunkId + 1},
+        {"highest at the top, next below it", int32_t(maxChunkId), 1, maxChunkId + 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sample s = makeSample(true);
+        s.positions[5].ChunkId = row.highest;
+        s.header.NextChunkId = row.storedNext;
+        ASSERT_TRUE(resume(write("chunks.jss", writeSample(s))));
+        EXPECT_EQ(JigHeader.NextChunkId, row.next);
+        for (const auto& piece : jigsaw.Pieces)
+            EXPECT_GT(JigHeader.NextChunkId, piece->ChunkId) << "piece " << piece->Index;
+    }
+}
+
+// Which pieces share a chunk, whatever the chunks' numbers: each piece's
+// chunk named by the first piece in it.
+std::vector<size_t> chunkPartition(const TJigsaw& jigsaw)
+{
+    std::vector<size_t> firstOfChunk;
+    for (size_t k = 0; k < jigsaw.Pieces.size(); ++k) {
+        size_t first = k;
+        for (size_t j = 0; j < k; ++j)
+            if (jigsaw.Pieces[j]->ChunkId == jigsaw.Pieces[k]->ChunkId) {
+                first = j;
+                break;
+            }
+        firstOfChunk.push_back(first);
+    }
+    return firstOfChunk;
+}
+
+// Chunks numbered at or above the top of the range, by a game played on
+// from there or by a file from elsewhere, are still told apart when the
+// game is read again, in their order.
+TEST_F(Untrusted, ChunksNumberedAtTheTopStayApartWhenTheGameIsReadAgain)
+{
+    // Resumed at the top, a piece taken out of its chunk, saved and resumed.
+    Sample s = makeSample(true);
+    s.positions[5].ChunkId = int32_t(maxChunkId);
+    s.header.NextChunkId = maxChunkId;
+    ASSERT_TRUE(resume(write("top.jss", writeSample(s))));
+    jigsaw.DetachPiece(*jigsaw.Pieces[7]);
+    ASSERT_GT(jigsaw.Pieces[7]->ChunkId, maxChunkId);
+    const std::vector<size_t> played = chunkPartition(jigsaw);
+    const QString saved = folder.filePath(QStringLiteral("played.jss"));
+    ASSERT_TRUE(bool(jigsaw.SaveGame(saved)));
+    ASSERT_TRUE(resume(saved));
+    EXPECT_EQ(chunkPartition(jigsaw), played);
+    EXPECT_LT(jigsaw.Pieces[5]->ChunkId, jigsaw.Pieces[7]->ChunkId);
+
+    // Two numbers above the top in a file.
+    s = makeSample(true);
+    s.positions[3].ChunkId = INT32_MAX;
+    s.positions[4].ChunkId = INT32_MAX - 1;
+    ASSERT_TRUE(resume(write("above.jss", writeSample(s))));
+    EXPECT_NE(jigsaw.Pieces[3]->ChunkId, jigsaw.Pieces[4]->ChunkId);
+    EXPECT_GT(jigsaw.Pieces[3]->ChunkId, jigsaw.Pieces[4]->ChunkId);
+    for (const auto& piece : jigsaw.Pieces) {
+        EXPECT_LE(piece->ChunkId, maxChunkId) << "piece " << piece->Index;
+        EXPECT_GT(JigHeader.NextChunkId, piece->ChunkId) << "piece " << piece->Index;
+    }
+}
+
 // Version-2 files show a photo credit in place of their description; saving
 // the game must not store the credit over the description.
 TEST_F(Untrusted, AVersionTwoCreditIsNeverWrittenOverTheDescription)

@@ -594,7 +594,8 @@ TEST_F(JigsawTick, TicksWhileASaveIsWaitedForChangeNothing)
     window.events.clear();
     bool ticksInsideTheWait = false;
     QTimer::singleShot(0, [&] {
-        ticksInsideTheWait = jigsaw.WaitingForSaves() && gate.held() == 1;
+        // The save thread may not have reached the gate when the wait's first pump runs.
+        ticksInsideTheWait = jigsaw.WaitingForSaves() && gate.waitUntilHeld() && gate.held() == 1;
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(jigsaw.Tick());
         gate.open();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -494,6 +495,7 @@ TEST_F(PlayCommands, RescalingPastTheLimitsIsRefusedAndChangesNothing)
     open();
     const TJigHeader header = JigHeader;
     const std::vector<TPoint> at = places();
+    const QImage picture = jigsaw.Picture;
     for (const int32_t scale : {5, 301, 1000}) {
         SCOPED_TRACE(scale);
         const TJigResult result = jigsaw.Rescale(scale, samplePath());
@@ -502,6 +504,7 @@ TEST_F(PlayCommands, RescalingPastTheLimitsIsRefusedAndChangesNothing)
         EXPECT_EQ(JigHeader.Scale, header.Scale);
         EXPECT_EQ(JigHeader.BoardWidth, header.BoardWidth);
         EXPECT_EQ(places(), at);
+        EXPECT_TRUE(jigsaw.Picture == picture);
     }
     // The picture is the one kept from opening: a file gone since changes nothing.
     const TJigResult gone = jigsaw.Rescale(50, folder.filePath(QStringLiteral("gone.jss")));
@@ -509,6 +512,40 @@ TEST_F(PlayCommands, RescalingPastTheLimitsIsRefusedAndChangesNothing)
     EXPECT_EQ(JigHeader.Scale, 50);
     EXPECT_TRUE(jigsaw.Rescale(0, samplePath()));
     EXPECT_EQ(JigHeader.Scale, 50);
+}
+
+// Memory running out while the pieces are drawn at the new size, when the
+// picture is already scaled to it: the refused size leaves the picture, the
+// pieces and the board at the size in play.
+TEST_F(PlayCommands, APieceSizeRefusedAfterThePictureWasScaledLeavesTheSizeInPlay)
+{
+    open();
+    const TJigHeader header = JigHeader;
+    const QImage picture = jigsaw.Picture;
+    std::vector<QSize> sizes;
+    for (const auto& p : jigsaw.Pieces)
+        sizes.emplace_back(p->Width, p->Height);
+    constexpr int32_t refusedScale = 50;
+    bool memoryLeft = true;
+    window.onProgress = [&] {
+        if (memoryLeft && JigHeader.Scale == refusedScale && window.statusText.startsWith("Drawing")) {
+            memoryLeft = false;
+            throw std::bad_alloc();
+        }
+    };
+    const TJigResult result = jigsaw.Rescale(refusedScale, samplePath());
+    window.onProgress = {};
+    ASSERT_FALSE(memoryLeft) << "the pieces were never drawn at the new size";
+    EXPECT_EQ(result.message(), TJigsaw::PieceSizeMemoryMessage);
+    EXPECT_EQ(JigHeader.Scale, header.Scale);
+    EXPECT_EQ(JigHeader.BoardWidth, header.BoardWidth);
+    EXPECT_EQ(JigHeader.BoardHeight, header.BoardHeight);
+    EXPECT_EQ(jigsaw.Picture.size(), picture.size());
+    EXPECT_TRUE(jigsaw.Picture == picture);
+    std::vector<QSize> after;
+    for (const auto& p : jigsaw.Pieces)
+        after.emplace_back(p->Width, p->Height);
+    EXPECT_EQ(after, sizes);
 }
 
 TEST_F(PlayCommands, UnlockAndSendToBackActOnThePieceOfTheLastRightPress)

@@ -36,6 +36,8 @@ constexpr int32_t pictureHeight = 120;
 constexpr int32_t wantedPieces = 12;
 // Far beyond what any save takes, far below the test run's time-out.
 constexpr auto hangBound = std::chrono::seconds(20);
+// The generator anywhere but where a cut leaves it.
+constexpr uint32_t playSeed = 0x5EED;
 
 enum class TChange : uint8_t {
     Deleted,
@@ -349,6 +351,7 @@ TEST_P(SaveInPlay, TheSaveWritesTheGameInPlay)
     ASSERT_FALSE(HasFatalFailure());
 
     const QString saved = path("next.jss");
+    RandSeed = playSeed;
     TJigResult result = TJigResult::success();
     {
         const NoReadOverride asAnyPlayer;
@@ -364,6 +367,7 @@ TEST_P(SaveInPlay, TheSaveWritesTheGameInPlay)
     }
     ASSERT_TRUE(result) << result.message().toStdString();
     EXPECT_FALSE(jigsaw.HasUnsavedPlay());
+    const uint32_t seedAfterSave = RandSeed;
 
     ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
     EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was saved";
@@ -375,6 +379,11 @@ TEST_P(SaveInPlay, TheSaveWritesTheGameInPlay)
     jigsaw.ForgetFileShapes();
     ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
     EXPECT_EQ(maskSheetOf(saved), maskSheetOf(path("cut.jss")));
+    // The generator is where the save of the file as it was leaves it: the
+    // first save after opening moves it as the cut it stands for does (as
+    // this cut did), a later one leaves it alone.
+    const bool firstSaveAfterOpening = row.file != TFileInPlay::SavedGame;
+    EXPECT_EQ(seedAfterSave, firstSaveAfterOpening ? RandSeed : playSeed);
 }
 
 std::vector<TRow> everyChangeToEveryFile()
@@ -447,11 +456,13 @@ TEST_F(SaveInPlay, AFileRewrittenWhileSavesWaitIsNotWritten)
         ASSERT_TRUE(jigsaw.StartSaveGame(saved, note));
         change(TChange::OtherJigsawSameSizeAndTime, inPlay);
         ASSERT_FALSE(HasFatalFailure());
+        RandSeed = playSeed;
         gate.release();
         jigsaw.WaitForSaves();
     }
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[0] && results[1]) << window.messages.join(u'\n').toStdString();
+    EXPECT_EQ(RandSeed, playSeed) << "the cut for the file moved the generator";
     EXPECT_FALSE(jigsaw.HasUnsavedPlay());
     ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
     const std::vector<TPiecePosRec> resumed = positions();
@@ -482,5 +493,61 @@ TEST_F(SaveInPlay, ANewPieceSizeKeepsTheGamesOwnPicture)
         EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was cut";
         QFile::remove(inPlay);
         QFile::remove(path("game.jsm"));
+    }
+}
+
+// A save left to a later save of the same file (the file in play rewritten
+// under it, or its own write refused) leaves the game unsaved when that one
+// fails too, whatever made it unsaved: closing then saves again and asks.
+// The first save that is written clears the mark.
+TEST_F(SaveInPlay, ASaveLeftToALaterOneThatFailsKeepsTheGameUnsaved)
+{
+    const struct {
+        const char* name;
+        bool fileInPlayRewritten;
+        bool piecesMoved; // else only the clock ran
+    } rows[] = {
+        {"pieces moved, the file in play rewritten", true, true},
+        {"the clock ran, the file in play rewritten", true, false},
+        {"pieces moved, the file in play as it was", false, true},
+        {"the clock ran, the file in play as it was", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString inPlay = startPlay(TFileInPlay::JigsawBeforeFirstSave);
+        ASSERT_FALSE(HasFatalFailure());
+        jigsaw.MarkSaved();
+        if (row.piecesMoved)
+            play(2);
+        else
+            JigHeader.SecondsPlayed += 5;
+        ASSERT_TRUE(jigsaw.HasUnsavedPlay());
+        const QString saved = path("next.jss");
+        const QByteArray savedName = name(saved);
+        std::vector<TJigResult> results;
+        const auto note = [&results](const TJigResult& result) { results.push_back(result); };
+        {
+            SaveGate gate(jigsaw, [](const TJigResult&) {});
+            ASSERT_TRUE(jigsaw.StartSaveGame(saved, note));
+            // Nothing played between: the later save holds nothing unsaved of its own.
+            ASSERT_TRUE(jigsaw.StartSaveGame(saved, note));
+            if (row.fileInPlayRewritten)
+                change(TChange::OtherJigsawSameSizeAndTime, inPlay);
+            ASSERT_FALSE(HasFatalFailure());
+            // A folder took the saved game's name: every write of it is refused.
+            ASSERT_EQ(::mkdir(savedName.constData(), 0700), 0);
+            gate.release();
+            jigsaw.WaitForSaves();
+        }
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_FALSE(results[1]) << "the later save was written over a folder";
+        EXPECT_TRUE(jigsaw.HasUnsavedPlay()) << "the game is marked saved, and closing would not save it";
+
+        ASSERT_EQ(::rmdir(savedName.constData()), 0);
+        const TJigResult written = jigsaw.SaveGame(saved);
+        EXPECT_TRUE(written) << written.message().toStdString();
+        EXPECT_FALSE(jigsaw.HasUnsavedPlay());
+        for (const char* file : {"next.jss", "game.jsm", "other.jsm"})
+            QFile::remove(path(file));
     }
 }

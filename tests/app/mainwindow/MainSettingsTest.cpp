@@ -3,6 +3,7 @@
 
 #include "app/mainwindow/MainOnline.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/MsgBox.h"
 #include "core/Config.h"
 #include "core/Gui.h"
 #include "core/IniFile.h"
@@ -92,6 +93,16 @@ TEST_F(MainSettingsTest, FirstStartUsesTheDefaultsAndWritesAPrivateFile)
     EXPECT_EQ(JigConfig.OutlineMode, TJigConfig::OutlinePaper);
     EXPECT_TRUE(action("OutlinePaper")->isChecked());
     EXPECT_TRUE(JigConfig.Shadows);
+    EXPECT_TRUE(form->InstallPending);
+    // A test window's play tick installs nothing, however late it comes.
+    QStringList messages;
+    SetMessageAnswerer([&messages](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    form->Timer1Timer();
+    SetMessageAnswerer({});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(form->InstallPending);
     EXPECT_FALSE(action("MRUBreak")->isVisible());
     EXPECT_FALSE(form->DeveloperMode);
