@@ -458,13 +458,14 @@ TEST_F(LoadSave, AJigsawReachedThroughALinkOpensAsItsFileDoes)
         EXPECT_TRUE(TJigsaw::ReadHeader(jsm, header));
         EXPECT_TRUE(TJigsaw::IsValidJigsaw(jss));
         const TJigResult opened = openNewGame(jsm);
-        ASSERT_TRUE(opened) << opened.message().toStdString();
+        EXPECT_TRUE(opened) << opened.message().toStdString();
         EXPECT_EQ(jigsaw.Pieces.size(), size_t(wantedPieces));
         const TJigResult resumed = resume(jss);
-        ASSERT_TRUE(resumed) << resumed.message().toStdString();
+        EXPECT_TRUE(resumed) << resumed.message().toStdString();
         const std::vector<TPiecePosRec> after = positions();
-        ASSERT_EQ(after.size(), placed.size());
-        EXPECT_EQ(std::memcmp(after.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0);
+        EXPECT_TRUE(after.size() == placed.size() &&
+                    std::memcmp(after.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)) == 0)
+            << "the pieces are not where they were saved";
         EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(u'\n').toStdString();
     }
 }
