@@ -597,7 +597,8 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
 namespace {
 
 // Whatever a write throws (out of memory) fails it as a write the disk refused.
-template <typename Write> TJigResult writeOrFail(const QString& path, Write&& write)
+template <typename Write>
+TJigResult writeOrFail(const QString& path, Write&& write)
 {
     try {
         return write();
