@@ -251,6 +251,22 @@ protected:
         return records;
     }
 
+    // The saved game opened again, as any player opens it: the game's own
+    // picture and every piece where the player left it.
+    void expectTheGameInPlay(const QString& saved, const std::vector<TPiecePosRec>& placed,
+                             const QImage& picture)
+    {
+        {
+            const NoReadOverride asAnyPlayer;
+            ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was saved";
+        const std::vector<TPiecePosRec> resumed = positions();
+        ASSERT_EQ(resumed.size(), placed.size());
+        EXPECT_EQ(std::memcmp(resumed.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0)
+            << "the pieces are not where the player left them";
+    }
+
     // The game in play, and the file of it that the change is made to.
     QString startPlay(TFileInPlay which)
     {
@@ -367,12 +383,7 @@ TEST_P(SaveInPlay, TheSaveWritesTheGameInPlay)
     ASSERT_TRUE(result) << result.message().toStdString();
     EXPECT_FALSE(jigsaw.HasUnsavedPlay());
 
-    ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was saved";
-    const std::vector<TPiecePosRec> resumed = positions();
-    ASSERT_EQ(resumed.size(), placed.size());
-    EXPECT_EQ(std::memcmp(resumed.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0)
-        << "the pieces are not where the player left them";
+    ASSERT_NO_FATAL_FAILURE(expectTheGameInPlay(saved, placed, picture));
     // The mask sheet is the cut's own.
     jigsaw.ForgetFileShapes();
     ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
@@ -455,15 +466,7 @@ TEST_P(SaveOverTakenName, IsRefusedWithItsReasonOrSavedReadable)
         ASSERT_TRUE(result) << result.message().toStdString();
     }
     EXPECT_FALSE(jigsaw.HasUnsavedPlay());
-    {
-        const NoReadOverride asAnyPlayer;
-        ASSERT_TRUE(open(target, false)) << window.messages.join(u'\n').toStdString();
-    }
-    EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was saved";
-    const std::vector<TPiecePosRec> resumed = positions();
-    ASSERT_EQ(resumed.size(), placed.size());
-    EXPECT_EQ(std::memcmp(resumed.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0)
-        << "the pieces are not where the player left them";
+    expectTheGameInPlay(target, placed, picture);
 }
 
 std::vector<TRow> everyTakenNameOfEveryGame()
