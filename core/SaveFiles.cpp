@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,11 +34,6 @@ bool fail(QString* error, const QString& reason)
     if (error)
         *error = reason;
     return false;
-}
-
-QString diskFullText()
-{
-    return QStringLiteral("The disk may be full.");
 }
 
 const QRegularExpression& temporaryNamePattern()
@@ -72,6 +69,41 @@ constexpr int maxLinkHops = 40;
 QString quoted(const QByteArray& path)
 {
     return u'"' + QFile::decodeName(path) + u'"';
+}
+
+// The folder of a path, ending in "/": the path up to its last "/", or the
+// working folder.
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype nameStart = path.lastIndexOf('/') + 1;
+    return nameStart > 0 ? path.left(nameStart) : QByteArrayLiteral("./");
+}
+
+// Whether the folder's name no longer leads to the folder: it was removed,
+// or renamed (and perhaps another made under its name). Held, when open,
+// is the folder as it was.
+bool folderGone(const QByteArray& folder, int held)
+{
+    struct stat named {};
+    struct stat open {};
+    if (::stat(folder.constData(), &named) != 0)
+        return true;
+    return held >= 0 && ::fstat(held, &open) == 0 &&
+           (named.st_dev != open.st_dev || named.st_ino != open.st_ino);
+}
+
+// Why a system call on the way to a file in the folder failed: a folder
+// that went (removed or renamed meanwhile) is told as such, and so is a name
+// the system cannot take; everything else is the disk's fault as far as the
+// player can tell (full, read-only, off-line or not to be written).
+QString systemFailureText(int cause, const QByteArray& folder, int held = -1)
+{
+    if (cause == ENOENT && folderGone(folder, held))
+        return QStringLiteral("The folder %1 is not there (it was removed or renamed); nothing was written.")
+            .arg(quoted(folder.size() > 1 ? folder.chopped(1) : folder));
+    if (cause == ENAMETOOLONG || cause == ELOOP || cause == ENOTDIR)
+        return SystemErrorText(cause);
+    return DiskFaultText();
 }
 
 // The message refusing an entry that is no regular file.
@@ -116,7 +148,7 @@ std::optional<QByteArray> fileToReplace(const QByteArray& path, QString* error)
             fail(error, cause == ENOENT ? QStringLiteral("The link %1 leads to %2, where there is no file; "
                                                          "it is left as it was.")
                                               .arg(quoted(path), quoted(at))
-                                        : SystemErrorText(cause));
+                                        : systemFailureText(cause, folderOf(at)));
             return std::nullopt;
         }
         if (S_ISREG(entry.st_mode))
@@ -143,7 +175,7 @@ bool stillReplaceable(const QByteArray& target, QString* error)
 {
     struct stat entry {};
     if (::lstat(target.constData(), &entry) != 0)
-        return errno == ENOENT || fail(error, SystemErrorText(errno));
+        return errno == ENOENT || fail(error, systemFailureText(errno, folderOf(target)));
     return S_ISREG(entry.st_mode) || fail(error, notAFileText(target, entry.st_mode));
 }
 
@@ -190,6 +222,35 @@ TCommitCalls SystemCommitCalls()
     return {::fdatasync, ::rename};
 }
 
+QString DiskFaultText()
+{
+    return QStringLiteral("The disk may be full, read-only or off-line.");
+}
+
+QString FileNotWrittenText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("File %1 could not be written. %2")
+        .arg(path, reason.isEmpty() ? DiskFaultText() : reason);
+}
+
+TFileHandle::~TFileHandle()
+{
+    if (Handle >= 0)
+        ::close(Handle);
+}
+
+TFileHandle::TFileHandle(TFileHandle&& other) noexcept : Handle(std::exchange(other.Handle, -1)) {}
+
+TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (Handle >= 0)
+            ::close(Handle);
+        Handle = std::exchange(other.Handle, -1);
+    }
+    return *this;
+}
+
 TFileReplacement::TFileReplacement(const QString& path, TFileAccess access, TCommitCalls calls)
     : Path(path), Access(access), Calls(std::move(calls))
 {
@@ -200,13 +261,22 @@ TFileReplacement::~TFileReplacement()
     discard();
 }
 
+// By its name in the folder held open, wherever the folder went.
+void TFileReplacement::removeTemporaryFile()
+{
+    if (Folder.isOpen() && !TemporaryName.isEmpty())
+        ::unlinkat(Folder.get(), TemporaryName.constData(), 0);
+    TemporaryName.clear();
+}
+
 void TFileReplacement::discard()
 {
     if (File) {
         File->close();
         File.reset();
-        QFile::remove(TemporaryPath);
+        removeTemporaryFile();
     }
+    Folder = TFileHandle();
     Failed = true;
 }
 
@@ -219,34 +289,57 @@ bool TFileReplacement::open(QString* error)
     // Beside the file, on its file system, so that the rename replaces it in
     // one step. The folder is kept as the links gave it: a ".." after a
     // linked folder is the system's to resolve.
-    const qsizetype nameStart = Target.lastIndexOf('/') + 1;
-    const QString stem = QFile::decodeName(Target.left(nameStart)) +
-                         temporaryStem(QFile::decodeName(Target.mid(nameStart))) +
-                         QLatin1String(TemporaryFileMark);
-    for (int attempt = 0; attempt < temporaryNameTries && !File; ++attempt) {
-        auto file = std::make_unique<QFile>(stem + drawnCharacters());
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            TemporaryPath = file->fileName();
-            File = std::move(file);
-        } else if (!file->exists()) {
-            return fail(error, file->errorString());
-        }
-    }
-    if (!File)
-        return fail(error, QStringLiteral("No temporary file could be made."));
-    // The file keeps its permissions; the owner-only ones hold before a byte is written.
-    struct stat existing {};
-    const bool exists = ::stat(Target.constData(), &existing) == 0;
-    mode_t mode = exists ? existing.st_mode & 07777 : 0;
-    if (Access == TFileAccess::OwnerOnly)
-        mode = S_IRUSR | S_IWUSR;
-    if ((exists || Access == TFileAccess::OwnerOnly) && ::fchmod(File->handle(), mode) != 0) {
+    FolderName = folderOf(Target);
+    Folder = TFileHandle(::open(FolderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!Folder.isOpen())
+        return fail(error, systemFailureText(errno, FolderName));
+    if (!makeTemporaryFile(QFile::decodeName(Target.mid(Target.lastIndexOf('/') + 1)), error) ||
+        !keepPermissions(error)) {
         discard();
-        return fail(error, QStringLiteral("The file's permissions could not be set."));
+        return false;
     }
     Written = 0;
     Failed = false;
     return true;
+}
+
+bool TFileReplacement::makeTemporaryFile(const QString& targetName, QString* error)
+{
+    const QString stem = temporaryStem(targetName) + QLatin1String(TemporaryFileMark);
+    for (int attempt = 0; attempt < temporaryNameTries; ++attempt) {
+        const QByteArray name = QFile::encodeName(stem + drawnCharacters());
+        const int handle =
+            ::openat(Folder.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (handle < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(error, systemFailureText(errno, FolderName, Folder.get()));
+        }
+        TemporaryName = name;
+        File = std::make_unique<QFile>();
+        if (!File->open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(handle);
+            return fail(error, File->errorString());
+        }
+        return true;
+    }
+    return fail(error, QStringLiteral("No temporary file could be made."));
+}
+
+// The file keeps its permissions, set before a byte is written, but its
+// owner can always read and write it: the game reads back what it saved.
+// The owner-only ones are the owner's alone.
+bool TFileReplacement::keepPermissions(QString* error)
+{
+    struct stat existing {};
+    const bool exists = ::stat(Target.constData(), &existing) == 0;
+    if (!exists && Access != TFileAccess::OwnerOnly)
+        return true;
+    const mode_t ownerReadWrite = S_IRUSR | S_IWUSR;
+    const mode_t mode =
+        Access == TFileAccess::OwnerOnly ? ownerReadWrite : (existing.st_mode & 07777) | ownerReadWrite;
+    return ::fchmod(File->handle(), mode) == 0 ||
+           fail(error, QStringLiteral("The file's permissions could not be set."));
 }
 
 bool TFileReplacement::write(const char* data, qint64 size)
@@ -261,11 +354,22 @@ bool TFileReplacement::write(const char* data, qint64 size)
     return !Failed;
 }
 
+// rename() replaces the old file in one step; QFile::rename would refuse.
+// By the path: a folder renamed meanwhile holds no file the player named.
+bool TFileReplacement::renameOverTarget(QString* error)
+{
+    const QByteArray temporaryPath = FolderName + TemporaryName;
+    if (Calls.rename(temporaryPath.constData(), Target.constData()) != 0)
+        return fail(error, systemFailureText(errno, FolderName, Folder.get()));
+    TemporaryName.clear();
+    return true;
+}
+
 bool TFileReplacement::commit(QString* error)
 {
     if (!File || Failed) {
         discard();
-        return fail(error, diskFullText());
+        return fail(error, DiskFaultText());
     }
     // What the disk holds, not what the writes said; and on the disk before
     // the rename, so that a crash never leaves the new name with lost bytes.
@@ -274,23 +378,15 @@ bool TFileReplacement::commit(QString* error)
     File->close();
     const bool closed = File->error() == QFileDevice::NoError;
     File.reset();
-    if (!synced || !closed || onDisk != Written) {
-        QFile::remove(TemporaryPath);
-        return fail(error, diskFullText());
-    }
+    QString reason = DiskFaultText();
     // Something else may have taken the file's place while it was written.
-    QString reason;
-    if (!stillReplaceable(Target, &reason)) {
-        QFile::remove(TemporaryPath);
-        return fail(error, reason);
-    }
-    // rename() replaces the old file in one step; QFile::rename would refuse.
-    if (Calls.rename(QFile::encodeName(TemporaryPath).constData(), Target.constData()) != 0) {
-        reason = SystemErrorText(errno);
-        QFile::remove(TemporaryPath);
-        return fail(error, reason);
-    }
-    return true;
+    const bool renamed = synced && closed && onDisk == Written && stillReplaceable(Target, &reason) &&
+                         renameOverTarget(&reason);
+    if (!renamed)
+        removeTemporaryFile();
+    Folder = TFileHandle();
+    Failed = true;
+    return renamed || fail(error, reason);
 }
 
 void IgnoreFileSizeSignal()
@@ -304,7 +400,7 @@ bool WriteWholeFile(const QString& path, const QByteArray& contents, TFileAccess
     if (!file.open(error))
         return false;
     if (!file.write(contents.constData(), contents.size()))
-        return fail(error, diskFullText());
+        return fail(error, DiskFaultText());
     return file.commit(error);
 }
 

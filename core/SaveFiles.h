@@ -45,6 +45,29 @@ struct TCommitCalls {
 // fdatasync and rename.
 TCommitCalls SystemCommitCalls();
 
+// Why a file could not be written when the system's failure is all there is
+// to tell: a full, read-only or lost disk.
+QString DiskFaultText();
+// The player's message for a file that could not be written: its name and
+// the writer's reason, the disk's when none is given.
+QString FileNotWrittenText(const QString& path, const QString& reason = {});
+
+// An open file descriptor, closed when it goes.
+class TFileHandle {
+public:
+    TFileHandle() = default;
+    explicit TFileHandle(int handle) : Handle(handle) {}
+    ~TFileHandle();
+    TFileHandle(TFileHandle&& other) noexcept;
+    TFileHandle& operator=(TFileHandle&& other) noexcept;
+
+    int get() const { return Handle; }
+    bool isOpen() const { return Handle >= 0; }
+
+private:
+    int Handle = -1;
+};
+
 // One file replaced as a whole, its contents written in pieces: write() puts
 // each piece unbuffered into the marked temporary file beside it, and
 // commit() renames that over the file only when the disk holds exactly the
@@ -55,7 +78,12 @@ TCommitCalls SystemCommitCalls();
 // the end gets the new contents, its temporary file made beside it. Only a
 // regular file is replaced, or made where nothing is; a folder, a named
 // pipe, a device, a link to nothing or a loop of links is refused by open()
-// and left as it was.
+// and left as it was. Every refusal says why; a failure of the disk itself
+// (full, read-only, an I/O error) says DiskFaultText().
+//
+// The temporary file is named relative to its folder, held open from
+// open() on: a replacement that fails removes it even when the folder was
+// renamed meanwhile.
 class TFileReplacement {
 public:
     explicit TFileReplacement(const QString& path, TFileAccess access = TFileAccess::Default,
@@ -74,14 +102,22 @@ public:
     bool commit(QString* error = nullptr);
 
 private:
+    bool makeTemporaryFile(const QString& targetName, QString* error);
+    bool keepPermissions(QString* error);
+    bool renameOverTarget(QString* error);
+    void removeTemporaryFile();
     void discard();
 
     QString Path;
     // The file at the end of Path's links, found by open().
     QByteArray Target;
+    // The target's folder as named (ending in "/"), and held open.
+    QByteArray FolderName;
+    TFileHandle Folder;
     TFileAccess Access;
     TCommitCalls Calls;
-    QString TemporaryPath;
+    // The temporary file's name in the folder.
+    QByteArray TemporaryName;
     std::unique_ptr<QFile> File;
     qint64 Written = 0;
     bool Failed = false;

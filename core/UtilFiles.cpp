@@ -146,9 +146,14 @@ bool CopyFile(const QString& source, const QString& destination)
     if (in.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Unable to read file \"%1\"").arg(source));
     // Written aside and renamed, so a failed copy leaves no half file behind.
-    if (!WriteWholeFile(destination, contents))
-        throw EFileError(QStringLiteral("Unable to write file \"%1\"").arg(destination));
+    if (QString reason; !WriteWholeFile(destination, contents, TFileAccess::Default, &reason))
+        throw WriteFileError(destination, reason);
     return true;
+}
+
+EFileError WriteFileError(const QString& path, const QString& reason)
+{
+    return EFileError(QStringLiteral("Unable to write file \"%1\". %2").arg(path, reason));
 }
 
 QString UniqueFileName(const QString& path)

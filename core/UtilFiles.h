@@ -18,6 +18,8 @@ class EFileError : public std::runtime_error {
 public:
     explicit EFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
+// The error of a file a copy could not write, with the writer's reason.
+EFileError WriteFileError(const QString& path, const QString& reason);
 
 // The read-only resources folder, with a trailing "/"; found on first use and
 // kept for the run. Raises ExceptPlatform when there is none.

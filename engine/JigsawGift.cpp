@@ -33,12 +33,6 @@ QString notCreatedText(const QString& giftPath, const QString& reason)
     return notCreatedText(giftPath) + QLatin1Char(' ') + reason;
 }
 
-QString notWrittenText(const QString& giftPath)
-{
-    return QStringLiteral("File %1 could not be written. The disk may be full, read-only or off-line.")
-        .arg(giftPath);
-}
-
 // The text as stored, its unused bytes zero (a file read in may hold anything there).
 template <std::size_t N> void copyShortString(TShortString<N>& to, const TShortString<N>& from)
 {
@@ -194,7 +188,7 @@ TJigResult TJigsaw::WriteGift(const QString& jigsawPath, const QString& viewerPa
     contents.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
 
     // A temporary file renamed into place: a failure never leaves half a gift.
-    if (!WriteWholeFile(giftPath, contents))
-        return TJigResult::failure(notWrittenText(giftPath));
+    if (QString reason; !WriteWholeFile(giftPath, contents, TFileAccess::Default, &reason))
+        return TJigResult::failure(FileNotWrittenText(giftPath, reason));
     return TJigResult::success();
 }

@@ -70,8 +70,7 @@ const QString jigsawSuffix = QStringLiteral("jsm");
 
 QString writeErrorMessage(const QString& path)
 {
-    return QStringLiteral("File %1 could not be written. The disk may be full, read-only or off-line.")
-        .arg(path);
+    return FileNotWrittenText(path);
 }
 
 // Now as days since 30 December 1899, the time of day as the fraction.
@@ -421,8 +420,9 @@ TJigResult writeSnapshotFile(const QString& path, const TJigFileSnapshot& snapsh
             !WriteJigFileSections(buffer, snapshot, written, writtenPlay))
             return TJigResult::failure(writeErrorMessage(path));
         buffer.close();
-        if (!WriteWholeFile(path, contents))
-            return TJigResult::failure(writeErrorMessage(path));
+        // The writer's refusal says why (a pipe or a folder under the name, a folder gone).
+        if (QString reason; !WriteWholeFile(path, contents, TFileAccess::Default, &reason))
+            return TJigResult::failure(FileNotWrittenText(path, reason));
     } catch (const std::exception&) {
         return TJigResult::failure(writeErrorMessage(path));
     }

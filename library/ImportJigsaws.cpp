@@ -94,11 +94,6 @@ void findJigsaws(const QString& folder, QStringList& found)
     throw EFileError(QStringLiteral("Unable to read file \"%1\"").arg(path));
 }
 
-[[noreturn]] void writeFailed(const QString& path)
-{
-    throw EFileError(QStringLiteral("Unable to write file \"%1\"").arg(path));
-}
-
 } // namespace
 
 QString ImportDestination(const QString& relative, std::span<const TImportPrefixRow> table)
@@ -174,8 +169,9 @@ void CopyJigsawFile(const QString& source, const QString& destination)
         throw EFileError(QStringLiteral("Unable to open file \"%1\"").arg(source));
     const qint64 sourceBytes = in.size();
     TFileReplacement out(destination);
-    if (!out.open())
-        writeFailed(destination);
+    QString reason;
+    if (!out.open(&reason))
+        throw WriteFileError(destination, reason);
     QByteArray chunk(copyChunkBytes, Qt::Uninitialized);
     qint64 readBytes = 0;
     for (;;) {
@@ -190,13 +186,13 @@ void CopyJigsawFile(const QString& source, const QString& destination)
         if (readBytes > sourceBytes)
             readFailed(source);
         if (!out.write(chunk.constData(), got))
-            writeFailed(destination);
+            throw WriteFileError(destination, DiskFaultText());
     }
     // Nor is one that shrank.
     if (readBytes < sourceBytes)
         readFailed(source);
-    if (!out.commit())
-        writeFailed(destination);
+    if (!out.commit(&reason))
+        throw WriteFileError(destination, reason);
 }
 
 QString SavedGameBeside(const QString& jigsawPath)
@@ -221,6 +217,7 @@ void ImportJigsawFile(const QString& source, const QString& destination)
             QFile::remove(oldGame);
             throw;
         }
-    } else if (QFileInfo::exists(oldGame) && !QFile::remove(oldGame))
-        writeFailed(oldGame);
+    } else if (QFile old(oldGame); old.exists() && !old.remove()) {
+        throw WriteFileError(oldGame, old.errorString());
+    }
 }

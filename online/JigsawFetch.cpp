@@ -49,10 +49,9 @@ QString BadFile(const QString& title)
                           "Please try fetching it again.")
         .arg(title);
 }
-QString WriteFailed(const QString& path)
+QString WriteFailed(const QString& path, const QString& reason)
 {
-    return QStringLiteral("File %1 could not be written. The disk may be full, read-only or off-line.")
-        .arg(path);
+    return FileNotWrittenText(path, reason);
 }
 QString NotInLibrary(const QString& path, const QString& root)
 {
@@ -209,9 +208,10 @@ bool TJigsawFetch::SaveJigsaw(const QString& line, QByteArray bytes, TOutcome& o
         SetFetchedMysteryMark(bytes);
 
     const QString path = InboxTargetPath(InboxFolder(), fileName);
-    if (path.isEmpty() || !WriteWholeFile(path, bytes)) {
+    QString reason;
+    if (path.isEmpty() || !WriteWholeFile(path, bytes, TFileAccess::Default, &reason)) {
         outcome.Messages << FetchText::WriteFailed(
-            path.isEmpty() ? InboxFolder() + SafeInboxFileName(fileName) : path);
+            path.isEmpty() ? InboxFolder() + SafeInboxFileName(fileName) : path, reason);
         return true;
     }
     outcome.Saved << path;

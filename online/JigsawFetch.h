@@ -27,8 +27,8 @@ QString FolderFailed(const QString& folder);
 QString Refused(const QString& fileName, const QString& reason);
 // Jigsaw %1 is not a format we support...
 QString BadFile(const QString& title);
-// File %1 could not be written...
-QString WriteFailed(const QString& path);
+// File %1 could not be written, and the writer's reason (the disk's when none).
+QString WriteFailed(const QString& path, const QString& reason = {});
 // Couldn't find folder %1. Folders need to be in the path %2...
 QString NotInLibrary(const QString& path, const QString& root);
 } // namespace FetchText

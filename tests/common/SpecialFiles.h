@@ -19,6 +19,7 @@
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Opens the writing end of a named pipe without waiting and closes it:
@@ -115,4 +116,36 @@ inline std::vector<TNotAFile> MakeNotAFiles(const QString& root, const QString& 
     const QString folder = place("folder");
     EXPECT_TRUE(QDir().mkpath(folder));
     return {{"a named pipe", pipe}, {"a device", device}, {"a folder", folder}};
+}
+
+// Names a file writer must refuse, each with words of the reason its refusal
+// gives: what MakeNotAFiles makes, and a name in a folder that was removed.
+struct TRefusedName {
+    const char* kind;
+    QString path;
+    QString reason;
+};
+
+inline std::vector<TRefusedName> MakeRefusedNames(const QString& root, const QString& name)
+{
+    std::vector<TRefusedName> names;
+    for (const TNotAFile& entry : MakeNotAFiles(root, name))
+        names.push_back(
+            {entry.kind, entry.path,
+             QStringLiteral("is %1, not a file; it is left as it was.").arg(QLatin1String(entry.kind))});
+    const QString removed = root + QStringLiteral("/removed");
+    EXPECT_TRUE(QDir().mkpath(removed) && QDir().rmdir(removed));
+    names.push_back({"a name in a removed folder", removed + QStringLiteral("/") + name,
+                     QStringLiteral("is not there (it was removed or renamed)")});
+    return names;
+}
+
+// What stands at the path, a link not followed: its type and inode (zeros
+// when nothing does), to tell that it was left as it was.
+inline std::pair<mode_t, ino_t> EntryAt(const QString& path)
+{
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        return {0, 0};
+    return {entry.st_mode, entry.st_ino};
 }

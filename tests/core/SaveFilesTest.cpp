@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,18 +146,28 @@ TEST(SaveFiles, TheTemporaryFileCarriesTheMarkAndGoesWithoutACommit)
     }
 }
 
-// A replaced file keeps its permissions; a disk that holds another count of
-// bytes than were written holds no whole file.
+// A replaced file keeps its permissions, but its owner can always read and
+// write it (the game reads back what it saved); a disk that holds another
+// count of bytes than were written holds no whole file.
 TEST(SaveFiles, AReplacementKeepsPermissionsAndChecksTheCount)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("Folders.ini"));
-    writeBytes(target, "old");
-    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ReadGroup));
-    const QFileDevice::Permissions kept = QFile::permissions(target);
-    ASSERT_TRUE(WriteWholeFile(target, "new"));
-    EXPECT_EQ(QFile::permissions(target), kept);
+    const struct {
+        mode_t before;
+        mode_t after;
+    } modes[] = {{0640, 0640}, {0000, 0600}, {0444, 0644}, {0207, 0607}, {0600, 0600}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(std::to_string(m.before));
+        writeBytes(target, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), m.before), 0);
+        ASSERT_TRUE(WriteWholeFile(target, "new"));
+        struct stat written {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &written), 0);
+        EXPECT_EQ(written.st_mode & 07777, m.after);
+        EXPECT_EQ(fileBytes(target), "new");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    }
 
     TFileReplacement file(target);
     ASSERT_TRUE(file.open());
@@ -170,6 +182,19 @@ TEST(SaveFiles, AReplacementKeepsPermissionsAndChecksTheCount)
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(fileBytes(target), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The links the system follows from a name (Linux's limit): a chain of
+// more is taken for a loop.
+constexpr int systemLinkHops = 40;
+
+// link1 -> link2 -> ... -> link<count> -> the file, all in the folder.
+void makeLinkChain(const QDir& folder, int count, const QString& file)
+{
+    for (int i = 1; i <= count; ++i) {
+        const QString next = i == count ? file : QStringLiteral("link%1").arg(i + 1);
+        EXPECT_TRUE(QFile::link(next, folder.filePath(QStringLiteral("link%1").arg(i))));
+    }
 }
 
 // What a folder holds, below its subfolders too (not below linked ones):
@@ -315,6 +340,36 @@ TEST(SaveFiles, LinksAreFollowedToARegularFileOrRefused)
              link("a.jss", d.filePath("b.jss"));
              return true;
          }},
+        // As far as the system follows links, and no further.
+        {"a chain of as many links as the system follows",
+         TFileAccess::Default,
+         "link1",
+         "game.jss",
+         {},
+         [&](const QDir& d) {
+             makeLinkChain(d, systemLinkHops, "game.jss");
+             writeBytes(d.filePath("game.jss"), "old game");
+             EXPECT_TRUE(QFile(d.filePath("link1")).open(QIODevice::ReadOnly)) << "the system follows them";
+             return true;
+         }},
+        {"a chain of one link more than the system follows",
+         TFileAccess::Default,
+         "link1",
+         {},
+         "never end",
+         [&](const QDir& d) {
+             makeLinkChain(d, systemLinkHops + 1, "game.jss");
+             writeBytes(d.filePath("game.jss"), "old game");
+             EXPECT_EQ(::open(QFile::encodeName(d.filePath("link1")).constData(), O_RDONLY), -1);
+             EXPECT_EQ(errno, ELOOP) << "the system refuses them";
+             return true;
+         }},
+        {"a folder that was removed",
+         TFileAccess::Default,
+         "removed/game.jss",
+         {},
+         "is not there",
+         [&](const QDir& d) { return d.mkpath("removed") && d.rmdir("removed"); }},
     };
     int folderNumber = 0;
     for (const Case& c : cases) {
@@ -332,6 +387,7 @@ TEST(SaveFiles, LinksAreFollowedToARegularFileOrRefused)
         if (c.receiver.isEmpty()) {
             EXPECT_FALSE(written) << "refused";
             EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+            EXPECT_FALSE(error.contains(DiskFaultText())) << "the refusal blames the disk";
         } else {
             EXPECT_TRUE(written) << "written: " << error.toStdString();
             expected[c.receiver.toStdString()] = "file holding new";
@@ -400,6 +456,140 @@ TEST(SaveFiles, TheTemporaryFileIsSyncedBeforeItsRename)
     EXPECT_EQ(steps[0].first, "sync");
     EXPECT_EQ(fileBytes(target), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// What took the file's name while it was written, seen by the check just
+// before the rename (the sync comes just before it): refused with the reason
+// and left as it was; the temporary file goes.
+TEST(SaveFiles, WhatTookTheNameAtTheSyncIsLeftAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* reason;
+        std::function<void(const QByteArray& target)> swapIn;
+        const char* left; // what is at the name after the save
+    };
+    const Case cases[] = {
+        {"a named pipe", "a named pipe",
+         [](const QByteArray& target) {
+             EXPECT_EQ(::unlink(target.constData()), 0);
+             EXPECT_EQ(::mkfifo(target.constData(), 0600), 0);
+         },
+         "pipe"},
+        {"a link to another file", "a link",
+         [](const QByteArray& target) {
+             EXPECT_EQ(::unlink(target.constData()), 0);
+             EXPECT_EQ(::symlink("other.jss", target.constData()), 0);
+         },
+         "link to other.jss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("game.jss"));
+        writeBytes(target, "old");
+        writeBytes(dir.filePath(QStringLiteral("other.jss")), "other");
+        const TCommitCalls system = SystemCommitCalls();
+        const TCommitCalls swapping{[&](int handle) {
+                                        c.swapIn(QFile::encodeName(target));
+                                        return system.sync(handle);
+                                    },
+                                    system.rename};
+        TFileReplacement file(target, TFileAccess::Default, swapping);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("new", 3));
+        QString error;
+        EXPECT_FALSE(file.commit(&error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        const std::map<std::string, std::string> expected{{"game.jss", c.left},
+                                                          {"other.jss", "file holding other"}};
+        EXPECT_EQ(folderEntries(dir.path()), expected);
+    }
+}
+
+// A replacement whose folder is renamed while it writes is refused, and its
+// temporary file goes from the folder under its new name, both when the
+// commit finds the folder gone and when the replacement ends without one.
+TEST(SaveFiles, AFolderRenamedWhileItWritesKeepsNoTemporaryFile)
+{
+    const struct {
+        const char* name;
+        bool commit;
+    } cases[] = {{"renamed at the sync", true}, {"renamed, then no commit", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("games"));
+        const QString renamed = dir.filePath(QStringLiteral("renamed"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeBytes(folder + QStringLiteral("/game.jss"), "old");
+        const auto renameFolder = [&] { EXPECT_TRUE(QDir().rename(folder, renamed)); };
+        const TCommitCalls system = SystemCommitCalls();
+        const TCommitCalls renaming{[&](int handle) {
+                                        renameFolder();
+                                        return system.sync(handle);
+                                    },
+                                    system.rename};
+        QString error;
+        {
+            TFileReplacement file(folder + QStringLiteral("/game.jss"), TFileAccess::Default, renaming);
+            ASSERT_TRUE(file.open());
+            ASSERT_TRUE(file.write("new", 3));
+            if (c.commit) {
+                EXPECT_FALSE(file.commit(&error));
+                EXPECT_TRUE(error.contains(QStringLiteral("is not there"))) << error.toStdString();
+            } else {
+                renameFolder();
+            }
+        }
+        const std::map<std::string, std::string> expected{{"renamed", "folder"},
+                                                          {"renamed/game.jss", "file holding old"}};
+        EXPECT_EQ(folderEntries(dir.path()), expected);
+    }
+}
+
+// A writable folder on another file system than the folder, or empty.
+QString folderOnAnotherFileSystem(const QString& folder)
+{
+    struct stat here {};
+    if (::stat(QFile::encodeName(folder).constData(), &here) != 0)
+        return {};
+    const QStringList candidates{QStringLiteral("/dev/shm"),
+                                 QDir::tempPath(),
+                                 QStringLiteral("/tmp"),
+                                 QStringLiteral("/var/tmp"),
+                                 qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                 QDir::homePath()};
+    for (const QString& candidate : candidates) {
+        struct stat there {};
+        if (!candidate.isEmpty() && ::stat(QFile::encodeName(candidate).constData(), &there) == 0 &&
+            there.st_dev != here.st_dev && ::access(QFile::encodeName(candidate).constData(), W_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// A link to a file on another file system: the temporary file is made
+// beside the file, where the rename can replace it; the link stays.
+TEST(SaveFiles, ALinkToAFileOnAnotherFileSystemIsWritten)
+{
+    QTemporaryDir dir;
+    const QString elsewhere = folderOnAnotherFileSystem(dir.path());
+    if (elsewhere.isEmpty())
+        GTEST_SKIP() << "no second writable file system here";
+    QTemporaryDir other(elsewhere + QStringLiteral("/tessellora-XXXXXX"));
+    ASSERT_TRUE(other.isValid());
+    const QString file = other.filePath(QStringLiteral("game.jss"));
+    writeBytes(file, "old game");
+    const QString link = dir.filePath(QStringLiteral("game.jss"));
+    ASSERT_TRUE(QFile::link(file, link));
+    QString error;
+    ASSERT_TRUE(WriteWholeFile(link, "new", TFileAccess::Default, &error)) << error.toStdString();
+    EXPECT_EQ(fileBytes(file), "new");
+    EXPECT_EQ(folderEntries(dir.path()),
+              (std::map<std::string, std::string>{{"game.jss", "link to " + file.toStdString()}}));
+    EXPECT_EQ(folderEntries(other.path()),
+              (std::map<std::string, std::string>{{"game.jss", "file holding new"}}));
 }
 
 } // namespace

@@ -452,3 +452,20 @@ TEST_F(GiftFile, FailuresLeaveNoFile)
     if (!superuser)
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+// A gift the writer refuses says why: what took the gift's name, or the
+// folder that went, and leaves it as it was.
+TEST_F(GiftFile, ARefusedGiftSaysWhy)
+{
+    for (const TRefusedName& name :
+         MakeRefusedNames(folder.filePath(QStringLiteral("taken")), "JigSaver.scr")) {
+        SCOPED_TRACE(name.kind);
+        const auto before = EntryAt(name.path);
+        const TJigResult result = jigsaw.WriteGift(jigsawPath, viewerPath, name.path);
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(
+            result.message().startsWith(QStringLiteral("File %1 could not be written. ").arg(name.path)));
+        EXPECT_TRUE(result.message().contains(name.reason)) << result.message().toStdString();
+        EXPECT_EQ(EntryAt(name.path), before);
+    }
+}

@@ -10,7 +10,9 @@
 #include "common/SaveWriteHook.h"
 #include "common/SpecialFiles.h"
 #include "core/Config.h"
+#include "core/SaveFiles.h"
 #include "core/Util.h"
+#include "core/UtilFiles.h"
 #include "engine/CustPiece.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigFileSample.h"
@@ -34,6 +36,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -405,6 +408,68 @@ TEST_F(LoadSave, ASavedGameResumesWithEveryPieceInPlace)
     EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// A jigsaw and its saved game reached through symbolic links open as their
+// files do: the header is read, a new game starts and the game resumes with
+// every piece in place.
+TEST_F(LoadSave, AJigsawReachedThroughALinkOpensAsItsFileDoes)
+{
+    ASSERT_TRUE(QDir().mkpath(path("real")));
+    ASSERT_TRUE(startGame(path("real/game.jsm")));
+    ASSERT_TRUE(jigsaw.SaveGame(path("real/game.jss")));
+    const std::vector<TPiecePosRec> placed = positions();
+    ASSERT_TRUE(QDir().mkpath(path("names")));
+    const auto link = [](const QString& target, const QString& name) {
+        EXPECT_TRUE(QFile::link(target, name)) << name.toStdString();
+    };
+    const struct {
+        const char* name;
+        // The name that reaches the file of the extension ("jsm" or "jss").
+        std::function<QString(const QString& extension)> make;
+    } cases[] = {
+        {"the file itself", [&](const QString& ext) { return path("real/game.") + ext; }},
+        {"a link beside it",
+         [&](const QString& ext) {
+             link("game." + ext, path("real/beside.") + ext);
+             return path("real/beside.") + ext;
+         }},
+        {"a link from another folder",
+         [&](const QString& ext) {
+             link(path("real/game.") + ext, path("names/far.") + ext);
+             return path("names/far.") + ext;
+         }},
+        {"a chain of two links",
+         [&](const QString& ext) {
+             link("far." + ext, path("names/chain.") + ext);
+             return path("names/chain.") + ext;
+         }},
+        {"a file in a linked folder",
+         [&](const QString& ext) {
+             if (!QFileInfo::exists(path("linked")))
+                 link(path("real"), path("linked"));
+             return path("linked/game.") + ext;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString jsm = c.make(QStringLiteral("jsm"));
+        const QString jss = c.make(QStringLiteral("jss"));
+        window.messages.clear();
+        TJigHeader header;
+        EXPECT_TRUE(TJigsaw::ReadHeader(jsm, header));
+        EXPECT_TRUE(TJigsaw::IsValidJigsaw(jss));
+        const TJigResult opened = openNewGame(jsm);
+        EXPECT_TRUE(opened) << opened.message().toStdString();
+        EXPECT_EQ(jigsaw.Pieces.size(), size_t(wantedPieces));
+        const TJigResult resumed = resume(jss);
+        EXPECT_TRUE(resumed) << resumed.message().toStdString();
+        const std::vector<TPiecePosRec> after = positions();
+        EXPECT_TRUE(after.size() == placed.size() &&
+                    std::memcmp(after.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)) == 0)
+            << "the pieces are not where they were saved";
+        EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(u'\n').toStdString();
+    }
+}
+
 // Pieces locked home on the ghost picture stay home and locked when the game
 // is resumed on a desk of another size: they follow the ghost picture there.
 TEST_F(LoadSave, PiecesHomeStayHomeOnADeskOfAnotherSize)
@@ -771,14 +836,18 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
         rlim_t limitBytes;    // 0: none
         bool whilePlayGoesOn; // written on the save thread
         bool outOfMemory;     // the write throws as an allocation that fails
-    } cases[] = {{"disk full while writing", jss, 20000, false, false},
-                 {"no folder to write in", cannotExist, 0, false, false},
-                 {"out of memory while writing", jss, 0, false, true},
-                 {"disk full while written on the save thread", jss, 20000, true, false},
-                 {"no folder while written on the save thread", cannotExist, 0, true, false},
-                 {"out of memory while written on the save thread", jss, 0, true, true},
-                 {"a link to a named pipe", toPipe, 0, false, false},
-                 {"a link to a folder on the save thread", toFolder, 0, true, false}};
+        QString reason;       // after "could not be written."
+    } cases[] = {
+        {"disk full while writing", jss, 20000, false, false, DiskFaultText()},
+        {"no folder to write in", cannotExist, 0, false, false, SystemErrorText(ENOTDIR)},
+        {"out of memory while writing", jss, 0, false, true, DiskFaultText()},
+        {"disk full while written on the save thread", jss, 20000, true, false, DiskFaultText()},
+        {"no folder while written on the save thread", cannotExist, 0, true, false, SystemErrorText(ENOTDIR)},
+        {"out of memory while written on the save thread", jss, 0, true, true, DiskFaultText()},
+        {"a link to a named pipe", toPipe, 0, false, false,
+         QStringLiteral("\"%1\" is a named pipe, not a file; it is left as it was.").arg(pipe)},
+        {"a link to a folder on the save thread", toFolder, 0, true, false,
+         QStringLiteral("\"%1\" is a folder, not a file; it is left as it was.").arg(path("odd/folder"))}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.messages.clear();
@@ -817,8 +886,7 @@ TEST_F(LoadSave, AFailedSaveKeepsTheOldFileAndTheGameUnsaved)
         // Nothing is shown inside the work: the caller shows the result's message.
         EXPECT_TRUE(window.messages.isEmpty());
         EXPECT_EQ(saved.message(),
-                  QStringLiteral("File %1 could not be written. The disk may be full, read-only or off-line.")
-                      .arg(c.target));
+                  QStringLiteral("File %1 could not be written. %2").arg(c.target, c.reason));
         EXPECT_EQ(fileBytes(jss), oldFile);
         EXPECT_EQ(fileBytes(jsm), oldJigsaw);
         EXPECT_EQ(std::memcmp(&JigHeader, &header, sizeof header), 0) << "the header in hand changed";

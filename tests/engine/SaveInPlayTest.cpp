@@ -7,9 +7,11 @@
 #include "SaveThreadGate.h"
 #include "common/PictureFixtures.h"
 #include "common/SpecialFiles.h"
+#include "core/SaveFiles.h"
 #include "engine/JigFileReader.h"
 #include "engine/JigPieceRecords.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -251,6 +253,22 @@ protected:
         return records;
     }
 
+    // The saved game opened again, as any player opens it: the game's own
+    // picture and every piece where the player left it.
+    void expectTheGameInPlay(const QString& saved, const std::vector<TPiecePosRec>& placed,
+                             const QImage& picture)
+    {
+        {
+            const NoReadOverride asAnyPlayer;
+            ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was saved";
+        const std::vector<TPiecePosRec> resumed = positions();
+        ASSERT_EQ(resumed.size(), placed.size());
+        EXPECT_EQ(std::memcmp(resumed.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0)
+            << "the pieces are not where the player left them";
+    }
+
     // The game in play, and the file of it that the change is made to.
     QString startPlay(TFileInPlay which)
     {
@@ -369,12 +387,7 @@ TEST_P(SaveInPlay, TheSaveWritesTheGameInPlay)
     EXPECT_FALSE(jigsaw.HasUnsavedPlay());
     const uint32_t seedAfterSave = RandSeed;
 
-    ASSERT_TRUE(open(saved, false)) << window.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(jigsaw.Picture == picture) << "another picture was saved";
-    const std::vector<TPiecePosRec> resumed = positions();
-    ASSERT_EQ(resumed.size(), placed.size());
-    EXPECT_EQ(std::memcmp(resumed.data(), placed.data(), placed.size() * sizeof(TPiecePosRec)), 0)
-        << "the pieces are not where the player left them";
+    ASSERT_NO_FATAL_FAILURE(expectTheGameInPlay(saved, placed, picture));
     // The mask sheet is the cut's own.
     jigsaw.ForgetFileShapes();
     ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
@@ -400,6 +413,84 @@ std::vector<TRow> everyChangeToEveryFile()
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChangeToEveryFile, SaveInPlay, ::testing::ValuesIn(everyChangeToEveryFile()),
+                         [](const ::testing::TestParamInfo<TRow>& info) {
+                             return changeName(info.param.change) + "_" + fileName(info.param.file);
+                         });
+
+// The saved game's own name taken, as the save's target is in the game: by
+// what is no file, the save is refused with the writer's reason, nothing is
+// replaced, the game stays in play and is saved once the name is free. A
+// file of mode 000 is replaced by one the game can read back.
+class SaveOverTakenName : public SaveInPlay {};
+
+TEST_P(SaveOverTakenName, IsRefusedWithItsReasonOrSavedReadable)
+{
+    const TRow row = GetParam();
+    startPlay(row.file);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString target = path("game.jss");
+    if (!QFile::exists(target))
+        overwriteInPlace(target, "not yet a game");
+    const std::vector<TPiecePosRec> placed = positions();
+    const QImage picture = jigsaw.Picture;
+    change(row.change, target);
+    ASSERT_FALSE(HasFatalFailure());
+    struct stat taken {};
+    ASSERT_EQ(::lstat(name(target).constData(), &taken), 0);
+
+    TJigResult result = TJigResult::success();
+    {
+        const NoReadOverride asAnyPlayer;
+        HangWatch watch(target);
+        result = jigsaw.SaveGame(target);
+        EXPECT_FALSE(watch.stop()) << "the save did not end within " << hangBound.count() << " s";
+    }
+    if (row.change == TChange::Unreadable) {
+        ASSERT_TRUE(result) << result.message().toStdString();
+        EXPECT_EQ(statOf(target).st_mode & 07777, mode_t(S_IRUSR | S_IWUSR)) << "the owner cannot read it";
+    } else {
+        ASSERT_FALSE(result) << "the save replaced what took the name";
+        const QString kind = row.change == TChange::NamedPipe ? QStringLiteral("a named pipe")
+                             : row.change == TChange::Folder  ? QStringLiteral("a folder")
+                                                              : QStringLiteral("a device");
+        EXPECT_TRUE(
+            result.message().startsWith(QStringLiteral("File %1 could not be written. ").arg(target)));
+        EXPECT_TRUE(
+            result.message().contains(QStringLiteral("is %1, not a file; it is left as it was.").arg(kind)))
+            << result.message().toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(name(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, taken.st_ino) << "replaced";
+        EXPECT_EQ(after.st_mode, taken.st_mode) << "replaced";
+        EXPECT_TRUE(jigsaw.IsPlaying());
+        EXPECT_TRUE(jigsaw.HasUnsavedPlay());
+        EXPECT_EQ(QDir(folder.path())
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .filter(QLatin1String(TemporaryFileMark)),
+                  QStringList());
+
+        // The name free, the same save writes the game.
+        ASSERT_TRUE(row.change == TChange::Folder ? QDir().rmdir(target) : QFile::remove(target));
+        result = jigsaw.SaveGame(target);
+        ASSERT_TRUE(result) << result.message().toStdString();
+    }
+    EXPECT_FALSE(jigsaw.HasUnsavedPlay());
+    expectTheGameInPlay(target, placed, picture);
+}
+
+std::vector<TRow> everyTakenNameOfEveryGame()
+{
+    std::vector<TRow> rows;
+    for (const TChange change :
+         {TChange::NamedPipe, TChange::Folder, TChange::LinkToZeroDevice, TChange::Unreadable})
+        for (const TFileInPlay file :
+             {TFileInPlay::JigsawBeforeFirstSave, TFileInPlay::SavedGame, TFileInPlay::ResumedGamesFile})
+            rows.push_back({change, file});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTakenNameOfEveryGame, SaveOverTakenName,
+                         ::testing::ValuesIn(everyTakenNameOfEveryGame()),
                          [](const ::testing::TestParamInfo<TRow>& info) {
                              return changeName(info.param.change) + "_" + fileName(info.param.file);
                          });

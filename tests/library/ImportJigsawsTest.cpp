@@ -2,6 +2,7 @@
 // the destination rule, trees that try to trick the search, and the copy.
 #include "library/ImportJigsaws.h"
 #include "common/FileSizeLimit.h"
+#include "common/SpecialFiles.h"
 #include "core/UtilFiles.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -325,4 +330,37 @@ TEST_F(ImportTree, ACopyTheDiskCannotHoldLeavesNoCutFile)
     }
     CopyJigsawFile(root() + QStringLiteral("big.jsm"), fresh);
     EXPECT_EQ(readFile(fresh), jigsaw);
+}
+
+// A copy into the library (a jigsaw moved to another folder) or an import
+// that the writer refuses names the file with the writer's reason, and
+// leaves what took its name as it was.
+TEST_F(ImportTree, ACopyTheWriterRefusesSaysWhy)
+{
+    const QString source = root() + QStringLiteral("big.jsm");
+    writeFile(source, "a jigsaw");
+    const struct {
+        const char* name;
+        std::function<void(const QString& destination)> copy;
+    } copies[] = {
+        {"a copy in the library", [&](const QString& destination) { CopyFile(source, destination); }},
+        {"an import", [&](const QString& destination) { CopyJigsawFile(source, destination); }},
+    };
+    const std::vector<TRefusedName> names = MakeRefusedNames(library() + QStringLiteral("taken"), "big.jsm");
+    for (const auto& copy : copies) {
+        for (const TRefusedName& name : names) {
+            SCOPED_TRACE(std::string(copy.name) + ", " + name.kind);
+            const auto before = EntryAt(name.path);
+            QString error;
+            try {
+                copy.copy(name.path);
+            } catch (const EFileError& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write file \"%1\". ").arg(name.path)))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(name.reason)) << error.toStdString();
+            EXPECT_EQ(EntryAt(name.path), before);
+        }
+    }
 }

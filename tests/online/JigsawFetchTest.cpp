@@ -332,6 +332,32 @@ TEST_F(JigsawFetch, AFullDiskLeavesNoFileAndTheJigsawWaiting)
     EXPECT_EQ(mailBox->List().size(), 2);
 }
 
+// A jigsaw the writer refuses is named with the writer's reason: here the in
+// box renamed while the jigsaw came. Nothing is left in the folder under its
+// new name, and the jigsaw waits on the server.
+TEST_F(JigsawFetch, AJigsawTheWriterRefusesIsNamedWithItsReason)
+{
+    addWaiting(QStringLiteral("1"), QStringLiteral("beach.jsm"), jigsawBytes(QStringLiteral("Beach")));
+    const QString inbox = InboxFolder();
+    const QString moved = inbox.chopped(1) + QStringLiteral(" moved");
+    TJigsawFetch::THooks hooks;
+    hooks.Progress = [&](int64_t, int64_t, const QString&) {
+        if (QFileInfo::exists(inbox))
+            EXPECT_TRUE(QDir().rename(inbox, moved));
+        return true;
+    };
+    const TJigsawFetch::TOutcome outcome = fetch(std::move(hooks));
+    ASSERT_EQ(outcome.Messages.size(), 1);
+    EXPECT_TRUE(outcome.Messages[0].startsWith(
+        QStringLiteral("File %1 could not be written. ").arg(inbox + QStringLiteral("beach.jsm"))));
+    EXPECT_TRUE(outcome.Messages[0].contains(QStringLiteral("is not there (it was removed or renamed)")))
+        << outcome.Messages[0].toStdString();
+    EXPECT_TRUE(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(server.countRequests(QStringLiteral("AckJigsaw")), 0);
+    EXPECT_EQ(mailBox->List().size(), 1);
+    QDir(moved).removeRecursively();
+}
+
 // Stop reaches the acknowledgement and the list refresh after it as it
 // reaches a download: a server gone silent after the acknowledgement request
 // does not keep the fetch waiting, and the fetch goes no further.

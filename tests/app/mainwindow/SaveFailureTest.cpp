@@ -14,12 +14,15 @@
 #include "library/Library.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,6 +147,48 @@ TEST_F(SaveFailure, EveryWayOutOfPlayStopsWhenTheGameCannotBeSaved)
         EXPECT_TRUE(QFileInfo::exists(library + "cyan.jss")) << c.name;
         EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join('\n').toStdString();
         QFile::remove(library + "cyan.jss");
+        ReloadLibrary(true);
+    }
+}
+
+// A save the writer refuses shows the writer's reason, not a full disk's:
+// here what took the saved game's name. The game stays in play, and going
+// back once the name is free saves it.
+TEST_F(SaveFailure, ARefusedSaveShowsTheWritersReason)
+{
+    makeJigsaw(QStringLiteral("cyan.jsm"), QStringLiteral("Cyan"));
+    ReloadLibrary(true);
+    const QString game = library + "cyan.jss";
+    const struct {
+        const char* kind;
+        std::function<bool()> take;
+        std::function<bool()> free;
+    } cases[] = {
+        {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(game).constData(), 0600) == 0; },
+         [&] { return QFile::remove(game); }},
+        {"a folder", [&] { return QDir().mkdir(game); }, [&] { return QDir().rmdir(game); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        selectAndPlay(QStringLiteral("cyan.jsm"));
+        JigsawObj->Modified = true;
+        messages.clear();
+        ASSERT_TRUE(c.take());
+        form->BackBtnClick();
+        EXPECT_TRUE(JigsawObj->IsPlaying());
+        EXPECT_TRUE(JigsawObj->Modified);
+        ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("File %1 could not be written. ").arg(game)));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("is %1, not a file").arg(QLatin1String(c.kind))))
+            << messages[0].toStdString();
+
+        ASSERT_TRUE(c.free());
+        messages.clear();
+        form->BackBtnClick();
+        EXPECT_TRUE(JigsawObj->IsChoosing());
+        EXPECT_TRUE(TJigsaw::IsValidJigsaw(game));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        QFile::remove(game);
         ReloadLibrary(true);
     }
 }
