@@ -66,8 +66,8 @@ void TMainForm::HideFloatingForms()
     for (const TFloatingForm& floating : floatingForms)
         if (QWidget* window = floatingWindow(floating.name)) {
             // A window the player closed is not put away: it stays closed.
-            const bool showing = isShowing(*window);
-            MarkPutAway(*window, showing);
+            // Told twice of the minimising, a window put away stays so.
+            MarkPutAway(*window, IsPutAway(*window) || isShowing(*window));
             if (window->isVisible())
                 RememberPlace(*window);
             SetControlTag(window, 0);

@@ -24,12 +24,13 @@ bool staysOnTop(const QWidget& window)
 
 // Asks the window manager to keep the window on top of the others or not
 // (_NET_WM_STATE_ABOVE). Sent to the X server directly: the toolkit makes a
-// window again, under a new id, when its stay-on-top flag changes.
-void RequestKeptAbove(WId window, bool above)
+// window again, under a new id, when its stay-on-top flag changes. False
+// without an X server (no window manager to ask).
+bool RequestKeptAbove(WId window, bool above)
 {
     const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
-        return;
+        return false;
     xcb_connection_t* connection = x11->connection();
     const auto atom = [connection](const char* name) {
         const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, std::strlen(name), name);
@@ -41,7 +42,7 @@ void RequestKeptAbove(WId window, bool above)
     const xcb_atom_t keptAbove = atom("_NET_WM_STATE_ABOVE");
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (state == XCB_ATOM_NONE || keptAbove == XCB_ATOM_NONE || !screen)
-        return;
+        return false;
     constexpr uint32_t Remove = 0;
     constexpr uint32_t Add = 1;
     constexpr uint32_t FromAnApplication = 1;
@@ -57,6 +58,7 @@ void RequestKeptAbove(WId window, bool above)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+    return true;
 }
 
 // A question, a message or a dialog of the game that waits for an answer.
@@ -146,16 +148,16 @@ private:
         pendingAbove = false;
         const bool above = stayOnTopWindowShows();
         QWidget* answered = QApplication::activeModalWidget();
+        bool asked = false;
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            QWindow* handle = window->windowHandle();
-            if (!handle || !window->isVisible() || !isModalWindow(*window))
+            if (!window->windowHandle() || !window->isVisible() || !isModalWindow(*window))
                 continue;
-            RequestKeptAbove(window->winId(), above);
-            if (above && window != answered)
+            asked = RequestKeptAbove(window->winId(), above);
+            if (asked && above && window != answered)
                 window->raise();
         }
         // The question answered now on top of those it came from.
-        if (above && answered && answered->isVisible() && isModalWindow(*answered))
+        if (asked && above && answered && answered->isVisible() && isModalWindow(*answered))
             answered->raise();
     }
 };

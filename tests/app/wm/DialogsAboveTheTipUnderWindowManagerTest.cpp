@@ -141,19 +141,28 @@ void answerInTheBackground(const OtherProgram& other, QMessageBox& box)
     };
     for (const WId front : {otherWindow, MainForm->winId(), otherWindow}) {
         const bool gameInFront = front != otherWindow;
-        const QString id = WindowManager::idOf(front);
-        // xfwm4 keeps a window of the game in front when another program
-        // asks for the front: the other program is raised and given the
-        // keyboard as a click on it does.
-        WindowManager::runTool(
-            QStringLiteral("xdotool"),
-            gameInFront ? QStringList{QStringLiteral("windowactivate"), id}
-                        : QStringList{QStringLiteral("windowraise"), id, QStringLiteral("windowfocus"), id});
-        ASSERT_TRUE(WindowManager::waitUntil([&] {
+        const auto inFront = [&] {
             return (QGuiApplication::applicationState() == Qt::ApplicationActive) == gameInFront;
-        })) << (gameInFront ? "the game" : "the other program")
-            << " did not come to the front, "
-            << WindowManager::idOf(WindowManager::activeWindow()).toStdString() << " is active";
+        };
+        const QString id = WindowManager::idOf(front);
+        // Asked again while the window manager lets the window it has in
+        // front keep it: xfwm4 keeps the game in front when another program
+        // asks, so the other program is also raised and given the keyboard
+        // as a click on it does.
+        constexpr int Attempts = 5;
+        constexpr int AttemptMs = 2000;
+        for (int attempt = 0; attempt < Attempts && !inFront(); ++attempt) {
+            WindowManager::runTool(QStringLiteral("xdotool"),
+                                   gameInFront ? QStringList{QStringLiteral("windowactivate"), id}
+                                               : QStringList{QStringLiteral("windowactivate"), id,
+                                                             QStringLiteral("windowraise"), id,
+                                                             QStringLiteral("windowfocus"), id});
+            WindowManager::waitUntil(inFront, AttemptMs);
+        }
+        ASSERT_TRUE(inFront()) << (gameInFront ? "the game" : "the other program")
+                               << " did not come to the front, "
+                               << WindowManager::idOf(WindowManager::activeWindow()).toStdString()
+                               << " is active";
     }
     EXPECT_TRUE(WindowManager::waitUntil([] { return !TipDlg->isVisible(); }))
         << "the tip covers the other program";
