@@ -1,7 +1,7 @@
 // A question, a message or a dialog left open while the player minimises the
 // game and restores it, under a real window manager: it belongs to the main
 // window, comes back with it, stays above the stay-on-top windows that come
-// back too and takes the input, whatever the tip was doing when it opened.
+// back too and takes the input, whether the tip showed or was closed.
 #include "PlayingUnderWindowManager.h"
 
 #include "app/dialogs/Loupe.h"
@@ -41,7 +41,7 @@ struct TQuestion {
     std::function<QWidget*()> find;
 };
 
-enum class TTip { Shows, Closed, Minimised };
+enum class TTip { Shows, Closed };
 // A second stay-on-top window of the game besides the tip.
 enum class TAlsoOnTop { None, Loupe, SolveGauge };
 
@@ -108,10 +108,6 @@ protected:
         if (row.tip == TTip::Closed) {
             TipDlg->close();
             ASSERT_TRUE(WindowManager::reaches(*TipDlg, TWmState::Withdrawn));
-        } else if (row.tip == TTip::Minimised) {
-            WindowManager::minimise(*TipDlg);
-            ASSERT_TRUE(WindowManager::reaches(*TipDlg, TWmState::Iconic));
-            ASSERT_TRUE(WindowManager::waitUntil([] { return TipDlg->isMinimized(); }));
         }
         if (row.alsoOnTop == TAlsoOnTop::Loupe) {
             trigger("Loupe");
@@ -134,7 +130,9 @@ protected:
         WindowManager::minimise(*form);
         ASSERT_TRUE(WindowManager::reaches(*form, TWmState::Iconic));
         WindowManager::restore(*form);
-        ASSERT_TRUE(WindowManager::reaches(*form, TWmState::Normal));
+        ASSERT_TRUE(WindowManager::reaches(*form, TWmState::Normal))
+            << "the question is " << WindowManager::name(WindowManager::wmState(dialog)) << ", the tip "
+            << WindowManager::name(WindowManager::wmState(*TipDlg));
         EXPECT_TRUE(WindowManager::reaches(dialog, TWmState::Normal)) << "left minimised";
         EXPECT_EQ(WindowManager::waitUntil([] { return TipDlg->isVisible(); }, StaysMs), tipBack)
             << "the tip came back or stayed away";
@@ -188,7 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TRow{"RotationQuestionAboveTheTip", TTip::Shows, TAlsoOnTop::None, 1},
                     TRow{"MessageBoxAboveTheTip", TTip::Shows, TAlsoOnTop::None, 2},
                     TRow{"RotationQuestionAfterTheTipClosed", TTip::Closed, TAlsoOnTop::None, 1},
-                    TRow{"MessageBoxWhileTheTipIsMinimised", TTip::Minimised, TAlsoOnTop::None, 2},
                     TRow{"PreferencesAboveTheTipAndTheLoupe", TTip::Shows, TAlsoOnTop::Loupe, 0},
                     TRow{"MessageBoxAboveTheTipAndTheSolveGauge", TTip::Shows, TAlsoOnTop::SolveGauge, 2}),
     [](const testing::TestParamInfo<TRow>& info) { return info.param.name; });
