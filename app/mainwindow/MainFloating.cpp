@@ -1,6 +1,7 @@
 // The floating windows around the board when the main window is minimised
 // and restored: the game in play is saved on the way down, and each window
-// the game's state calls for comes back.
+// that was showing and the game's state calls for comes back where it was;
+// a window the player closed stays closed.
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/DialogUtil.h"
