@@ -69,8 +69,6 @@ constexpr int WindowStateMaximized = 2;
 constexpr int WindowStateFullScreen = 3;
 // A floating window counts as on the screen while this much of it, inside its edges, is on a monitor.
 constexpr int OnScreenMarginPixels = 30;
-// Marks a floating window that the deactivation of the application hid.
-constexpr int HiddenByDeactivationTag = -333;
 // A tune list longer than this is not a tune list.
 constexpr int MaxTuneListLines = 10000;
 
@@ -692,6 +690,7 @@ void TMainForm::AppDeactivate()
         if (isFloatingForm(form) && form->isVisible() &&
             form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && ControlTag(form) == 0) {
             SetControlTag(form, HiddenByDeactivationTag);
+            RememberPlace(*form);
             form->hide();
         }
     }
@@ -716,6 +715,7 @@ void TMainForm::AppActivate()
         QWidget* form = *it;
         if (isFloatingForm(form) && ControlTag(form) == HiddenByDeactivationTag) {
             SetControlTag(form, 0);
+            BackInPlace(*form);
             form->show();
             form->update();
         }

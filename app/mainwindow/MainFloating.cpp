@@ -1,6 +1,7 @@
 // The floating windows around the board when the main window is minimised
 // and restored: the game in play is saved on the way down, and each window
-// the game's state calls for comes back.
+// that was showing and the game's state calls for comes back where it was;
+// a window the player closed stays closed.
 #include "app/mainwindow/JigsawCommands.h"
 #include "app/mainwindow/Main.h"
 #include "app/widgets/DialogUtil.h"
@@ -49,6 +50,12 @@ QWidget* floatingWindow(const char* name)
     return nullptr;
 }
 
+// Showing, or hidden only while the game was in the background.
+bool isShowing(const QWidget& window)
+{
+    return window.isVisible() || ControlTag(&window) == HiddenByDeactivationTag;
+}
+
 } // namespace
 
 void TMainForm::HideFloatingForms()
@@ -59,8 +66,12 @@ void TMainForm::HideFloatingForms()
             [this](const TJigResult& saved) { ReportBackgroundSave(saved); }));
     for (const TFloatingForm& floating : floatingForms)
         if (QWidget* window = floatingWindow(floating.name)) {
+            // A window the player closed is not put away: it stays closed.
+            // Told twice of the minimising, a window put away stays so.
+            MarkPutAway(*window, IsPutAway(*window) || isShowing(*window));
+            if (window->isVisible())
+                RememberPlace(*window);
             SetControlTag(window, 0);
-            MarkPutAway(*window, true);
             window->hide();
         }
 }
@@ -69,9 +80,13 @@ void TMainForm::RestoreFloatingForms()
 {
     for (const TFloatingForm& floating : floatingForms)
         if (QWidget* window = floatingWindow(floating.name)) {
+            const bool showing = IsPutAway(*window) || isShowing(*window);
             SetControlTag(window, 0);
-            // Brought back as it was; a later showing sets it up again.
-            window->setVisible(floating.wanted(*this));
+            // Brought back as it was, where it was; a later showing sets it up again.
+            const bool shown = showing && floating.wanted(*this);
+            if (shown && !window->isVisible())
+                BackInPlace(*window);
+            window->setVisible(shown);
             MarkPutAway(*window, false);
         }
 }

@@ -2,15 +2,19 @@
 // the board and of other programs) shows, under a real window manager: each
 // opens above the tip and takes the input, so the game never looks frozen.
 #include "PlayingUnderWindowManager.h"
+#include "ScreenPaint.h"
 
+#include "app/Application.h"
 #include "app/dialogs/OptionsDlg.h"
 #include "app/dialogs/TipDlg.h"
+#include "app/mainwindow/Main.h"
 #include "core/OptionsStore.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 
 #include <functional>
@@ -91,6 +95,122 @@ TEST_F(UnderWindowManagerDialogs, DISABLED_AQuestionOrADialogOpensAboveTheTipAnd
         EXPECT_TRUE(WindowManager::netWmState(*TipDlg).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
         EXPECT_TRUE(WindowManager::waitUntil([&] { return WindowManager::stackedAbove(*TipDlg, *form); }));
     }
+}
+
+// Another program's window, which the player brings to the front.
+class OtherProgram {
+public:
+    OtherProgram()
+    {
+        program.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QString::fromLatin1(Name),
+                                                   QStringLiteral("Another program")});
+    }
+    ~OtherProgram()
+    {
+        program.kill();
+        program.waitForFinished();
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // Its window once it shows (0 when it never does).
+    WId window() const
+    {
+        // xdotool names windows in decimal, one a line.
+        const QString ids = WindowManager::runTool(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--classname"), QString::fromLatin1(Name)});
+        return WId(ids.section(QLatin1Char('\n'), 0, 0).trimmed().toULongLong());
+    }
+
+private:
+    static constexpr char Name[] = "tessellora-other-program";
+    QProcess program;
+};
+
+// Goes away to the other program, back while the question still waits, and
+// away again; the question is answered there.
+void answerInTheBackground(const OtherProgram& other, QMessageBox& box)
+{
+    const WId otherWindow = other.window();
+    ASSERT_NE(otherWindow, WId(0)) << "the other program shows no window";
+    const auto otherOnTop = [&] {
+        const QList<WId> order = WindowManager::stacking();
+        return !order.isEmpty() && order.last() == otherWindow;
+    };
+    for (const WId front : {otherWindow, MainForm->winId(), otherWindow}) {
+        const bool gameInFront = front != otherWindow;
+        const auto inFront = [&] {
+            return (QGuiApplication::applicationState() == Qt::ApplicationActive) == gameInFront;
+        };
+        const QString id = WindowManager::idOf(front);
+        // Asked again while the window manager lets the window it has in
+        // front keep it: xfwm4 keeps the game in front when another program
+        // asks, so the other program is also raised and given the keyboard
+        // as a click on it does.
+        constexpr int Attempts = 5;
+        constexpr int AttemptMs = 2000;
+        for (int attempt = 0; attempt < Attempts && !inFront(); ++attempt) {
+            WindowManager::runTool(QStringLiteral("xdotool"),
+                                   gameInFront ? QStringList{QStringLiteral("windowactivate"), id}
+                                               : QStringList{QStringLiteral("windowactivate"), id,
+                                                             QStringLiteral("windowraise"), id,
+                                                             QStringLiteral("windowfocus"), id});
+            WindowManager::waitUntil(inFront, AttemptMs);
+        }
+        ASSERT_TRUE(inFront()) << (gameInFront ? "the game" : "the other program")
+                               << " did not come to the front, "
+                               << WindowManager::idOf(WindowManager::activeWindow()).toStdString()
+                               << " is active";
+    }
+    EXPECT_TRUE(WindowManager::waitUntil([] { return !TipDlg->isVisible(); }))
+        << "the tip covers the other program";
+    EXPECT_TRUE(WindowManager::waitUntil(otherOnTop)) << "the question covers the other program";
+    box.button(QMessageBox::No)->click();
+    EXPECT_TRUE(WindowManager::holdsFor([&] { return !TipDlg->isVisible() && otherOnTop(); },
+                                        PlayingUnderWindowManager::StaysMs))
+        << "the tip came up over the other program";
+}
+
+// The player goes to another program while a question waits above the tip,
+// and the question is answered there: the tip, hidden while the game is in
+// the background, stays away over the other program, and comes back painted
+// once the game comes back to the front.
+TEST_F(UnderWindowManagerDialogs, DISABLED_AQuestionClosedInTheBackgroundLeavesTheTipAwayUntilTheGameIsBack)
+{
+    // The game's activation and deactivation, as the game's application relays them.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, form.get(),
+                     [](Qt::ApplicationState state) {
+                         const TApplicationHooks& hooks = ApplicationHooks();
+                         if (state == Qt::ApplicationActive && hooks.OnActivate)
+                             hooks.OnActivate();
+                         else if (state != Qt::ApplicationActive && hooks.OnDeactivate)
+                             hooks.OnDeactivate();
+                     });
+    OtherProgram other;
+    bool answered = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        QMessageBox* box = nullptr;
+        if (!WindowManager::waitUntil([&] {
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return box && box->isVisible();
+            }))
+            return;
+        answerInTheBackground(other, *box);
+        answered = true;
+        // Answered here when a check above stopped short.
+        if (box->isVisible())
+            box->button(QMessageBox::No)->click();
+    });
+    trigger("Rotation");
+    ASSERT_TRUE(answered) << "the question never opened";
+    EXPECT_FALSE(TipDlg->isVisible());
+
+    WindowManager::restore(*form);
+    ASSERT_TRUE(WindowManager::waitUntil([] { return TipDlg->isVisible(); })) << "the tip stays away";
+    ASSERT_TRUE(WindowManager::reaches(*TipDlg, TWmState::Normal));
+    EXPECT_EQ(WindowManager::unpaintedAfterShowing({TipDlg}), "");
 }
 
 } // namespace

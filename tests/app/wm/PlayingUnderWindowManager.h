@@ -14,11 +14,12 @@
 #include <functional>
 
 class PlayingUnderWindowManager : public LibraryPlayingTest {
-protected:
+public:
     // How long a window is watched to stay as it is: the window manager
     // changed it well within this when it did.
     static constexpr int StaysMs = 400;
 
+protected:
     const TOptionsStore savedOptions = OptionsStore;
 
     ~PlayingUnderWindowManager() override

@@ -62,6 +62,9 @@ protected:
     // are the windows expected, and the main window stays restored.
     void minimiseAndRestore(const std::vector<QWidget*>& back)
     {
+        std::vector<QPoint> places;
+        for (const QWidget* window : back)
+            places.push_back(WindowManager::settledPlace(*window));
         WindowManager::minimise(*form);
         ASSERT_TRUE(WindowManager::reaches(*form, TWmState::Iconic));
         ASSERT_TRUE(WindowManager::waitUntil([&] { return form->isMinimized(); }));
@@ -76,6 +79,14 @@ protected:
         ASSERT_TRUE(WindowManager::reaches(*form, TWmState::Normal));
         ASSERT_TRUE(WindowManager::waitUntil([&] { return !form->isMinimized(); }));
         ASSERT_NO_FATAL_FAILURE(expectShown(back));
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            EXPECT_TRUE(WindowManager::waitUntil([&] {
+                return WindowManager::placeOnScreen(*back[i]) == places[i];
+            })) << back[i]->objectName().toStdString()
+                << " moved from (" << places[i].x() << ", " << places[i].y() << ") to ("
+                << WindowManager::placeOnScreen(*back[i]).x() << ", "
+                << WindowManager::placeOnScreen(*back[i]).y() << ")";
+        }
         for (const QWidget* window : floatingWindows())
             if (std::find(back.begin(), back.end(), window) == back.end()) {
                 EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " came back";
@@ -172,6 +183,15 @@ TEST_F(UnderWindowManagerRestoring, DISABLED_WindowsShownLaterComeUpWithoutTakin
          [&] {
              trigger("MoreTips");
              OptionsStore.SetBool(S::TipDisplay, false);
+         },
+         {},
+         [&] { trigger("MoreTips"); },
+         {TipDlg}},
+        {"tip closed by the player, tips shown at opening",
+         [&] {
+             trigger("MoreTips");
+             TipDlg->close();
+             ASSERT_TRUE(OptionsStore.Bool(S::TipDisplay));
          },
          {},
          [&] { trigger("MoreTips"); },

@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -162,6 +163,42 @@ inline bool stackedAbove(const QWidget& upper, const QWidget& lower)
     const qsizetype up = order.indexOf(upper.winId());
     const qsizetype down = order.indexOf(lower.winId());
     return up >= 0 && down >= 0 && up > down;
+}
+
+// The window it is transient for (WM_TRANSIENT_FOR; 0 for none).
+inline WId transientFor(const QWidget& window)
+{
+    const QString out = runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), idOf(window.winId()),
+                                                          QStringLiteral("WM_TRANSIENT_FOR")});
+    const QList<WId> ids = windowIdsOf(out.mid(out.indexOf(QLatin1Char('#')) + 1));
+    return ids.isEmpty() ? 0 : ids.front();
+}
+
+// Where the X server has the window's client area, in screen coordinates.
+inline QPoint placeOnScreen(const QWidget& window)
+{
+    const QString out = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), idOf(window.winId())});
+    static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s*(-?\\d+)"));
+    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s*(-?\\d+)"));
+    return {x.match(out).captured(1).toInt(), y.match(out).captured(1).toInt()};
+}
+
+// Where the window stays once the window manager has placed it.
+inline QPoint settledPlace(const QWidget& window)
+{
+    constexpr int SettledMs = 300;
+    QPoint place;
+    waitUntil([&] {
+        place = placeOnScreen(window);
+        return holdsFor([&] { return placeOnScreen(window) == place; }, SettledMs);
+    });
+    return place;
+}
+
+// Presses a key as the player does: it goes to the window that has the input.
+inline void pressKey(const QString& key)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
 }
 
 // Minimises the window as a task bar does (ICCCM WM_CHANGE_STATE).
