@@ -692,6 +692,16 @@ protected:
             EXPECT_TRUE(result) << result.message().toStdString();
     }
 
+    // The cuts made by the time the save after what happens is written.
+    std::vector<std::thread::id> cutsBySaveAfter(TBefore before, const QString& inPlay, const CutLog& log)
+    {
+        happen(before, inPlay);
+        if (HasFatalFailure())
+            return {};
+        saveAndWait();
+        return log.cuts();
+    }
+
     // The mask sheet the saved game holds is the one a cut of its own gives.
     void expectTheCutsMaskSheet()
     {
@@ -721,10 +731,8 @@ TEST_P(QuietSave, DoesNotCutTheMaskSheetAgain)
     ASSERT_FALSE(HasFatalFailure());
     {
         const CutLog log;
-        happen(row.before, inPlay);
+        EXPECT_TRUE(cutsBySaveAfter(row.before, inPlay, log).empty()) << "the save cut the mask sheet again";
         ASSERT_FALSE(HasFatalFailure());
-        saveAndWait();
-        EXPECT_TRUE(log.cuts().empty()) << "the save cut the mask sheet again";
     }
     EXPECT_FALSE(jigsaw.HasUnsavedPlay());
     expectTheCutsMaskSheet();
@@ -753,10 +761,8 @@ TEST_P(SaveAfterAChange, CutsOnlyOnTheSaveThread)
     ASSERT_FALSE(HasFatalFailure());
     {
         const CutLog log;
-        happen(row.before, inPlay);
+        std::vector<std::thread::id> cuts = cutsBySaveAfter(row.before, inPlay, log);
         ASSERT_FALSE(HasFatalFailure());
-        saveAndWait();
-        std::vector<std::thread::id> cuts = log.cuts();
         ASSERT_EQ(cuts.size(), 1u);
         EXPECT_NE(cuts[0], std::this_thread::get_id()) << "the game's thread cut the mask sheet";
         play(4);
@@ -764,10 +770,8 @@ TEST_P(SaveAfterAChange, CutsOnlyOnTheSaveThread)
         EXPECT_EQ(log.cuts().size(), 1u) << "the save after cut again";
 
         const uint32_t seed = RandSeed;
-        happen(row.before, path("game.jss"));
+        cuts = cutsBySaveAfter(row.before, path("game.jss"), log);
         ASSERT_FALSE(HasFatalFailure());
-        saveAndWait();
-        cuts = log.cuts();
         ASSERT_EQ(cuts.size(), 2u);
         EXPECT_NE(cuts[1], std::this_thread::get_id()) << "the game's thread cut the mask sheet";
         EXPECT_EQ(RandSeed, seed) << "the cut moved the game's generator";
