@@ -2,8 +2,9 @@
 // and 10,000 pieces, from the game's own saved game, against writing the same number of bytes to the same
 // folder with write() and fsync(): the durability a save gives. The ratio of the two, measured in the same
 // run, is the counter "vsWrite". The same save started while play goes on holds the game's thread only while
-// it takes what the file holds; so do the first save after the game was opened, a save after the pieces were
-// shaped anew at the same cut (another outline) and a save after a new piece size.
+// it takes what the file holds; so do the first save after the game was opened (also with the file in play
+// touched since), a save after the pieces were shaped anew at the same cut (another outline) and a save after
+// a new piece size.
 #include "OpenFixture.h"
 #include "QtBenchMain.h"
 
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -274,6 +276,28 @@ BENCHMARK(BM_FirstSaveAfterOpening)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first save after the saved game was opened again, with nothing changed
+// (second argument 0) or with its file touched after the opening (1), as a
+// sync tool or a backup may: the changed file is not read, and its mask
+// sheet is cut again where the save is written. The time the game's thread
+// is held is the benchmark's time; "writtenMs" is until the file is written.
+static void BM_FirstSaveAfterATouch(benchmark::State& state)
+{
+    const bool touched = state.range(1) != 0;
+    changeThenSave(state, "openMs", [touched](TSaveFixture& f) {
+        f.Jigsaw->SetMode(jmPlay);
+        if (!f.Jigsaw->Load(f.GamePath, false, 0, 0, 0, 0, -1))
+            return false;
+        return !touched || ::utimensat(AT_FDCWD, QFile::encodeName(f.GamePath).constData(), nullptr, 0) == 0;
+    });
+}
+// Each iteration opens a 24-megapixel game: a few are enough.
+BENCHMARK(BM_FirstSaveAfterATouch)
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -8,9 +8,9 @@
 #include <exception>
 
 TBusyCursor::TBusyCursor(bool hourglass, bool clearStatus)
-    : FClearStatus(clearStatus), FExceptions(std::uncaught_exceptions())
+    : FOnGameThread(OnGameThread()), FClearStatus(clearStatus), FExceptions(std::uncaught_exceptions())
 {
-    if (hourglass && qGuiApp) {
+    if (hourglass && qGuiApp && FOnGameThread) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         FCursorSet = true;
     }
@@ -20,6 +20,6 @@ TBusyCursor::~TBusyCursor()
 {
     if (FCursorSet && qGuiApp)
         QGuiApplication::restoreOverrideCursor();
-    if (FClearStatus || std::uncaught_exceptions() > FExceptions)
+    if (FOnGameThread && (FClearStatus || std::uncaught_exceptions() > FExceptions))
         ClearStatus();
 }

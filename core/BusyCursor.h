@@ -11,6 +11,7 @@ public:
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 
 private:
+    bool FOnGameThread = true;
     bool FCursorSet = false;
     bool FClearStatus = true;
     int FExceptions = 0;

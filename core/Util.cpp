@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QScreen>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 #include <limits>
 #include <string_view>
 
-uint32_t RandSeed = 0;
+thread_local uint32_t RandSeed = 0;
 uint8_t ActionKey = 0;
 TScrambleKey ScrambleKey = DefaultScrambleKey;
 uint32_t DoubleClickInterval = 0;
@@ -498,6 +499,12 @@ bool IsDoubleClickAt(uint32_t nowTicks)
 // ---------------------------------------------------------------------------
 // Status line and board
 
+bool OnGameThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 void ClearStatus()
 {
     mainWindow().setStatusText(QString());
@@ -505,7 +512,7 @@ void ClearStatus()
 
 void ShowProgress(int32_t done, int32_t total, const QString& caption)
 {
-    if (total < 1)
+    if (total < 1 || !OnGameThread())
         return;
     const auto percent = static_cast<int32_t>(static_cast<int64_t>(done) * 100 / total);
     if (percent == lastPercentage)
@@ -527,14 +534,15 @@ void ShowProgress(int32_t done, int32_t total, const QString& caption)
     lastPercentage = percent;
 }
 
-TProgressScope::TProgressScope()
+TProgressScope::TProgressScope() : FCounted(OnGameThread())
 {
-    ++progressScopes;
+    if (FCounted)
+        ++progressScopes;
 }
 
 TProgressScope::~TProgressScope()
 {
-    if (--progressScopes > 0)
+    if (!FCounted || --progressScopes > 0)
         return;
     // The next work starts its bar afresh at 0 %.
     lastPercentage = -1;

@@ -25,7 +25,7 @@ class QIODevice;
 
 // The reproducible random generator. Every jigsaw is cut again from its stored
 // seed, so the sequence must never change.
-extern uint32_t RandSeed;
+extern thread_local uint32_t RandSeed;
 
 // Random(n): advances the seed and returns bits 32..63 of seed x n.
 int32_t LcgRandom(int32_t n);
@@ -126,6 +126,10 @@ bool IsDoubleClickAt(uint32_t nowTicks);
 // ---------------------------------------------------------------------------
 // Status line and board
 
+// The caller runs on the thread of the application's windows. The status
+// line, the progress bar and the cursor belong to that thread: work on
+// another one (a save's cut) shows nothing.
+bool OnGameThread();
 void ClearStatus();
 // Shows done of total in the status line's progress bar in steps of 5 %; the
 // caption goes to the status line at 0 %, the bar is hidden at 100 %.
@@ -138,6 +142,9 @@ public:
     ~TProgressScope();
     TProgressScope(const TProgressScope&) = delete;
     TProgressScope& operator=(const TProgressScope&) = delete;
+
+private:
+    bool FCounted = false;
 };
 // Paints the board at once when the player asked for no motion trails.
 void UpdateBoardNow();

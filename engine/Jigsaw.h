@@ -3,6 +3,7 @@
 #include "core/UtilFiles.h"
 #include "engine/Band.h"
 #include "engine/Bezier.h"
+#include "engine/CutBoard.h"
 #include "engine/Gift.h"
 #include "engine/JigResult.h"
 #include "engine/Move.h"
@@ -31,16 +32,6 @@ enum TJigsawMode : uint8_t {
     jmPlay = 2,
 };
 
-// Piece styles of a cut and of each of its edges; a mixture picks one of the
-// first five per cell. 0 draws the older classic edge of the size sample.
-inline constexpr int32_t styleLegacy = 0;
-inline constexpr int32_t styleClassic = 1;
-inline constexpr int32_t styleBlip = 2;
-inline constexpr int32_t styleSquare = 3;
-inline constexpr int32_t styleStar = 4;
-inline constexpr int32_t styleRound = 5;
-inline constexpr int32_t styleMixture = 6;
-
 // The crop rectangle of create mode.
 enum TCropState : uint8_t {
     csNone = 0, // no crop box shown
@@ -58,23 +49,6 @@ class TShapeRenderer;
 class QIODevice;
 class QPainter;
 class TSaveQueue;
-
-// One corner of the cut grid (34 bytes, packed): the styles and templates of
-// the edges that end at it (along x from the corner to its left, along y from
-// the corner above) and the knob values of the cell whose bottom-right corner
-// it is.
-#pragma pack(push, 1)
-struct TCornerRec {
-    uint8_t StyleX = 0;
-    uint8_t StyleY = 0;
-    uint16_t X = 0;
-    uint16_t Y = 0;
-    int16_t K[12] = {};
-    uint16_t TemplateX = 0;
-    uint16_t TemplateY = 0;
-};
-#pragma pack(pop)
-static_assert(sizeof(TCornerRec) == 34, "a corner record is 34 bytes");
 
 // What a cheat request asks for.
 enum TCheatKind : uint8_t {
@@ -111,7 +85,7 @@ public:
 // files by concern.
 class TGuiScrollBar;
 
-class TJigsaw : public TMove, public TUndoBoard {
+class TJigsaw : public TMove, public TUndoBoard, public TCutBoard {
 public:
     // Creates the board's buffers and the clock and enters the opening screen.
     TJigsaw();
@@ -119,8 +93,6 @@ public:
 
     // --- Mode, life cycle (Jigsaw.cpp, JigsawMode.cpp) ---
     TJigsawMode Mode = jmChoose;
-    // The cut map: one byte a board pixel.
-    std::vector<uint8_t> CutMap;
     // The mask sheet of the pieces in hand (files store their own, made apart from it).
     std::vector<uint8_t> MaskSheetData;
     // The shapes in hand were built at four times the board scale and the
@@ -169,78 +141,23 @@ public:
     // Empties the board object between jigsaws; harmless on an empty object.
     void Clear();
 
-    // --- Cutting: edge curves and cut layout (JigsawEdges.cpp, JigsawCut.cpp) ---
-    // Knob values: K0..K4 shape edges along x (shoulders, knob controls, neck),
-    // K5..K9 edges along y, K10 the knob depth along y, K11 along x.
-    enum TKnob : int32_t { K0, K1, K2, K3, K4, K5, K6, K7, K8, K9, K10, K11, KnobCount };
-    std::array<int32_t, KnobCount> Knobs{};
-    // The corner grid, [column][row], Cols + 1 by Rows + 1; column 0 and row 0 are the frame.
-    std::vector<std::vector<TCornerRec>> Corners;
-    // The corner whose edges a record-mode cut stores.
-    TCornerRec* CurrentCorner = nullptr;
+    // --- Cutting (CutBoard.h, JigsawCut.cpp) ---
     // The outline of the piece being shaped.
     TSideOutline Sides[4];
-    std::unique_ptr<TBezier> Bezier;
-    // Style (1..6) and ten times the irregularity of the cut being made.
-    int32_t CutStyle = 0;
-    int32_t CutIrregularity = 0;
-
     // The grid whose piece count is nearest to wanted for a width x height
     // picture; writes the sizes and grid into the header, returns Cols x Rows.
     static uint16_t GridForCount(TJigHeader& header, int32_t wanted, int32_t width, int32_t height);
-    // The header's grid, irregularity and board size can be cut (a header
-    // read from a file may not); record: the header is at four times the board scale.
-    static bool CanCutHeader(const TJigHeader& header, bool record);
     // Draw-mode cut of the board into a new cut map; false when the header is refused.
     bool Cut();
-    // The cut itself: draw mode paints the cut map, record mode fills the
-    // corner grid. Both make the same random draws in the same order. The
-    // header given is the one cut (the shape builder passes a copy enlarged
-    // four times); the other fields it shares with JigHeader.
-    bool CutCurrent(bool record);
-    bool CutCurrent(bool record, const TJigHeader& header);
-    // Closes single-pixel holes between cut lines, in place.
-    void FillCutGaps();
     // False unless the cells at this scale are 8..512 pixels; draws a sample piece on the canvas when given.
     bool PreviewPieceSize(QPainter* canvas, int32_t scale, int32_t irregularity, int32_t style);
-    // Sizes the corner grid for the header's grid and sets its frame.
-    void ResetCorners();
-    void ResetCorners(const TJigHeader& header);
-    // Corner (i, j), or nullptr outside the grid.
-    TCornerRec* CornerRecordAt(int32_t i, int32_t j);
 
-    void DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
-                  uint8_t side, bool record);
-    // The drawing of one style: 1 classic, 2 blip, 3 square, 4 star, 5 round; any other draws nothing.
-    void DrawStyleEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
-    void DrawClassicEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
-    void DrawBlipEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
-    void DrawSquareEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
-    void DrawStarEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
-    void DrawRoundEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
-    void DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo, uint8_t side);
-    void DrawLegacyEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
-
-private:
-    void DrawClassicCurves(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alongY, int32_t a, int32_t b,
-                           bool shoulders);
-    void PlaceFunPieces(const TJigHeader& header);
-    void SwapFunPiece(const TJigHeader& header, int32_t i, int32_t j, bool border);
-    int32_t JitterDivisor(const TJigHeader& header, int32_t i, int32_t j) const;
-    int32_t Jitter(int32_t r) const;
-    void DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side);
-    uint16_t& FunAt(int32_t i, int32_t j);
-    uint16_t FunAt(int32_t i, int32_t j) const;
-
-    // Working data of one cut: the fun grid (template numbers, Cols + 1 by
-    // Rows + 1), the cell in hand and the mode.
-    std::vector<uint16_t> FunGrid;
-    int32_t FunGridRows = 0;
-    int32_t CutCol = 0;
-    int32_t CutRow = 0;
-    bool CutRecord = false;
+protected:
+    bool CutsStyleAsGiven() const override { return IsPlaying(); }
+    void CellTemplate(size_t cell, uint16_t templateNo) override;
     // --- end of cutting ---
 
+public:
 public:
     // --- Jigsaw files: header, play record, picture (JigsawFiles.cpp) ---
     // Reads the file's header into header and fixes it (FixHeader). The header
@@ -378,6 +295,9 @@ public:
     // save started), before it reads or writes a byte; each save takes it
     // when it starts. Tests make the write throw or hold it there.
     static inline std::function<void()> BeforeGameSaveWrite;
+    // Runs at every cut of the shapes that files store, on the thread that
+    // cuts, before it starts; tests count the cuts and where they ran.
+    static inline std::function<void()> AtFileShapesCut;
     // The one writer of jigsaw and saved-game files, from a snapshot of the
     // game and the file shapes. The file replaces an older one only once it
     // is complete; on failure the older file stays and the header in hand is
@@ -398,6 +318,11 @@ public:
     bool BuildMaskSheet();
     bool BuildMaskSheet(TJigHeader& header, std::span<const std::unique_ptr<TFormPiece>> pieces,
                         std::vector<uint8_t>& mask);
+    // TPieces::ExtractPieces from this board's seed points, into the header
+    // and pieces in hand or the ones given.
+    int32_t ExtractPieces(std::span<uint8_t> map);
+    int32_t ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
+                          std::span<const std::unique_ptr<TFormPiece>> pieces);
     // The library thumbnail as a BMP: the picture fitted into 240 x 185, or
     // the middle of BoardBitmap resampled to 259 x 185.
     static bool WriteThumbnail(const QImage& picture, QIODevice& stream, bool fromBoard);
@@ -449,6 +374,14 @@ private:
     TShapeCache LiveShapes() const;
     // What a cut of the header in hand reads, in the mode in hand.
     TFileCutKey FileCutKey() const;
+    // The style a draw-mode cut takes from the header in hand, in the mode in hand.
+    uint32_t FileCutStyle() const;
+    // What a cut of the file shapes reads, as a save carries it to be cut anywhere.
+    struct TFileCut;
+    TFileCut FileCutInputs() const;
+    // The kept mask sheet cut again from what the save carries, on the
+    // thread that writes it; false unless it is the one kept.
+    static bool CutMaskAgain(const TFileCut& cut, uint32_t size, size_t hash, std::vector<uint8_t>& mask);
     // The file shapes of pieces just shaped (a jigsaw opened, a new piece
     // size), so that the next save does not cut; the generator's seed is
     // left as it was.
@@ -459,9 +392,14 @@ private:
     void KeepMaskInFile(QIODevice& file, const QString& path, const TFileIdentity& identity,
                         const TJigHeader& stored);
     // The file that holds the kept mask sheet, opened for a save; null when
-    // none is kept. One that is no longer the file recorded is forgotten
-    // (the save cuts the mask sheet again), and forgotten is set.
-    std::shared_ptr<QFile> OpenKeptMaskFile(bool& forgotten);
+    // none is kept, or when it is no longer the file recorded (the save then
+    // cuts the mask sheet again where it is written).
+    std::shared_ptr<QFile> OpenKeptMaskFile() const;
+    // WriteHeader for the details' edit: when the file rewritten is the one
+    // recorded as holding the kept mask sheet, the record follows the
+    // rewrite (only the header changed), so that the next save reads it there.
+    static bool RewriteHeader(const QString& path, const TJigHeader& header);
+    void HeaderRewritten(const QString& path, const TFileIdentity& before);
     // One save of the game: taken here, written anywhere, finished here.
     struct TGameSave;
     std::shared_ptr<TGameSave> TakeGameSave(const QString& savePath, TJigResult& refusal);
@@ -469,10 +407,9 @@ private:
     // WriteGameSave as it runs wherever the save is written: whatever it
     // throws (out of memory) fails it as a write the disk refused.
     static std::function<TJigResult()> GameSaveWrite(const std::shared_ptr<TGameSave>& save);
-    // The save's final result: one whose kept mask sheet was changed in its
-    // file while it waited is written here with the mask sheet cut again.
+    // The save's final result on this thread: the file written records
+    // where the mask sheet is kept; a failure marks the game unsaved again.
     TJigResult FinishGameSave(TGameSave& save, TJigResult result);
-    TJigResult WriteWithMaskCutAgain(TGameSave& save);
     // The picture as the file opened stores it (a JPEG file image, about
     // 1 MB at 24 megapixels; an older file's BMP compressed so once): saves
     // write it as it stands, whatever became of that file.
@@ -737,8 +674,6 @@ protected:
     // --- end of board drawing ---
 
 private:
-    // The status line's caption while the cut or the piece shapes are made.
-    static inline const QString GeneratingCaption = QStringLiteral("Generating: ");
     // The main window's board, whose size the picture is fitted to.
     static inline const QString BoardControlName = QStringLiteral("PaintBox1");
 

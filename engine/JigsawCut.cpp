@@ -109,7 +109,7 @@ uint16_t TJigsaw::GridForCount(TJigHeader& header, int32_t wanted, int32_t width
 // cell each way, a pixel per cell, the grid matching the piece count, an
 // irregularity of 0..10 and a board whose coordinates fit 16 bits at four
 // times the scale (a record-mode cut runs on the enlarged header already).
-bool TJigsaw::CanCutHeader(const TJigHeader& header, bool record)
+bool TCutBoard::CanCutHeader(const TJigHeader& header, bool record)
 {
     const int64_t cols = header.Cols;
     const int64_t rows = header.Rows;
@@ -132,6 +132,17 @@ bool TJigsaw::Cut()
     }
     NeedFileShapes = false;
     const TBusyCursor busy(true); // and the status line emptied in every case
+    return CutBoardMap(header);
+}
+
+TCutBoard::~TCutBoard() = default;
+
+bool TCutBoard::CutBoardMap(const TJigHeader& header)
+{
+    if (!CanCutHeader(header, false)) {
+        CutMap.clear();
+        return false;
+    }
     bool done = false;
     try {
         const size_t width = header.BoardWidth;
@@ -140,9 +151,9 @@ bool TJigsaw::Cut()
         SeedPoints.assign(static_cast<size_t>(header.Cols) * header.Rows, TPoint{});
         Bezier = std::make_unique<TBezier>();
         Bezier->Init(bmMask, header.BoardWidth, header.BoardHeight, header.Cols, CutMap.data(), nullptr);
-        done = CutCurrent(false);
+        done = CutCurrent(false, header);
         if (done)
-            FillCutGaps();
+            FillCutGaps(header);
     } catch (const std::bad_alloc&) {
         CutMap.clear();
         done = false;
@@ -151,12 +162,12 @@ bool TJigsaw::Cut()
     return done;
 }
 
-void TJigsaw::ResetCorners()
+void TCutBoard::ResetCorners()
 {
     ResetCorners(JigHeader);
 }
 
-void TJigsaw::ResetCorners(const TJigHeader& header)
+void TCutBoard::ResetCorners(const TJigHeader& header)
 {
     const size_t cols = header.Cols;
     const size_t rows = header.Rows;
@@ -173,7 +184,7 @@ void TJigsaw::ResetCorners(const TJigHeader& header)
     }
 }
 
-TCornerRec* TJigsaw::CornerRecordAt(int32_t i, int32_t j)
+TCornerRec* TCutBoard::CornerRecordAt(int32_t i, int32_t j)
 {
     if (i < 0 || j < 0 || static_cast<size_t>(i) >= Corners.size() ||
         static_cast<size_t>(j) >= Corners[static_cast<size_t>(i)].size())
@@ -181,19 +192,19 @@ TCornerRec* TJigsaw::CornerRecordAt(int32_t i, int32_t j)
     return &Corners[static_cast<size_t>(i)][static_cast<size_t>(j)];
 }
 
-uint16_t& TJigsaw::FunAt(int32_t i, int32_t j)
+uint16_t& TCutBoard::FunAt(int32_t i, int32_t j)
 {
     return FunGrid[static_cast<size_t>(i) * static_cast<size_t>(FunGridRows) + static_cast<size_t>(j)];
 }
 
-uint16_t TJigsaw::FunAt(int32_t i, int32_t j) const
+uint16_t TCutBoard::FunAt(int32_t i, int32_t j) const
 {
     return FunGrid[static_cast<size_t>(i) * static_cast<size_t>(FunGridRows) + static_cast<size_t>(j)];
 }
 
 // A cell next to a fun piece moves its corners less, so that the template's
 // outline keeps its shape.
-int32_t TJigsaw::JitterDivisor(const TJigHeader& header, int32_t i, int32_t j) const
+int32_t TCutBoard::JitterDivisor(const TJigHeader& header, int32_t i, int32_t j) const
 {
     const int32_t cols = header.Cols;
     const int32_t rows = header.Rows;
@@ -214,7 +225,7 @@ int32_t TJigsaw::JitterDivisor(const TJigHeader& header, int32_t i, int32_t j) c
     }
 }
 
-int32_t TJigsaw::Jitter(int32_t r) const
+int32_t TCutBoard::Jitter(int32_t r) const
 {
     const int32_t v = LcgRandom(r);
     int32_t cap = r;
@@ -225,7 +236,7 @@ int32_t TJigsaw::Jitter(int32_t r) const
     return std::min(v, cap);
 }
 
-void TJigsaw::SwapFunPiece(const TJigHeader& header, int32_t i, int32_t j, bool border)
+void TCutBoard::SwapFunPiece(const TJigHeader& header, int32_t i, int32_t j, bool border)
 {
     const int32_t cols = header.Cols;
     const int32_t rows = header.Rows;
@@ -272,9 +283,9 @@ void TJigsaw::SwapFunPiece(const TJigHeader& header, int32_t i, int32_t j, bool 
 // quota, then shuffled by swapping with random cells. The generator's seed is
 // put back afterwards, so the cell loop starts from the same seed whether or
 // not fun pieces were placed.
-void TJigsaw::PlaceFunPieces(const TJigHeader& header)
+void TCutBoard::PlaceFunPieces(const TJigHeader& header)
 {
-    const int32_t templateCount = Templates.Count();
+    const int32_t templateCount = TemplateCount();
     const uint32_t pieceCount = header.PieceCount;
     const uint32_t total = (pieceCount + 1) * header.FunAmount / funAmountDivisor;
     if (total < 1 || templateCount == 0)
@@ -299,7 +310,7 @@ void TJigsaw::PlaceFunPieces(const TJigHeader& header)
 
 // An inner edge of a fun piece follows the template: the cell's own, or its
 // neighbour's below or to the right, whose top or left side this edge is.
-void TJigsaw::DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+void TCutBoard::DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
 {
     int32_t templateNo = FunAt(CutCol, CutRow);
     if (templateNo == 0) {
@@ -313,7 +324,7 @@ void TJigsaw::DrawInnerEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, i
     DrawEdge(style, x0, y0, x1, y1, templateNo, side, CutRecord);
 }
 
-bool TJigsaw::CutCurrent(bool record)
+bool TCutBoard::CutCurrent(bool record)
 {
     return CutCurrent(record, JigHeader);
 }
@@ -322,7 +333,7 @@ bool TJigsaw::CutCurrent(bool record)
 // (numbered 1 to 11 in the comments below) happen only here and in DrawEdge,
 // in this order, in both modes. Everything is read from the header given,
 // never from the one in hand.
-bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
+bool TCutBoard::CutCurrent(bool record, const TJigHeader& header)
 {
     const TProgressScope progress;
     if (!CanCutHeader(header, record))
@@ -344,8 +355,9 @@ bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
 
     // In create mode the header holds the make-a-jigsaw window's style, set
     // up before every new preview; the window keeps it within 1..6.
-    CutStyle = IsPlaying() ? static_cast<int32_t>(header.Style)
-                           : std::clamp(static_cast<int32_t>(header.Style), styleClassic, styleMixture);
+    CutStyle = CutsStyleAsGiven()
+                   ? static_cast<int32_t>(header.Style)
+                   : std::clamp(static_cast<int32_t>(header.Style), styleClassic, styleMixture);
     CutRecord = record;
     std::vector<uint16_t> topX(static_cast<size_t>(cols) + 1, 0);
     std::vector<uint16_t> rowY(static_cast<size_t>(cols) + 1, 0);
@@ -472,8 +484,7 @@ bool TJigsaw::CutCurrent(bool record, const TJigHeader& header)
             const auto cell =
                 static_cast<size_t>(j - 1) * static_cast<size_t>(cols) + static_cast<size_t>(i - 1);
             if (record) {
-                if (cell < Pieces.size() && Pieces[cell])
-                    Pieces[cell]->SetTemplate(FunAt(i, j));
+                CellTemplate(cell, FunAt(i, j));
             } else {
                 SeedPoints[cell] = {prevX + wh, rowY[column] + hh};
             }
@@ -517,10 +528,15 @@ uint64_t nonZeroBytes(uint64_t v)
 // neighbour of the one below, but neither of those can be a hole itself (each
 // was a non-zero neighbour of the filled one), so the holes can be found eight
 // pixels at a time from the values as they were.
-void TJigsaw::FillCutGaps()
+void TCutBoard::FillCutGaps()
 {
-    const int32_t width = JigHeader.BoardWidth;
-    const int32_t height = JigHeader.BoardHeight;
+    FillCutGaps(JigHeader);
+}
+
+void TCutBoard::FillCutGaps(const TJigHeader& header)
+{
+    const int32_t width = header.BoardWidth;
+    const int32_t height = header.BoardHeight;
     if (width < 3 || height < 3 || CutMap.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
         return;
     constexpr int32_t blockBytes = 8;
@@ -543,4 +559,10 @@ void TJigsaw::FillCutGaps()
             if (row[x] == 0 && row[x - 1] != 0 && row[x + 1] != 0 && up[x] != 0 && down[x] != 0)
                 row[x] = row[x - 1];
     }
+}
+
+void TJigsaw::CellTemplate(size_t cell, uint16_t templateNo)
+{
+    if (cell < Pieces.size() && Pieces[cell])
+        Pieces[cell]->SetTemplate(templateNo);
 }

@@ -40,8 +40,8 @@ constexpr float maxTemplateReachPx = 131072.0f;
 
 } // namespace
 
-void TJigsaw::DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
-                       uint8_t side, bool record)
+void TCutBoard::DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
+                         uint8_t side, bool record)
 {
     // The mixture draws also in record mode and also for template edges, so
     // that a recorded cut uses the generator exactly as a drawn one.
@@ -65,7 +65,7 @@ void TJigsaw::DrawEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_
         DrawStyleEdge(style, x0, y0, x1, y1, side);
 }
 
-void TJigsaw::DrawStyleEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+void TCutBoard::DrawStyleEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
 {
     switch (style) {
     case styleClassic:
@@ -92,8 +92,8 @@ void TJigsaw::DrawStyleEdge(int32_t style, int32_t x0, int32_t y0, int32_t x1, i
 // shoulder to the start of the second, and with shoulders the two quadratic
 // shoulders around it. a and b (a third of the edge's extent, truncated
 // toward zero) follow the small slope that jittered corners give an edge.
-void TJigsaw::DrawClassicCurves(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alongY, int32_t a,
-                                int32_t b, bool shoulders)
+void TCutBoard::DrawClassicCurves(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alongY, int32_t a,
+                                  int32_t b, bool shoulders)
 {
     const auto& k = Knobs;
     std::array<TPoint, 3> first;
@@ -121,14 +121,14 @@ void TJigsaw::DrawClassicCurves(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
         Bezier->DrawCurve(last);
 }
 
-void TJigsaw::DrawClassicEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+void TCutBoard::DrawClassicEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
 {
     if (Bezier)
         DrawClassicCurves(x0, y0, x1, y1, runsAlongY(side), (x1 - x0) / 3, (y1 - y0) / 3, true);
 }
 
 // The classic knob with straight shoulders.
-void TJigsaw::DrawBlipEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+void TCutBoard::DrawBlipEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
 {
     if (!Bezier)
         return;
@@ -146,14 +146,14 @@ void TJigsaw::DrawBlipEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8
     }
 }
 
-void TJigsaw::DrawSquareEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t /*side*/)
+void TCutBoard::DrawSquareEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t /*side*/)
 {
     if (Bezier)
         Bezier->DrawLine(x0, y0, x1, y1);
 }
 
 // Four lines through a tip at the middle of the edge.
-void TJigsaw::DrawStarEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+void TCutBoard::DrawStarEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
 {
     if (!Bezier)
         return;
@@ -172,7 +172,7 @@ void TJigsaw::DrawStarEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8
 }
 
 // One quadratic bulge.
-void TJigsaw::DrawRoundEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+void TCutBoard::DrawRoundEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
 {
     if (!Bezier)
         return;
@@ -187,7 +187,7 @@ void TJigsaw::DrawRoundEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint
 
 // The classic edge without the slope correction of jittered corners; only
 // side code 1 counts as an edge along y.
-void TJigsaw::DrawLegacyEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
+void TCutBoard::DrawLegacyEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t side)
 {
     if (Bezier)
         DrawClassicCurves(x0, y0, x1, y1, side == 1, 0, 0, true);
@@ -200,12 +200,12 @@ void TJigsaw::DrawLegacyEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
 // A side that cannot be scaled (fewer than two points, more than an outline
 // side holds, both ends at the same place along the edge, or points that
 // would land far off the board) draws nothing.
-void TJigsaw::DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
-                               uint8_t side)
+void TCutBoard::DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t templateNo,
+                                 uint8_t side)
 {
-    if (!Bezier || templateNo < 1 || templateNo > Templates.Count())
+    if (!Bezier || templateNo < 1 || templateNo > TemplateCount())
         return;
-    const TTemplateSide& outline = Templates.List[static_cast<size_t>(templateNo - 1)]->Side(side);
+    const TTemplateSide& outline = TemplateSide(templateNo, side);
     const int32_t n = outline.Count();
     if (n < 2 || n > MaxTemplateSideNodes)
         return;
@@ -255,4 +255,18 @@ void TJigsaw::DrawTemplateEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
         const TPoint& to = points[static_cast<size_t>(j)];
         Bezier->DrawLine(from.X, from.Y, to.X, to.Y);
     }
+}
+
+int32_t TCutBoard::TemplateCount() const
+{
+    return OwnTemplates ? static_cast<int32_t>(OwnTemplates->size()) : Templates.Count();
+}
+
+const TTemplateSide& TCutBoard::TemplateSide(int32_t templateNo, int32_t side) const
+{
+    const auto index = static_cast<size_t>(templateNo - 1);
+    if (!OwnTemplates)
+        return Templates.List[index]->Side(side);
+    static const TTemplateSide noSide;
+    return side >= 0 && side < TemplateSideCount ? (*OwnTemplates)[index][static_cast<size_t>(side)] : noSide;
 }

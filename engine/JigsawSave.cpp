@@ -533,6 +533,44 @@ TJigResult TJigsaw::SaveNewJigsaw(const QString& path, const QString& title, con
     return WriteFile(path, takePreparedPicture(prepared, bitmap));
 }
 
+// What a draw-mode cut of the file shapes reads, taken on the game's thread
+// (a header and, for fun pieces, the templates' sides): the save's own cut
+// reads nothing the game changes.
+struct TJigsaw::TFileCut {
+    TJigHeader Header;
+    std::optional<std::vector<TCutBoard::TTemplateSides>> Templates;
+    int32_t Threads = 0;
+};
+
+// With a board, a generator and templates of its own. Cut from what the
+// save's shapes were cut from, it is the mask sheet kept: anything else
+// fails the save.
+bool TJigsaw::CutMaskAgain(const TFileCut& cut, uint32_t size, size_t hash, std::vector<uint8_t>& mask)
+{
+    if (AtFileShapesCut)
+        AtFileShapesCut();
+    TCutBoard board;
+    board.OwnTemplates = cut.Templates;
+    TJigHeader header = cut.Header;
+    std::vector<std::unique_ptr<TFormPiece>> pieces;
+    pieces.reserve(header.PieceCount);
+    for (int32_t k = 0; k < int32_t(header.PieceCount); ++k) {
+        pieces.push_back(std::make_unique<TFormPiece>());
+        pieces.back()->Index = k;
+    }
+    // The generator is this thread's: on the game's thread it is put back.
+    const uint32_t seed = RandSeed;
+    RandSeed = header.Seed;
+    std::vector<uint8_t> made;
+    const bool cutDone =
+        board.CutBoardMap(header) && board.MaskSheetFromCut(header, pieces, made, cut.Threads);
+    RandSeed = seed;
+    if (!cutDone || made.size() != size || maskHash(made) != hash)
+        return false;
+    mask = std::move(made);
+    return true;
+}
+
 // What one save of the game writes, taken on the game's thread; the file is
 // written wherever the save runs.
 struct TJigsaw::TGameSave {
@@ -546,11 +584,12 @@ struct TJigsaw::TGameSave {
     TJigHeader Written;
     TJigPlayRecord WrittenPlay;
     // The mask sheet is read from the file the game holds it in, opened when
-    // the save was taken; when that file no longer holds it, the mask sheet
-    // is cut again.
+    // the save was taken (none when that file changed since it was recorded);
+    // when that file does not hold it, it is cut again where the save is
+    // written, from what the cut reads.
     std::optional<TMaskInFile> MaskFrom;
     std::shared_ptr<QFile> MaskFile;
-    bool MaskUnreadable = false;
+    TFileCut CutAgain;
 };
 
 std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePath, TJigResult& refusal)
@@ -561,17 +600,10 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
     JigPlayRecord.BoardColour = JigConfig.BackColor;
     JigHeader.DeskWidth = uint16_t(std::clamp<int32_t>(JigConfig.DeskWidth, 0, UINT16_MAX));
     JigHeader.DeskHeight = uint16_t(std::clamp<int32_t>(JigConfig.DeskHeight, 0, UINT16_MAX));
-    const bool saveWouldCut = NeedFileShapes || ShapeCache.SeedPending;
-    const uint32_t seedBefore = RandSeed;
-    bool forgotten = false;
-    std::shared_ptr<QFile> maskFile = OpenKeptMaskFile(forgotten);
     if (!MakeFileShapes()) {
         refusal = TJigResult::failure(writeErrorMessage(savePath));
         return {};
     }
-    // A cut only because the file changed leaves the generator as it was.
-    if (forgotten && !saveWouldCut)
-        RandSeed = seedBefore;
     std::shared_ptr<TGameSave> save;
     try {
         save = std::make_shared<TGameSave>();
@@ -581,7 +613,10 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
         save->Snapshot.PictureJpeg = StoredPicture;
         save->ThumbnailFromPicture = save->Snapshot.Header.Completed != 0 || isJigsawPath(savePath);
         save->MaskFrom = ShapeCache.MaskInFile;
-        save->MaskFile = std::move(maskFile);
+        if (save->MaskFrom) {
+            save->MaskFile = OpenKeptMaskFile();
+            save->CutAgain = FileCutInputs();
+        }
     } catch (const std::exception&) {
         refusal = TJigResult::failure(writeErrorMessage(savePath));
         return {};
@@ -597,8 +632,7 @@ std::shared_ptr<TJigsaw::TGameSave> TJigsaw::TakeGameSave(const QString& savePat
 namespace {
 
 // Whatever a write throws (out of memory) fails it as a write the disk refused.
-template <typename Write>
-TJigResult writeOrFail(const QString& path, Write&& write)
+template <typename Write> TJigResult writeOrFail(const QString& path, Write&& write)
 {
     try {
         return write();
@@ -618,26 +652,10 @@ TJigResult TJigsaw::WriteGameSave(TGameSave& save)
         s.Thumbnail = pictureThumbnail(picture);
     }
     if (const std::optional<TMaskInFile>& kept = save.MaskFrom;
-        kept && (!save.MaskFile || !readKeptMask(*save.MaskFile, kept->Size, kept->Hash, s.Mask))) {
-        // Finished on the game's thread, which cuts the mask sheet again.
-        save.MaskUnreadable = true;
+        kept && (!save.MaskFile || !readKeptMask(*save.MaskFile, kept->Size, kept->Hash, s.Mask)) &&
+        !CutMaskAgain(save.CutAgain, kept->Size, kept->Hash, s.Mask))
         return TJigResult::failure(writeErrorMessage(save.SavePath));
-    }
     return writeSnapshotFile(save.SavePath, s, save.Written, save.WrittenPlay);
-}
-
-TJigResult TJigsaw::WriteWithMaskCutAgain(TGameSave& save)
-{
-    // The cut is made only for this file: the generator stays where it is.
-    const uint32_t seed = RandSeed;
-    const bool made = MakeFileShapes();
-    RandSeed = seed;
-    const TMaskInFile& kept = *save.MaskFrom;
-    // Cut from what the save's shapes were cut from, it gives the same mask sheet.
-    if (!made || ShapeCache.Mask.size() != kept.Size || maskHash(ShapeCache.Mask) != kept.Hash)
-        return TJigResult::failure(writeErrorMessage(save.SavePath));
-    save.Snapshot.Mask = ShapeCache.Mask;
-    return writeSnapshotFile(save.SavePath, save.Snapshot, save.Written, save.WrittenPlay);
 }
 
 TJigResult TJigsaw::FinishGameSave(TGameSave& save, TJigResult result)
@@ -646,25 +664,11 @@ TJigResult TJigsaw::FinishGameSave(TGameSave& save, TJigResult result)
     const bool latest = last.get() == &save;
     if (latest)
         LastSave.reset();
-    std::optional<TMaskInFile>& kept = ShapeCache.MaskInFile;
-    const bool keptHere = kept && save.MaskFrom && kept->Hash == save.MaskFrom->Hash;
-    if (save.MaskUnreadable) {
-        // The file was changed under the save: the mask sheet is cut again.
-        if (keptHere)
-            ForgetFileShapes();
-        // A save of the same file taken later holds all that this one held,
-        // and is written in its turn (this one, written now, could come after it).
-        if (!latest && last->SavePath == save.SavePath) {
-            last->WasModified = last->WasModified || save.WasModified;
-            last->SecondsAtSaveBefore = save.SecondsAtSaveBefore;
-            return TJigResult::success();
-        }
-        result = writeOrFail(save.SavePath, [&] { return WriteWithMaskCutAgain(save); });
-    }
     if (result) {
         TakeWrittenPositions(save.Written, save.WrittenPlay);
         // The file written holds the mask sheet now.
-        if (keptHere && kept) {
+        if (std::optional<TMaskInFile>& kept = ShapeCache.MaskInFile;
+            kept && save.MaskFrom && kept->Hash == save.MaskFrom->Hash) {
             if (const std::optional<TFileIdentity> written = RegularFileIdentity(save.SavePath))
                 *kept = TMaskInFile{QFileInfo(save.SavePath).absoluteFilePath(), *written, kept->Size,
                                     kept->Hash};
@@ -786,6 +790,8 @@ bool TJigsaw::MakeFileShapes()
     // Shapes taken from the pieces in hand last while those are not shaped anew.
     if (held && !cache.CutFrom && !NeedFileShapes)
         return true;
+    if (AtFileShapesCut)
+        AtFileShapesCut();
     // The generator is left where the cut leaves it.
     RandSeed = JigHeader.Seed;
     TJigHeader fileHeader = JigHeader;
@@ -824,16 +830,37 @@ bool TJigsaw::MakeFileShapes()
     return true;
 }
 
+uint32_t TJigsaw::FileCutStyle() const
+{
+    const uint32_t style = JigHeader.Style;
+    // Outside play the cut keeps the style within the six.
+    return IsPlaying() ? style
+                       : uint32_t(std::clamp(int32_t(style), int32_t(styleClassic), int32_t(styleMixture)));
+}
+
 TJigsaw::TFileCutKey TJigsaw::FileCutKey() const
 {
     const TJigHeader& h = JigHeader;
-    // Outside play the cut keeps the style within the six.
-    const uint32_t style =
-        IsPlaying() ? h.Style
-                    : uint32_t(std::clamp(int32_t(h.Style), int32_t(styleClassic), int32_t(styleMixture)));
-    return {{h.BoardWidth, h.BoardHeight, h.Cols, h.Rows, h.PieceCount, h.Irregularity, style, h.FunAmount,
-             h.Seed},
+    return {{h.BoardWidth, h.BoardHeight, h.Cols, h.Rows, h.PieceCount, h.Irregularity, FileCutStyle(),
+             h.FunAmount, h.Seed},
             Templates.Revision};
+}
+
+TJigsaw::TFileCut TJigsaw::FileCutInputs() const
+{
+    TFileCut cut;
+    cut.Header = JigHeader;
+    cut.Header.Style = FileCutStyle();
+    cut.Threads = ShapeThreads;
+    // Only fun pieces follow templates; a copy of a few hundred points each.
+    if (cut.Header.FunAmount > 0) {
+        std::vector<TCutBoard::TTemplateSides> sides;
+        sides.reserve(Templates.List.size());
+        for (const auto& outline : Templates.List)
+            sides.push_back(outline->Sides);
+        cut.Templates = std::move(sides);
+    }
+    return cut;
 }
 
 void TJigsaw::ForgetFileShapes()
@@ -872,9 +899,8 @@ void TJigsaw::KeepMaskInFile(QIODevice& file, const QString& path, const TFileId
     std::vector<uint8_t>().swap(cache.Mask);
 }
 
-std::shared_ptr<QFile> TJigsaw::OpenKeptMaskFile(bool& forgotten)
+std::shared_ptr<QFile> TJigsaw::OpenKeptMaskFile() const
 {
-    forgotten = false;
     const std::optional<TMaskInFile>& kept = ShapeCache.MaskInFile;
     if (!kept)
         return {};
@@ -889,9 +915,26 @@ std::shared_ptr<QFile> TJigsaw::OpenKeptMaskFile(bool& forgotten)
     if (std::unique_ptr<QFile> file = OpenRegularFile(kept->Path, nullptr, &identity);
         file && identity == kept->File)
         return file;
-    ForgetFileShapes();
-    forgotten = true;
     return {};
+}
+
+bool TJigsaw::RewriteHeader(const QString& path, const TJigHeader& header)
+{
+    const std::optional<TFileIdentity> before = RegularFileIdentity(path);
+    if (!WriteHeader(path, header))
+        return false;
+    if (JigsawObj && before)
+        JigsawObj->HeaderRewritten(path, *before);
+    return true;
+}
+
+void TJigsaw::HeaderRewritten(const QString& path, const TFileIdentity& before)
+{
+    std::optional<TMaskInFile>& kept = ShapeCache.MaskInFile;
+    if (!kept || kept->File != before)
+        return;
+    if (const std::optional<TFileIdentity> now = RegularFileIdentity(path))
+        kept->File = *now;
 }
 
 bool TJigsaw::BuildMaskSheet()
@@ -904,17 +947,34 @@ bool TJigsaw::BuildMaskSheet(TJigHeader& h, std::span<const std::unique_ptr<TFor
 {
     const TProgressScope progress;
     const TBusyCursor busy(true);
+    return MaskSheetFromCut(h, pieces, mask, ShapeThreads);
+}
+
+int32_t TJigsaw::ExtractPieces(std::span<uint8_t> map)
+{
+    return ExtractPieces(map, JigHeader, Pieces);
+}
+
+int32_t TJigsaw::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
+                               std::span<const std::unique_ptr<TFormPiece>> pieces)
+{
+    return TPieces::ExtractPieces(map, header, pieces, SeedPoints, ShapeThreads);
+}
+
+bool TCutBoard::MaskSheetFromCut(TJigHeader& h, std::span<const std::unique_ptr<TFormPiece>> pieces,
+                                 std::vector<uint8_t>& mask, int32_t threads)
+{
     const size_t mapBytes = size_t(h.BoardWidth) * h.BoardHeight;
     bool built = false;
     if (mapBytes > 0 && CutMap.size() == mapBytes && pieces.size() == h.PieceCount) {
         std::vector<uint8_t> filled(CutMap);
-        const int32_t setBytes = ExtractPieces(filled, h, pieces);
+        const int32_t setBytes = TPieces::ExtractPieces(filled, h, pieces, SeedPoints, threads);
         // Cells of pieces far larger than the grid's would overflow the sheet's 16-bit sizes.
         if (setBytes > 0 && JigSheetSizeFits(h.CellWidth, h.CellHeight, h.Cols, h.Rows)) {
             h.MaskSize = 2 * uint32_t(setBytes);
             std::vector<uint8_t>().swap(mask);
             mask.assign(h.MaskSize, 0xFF);
-            BuildMasks(CutMap, filled, mask, h, pieces);
+            TPieces::BuildMasks(CutMap, filled, mask, h, pieces, threads);
             built = true;
         }
     }

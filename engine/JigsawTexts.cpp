@@ -158,13 +158,13 @@ TJigResult TJigsaw::EditDetails(const QString& path, const QString& savedGamePat
                 .arg(file));
     };
     SetHeaderDetails(header, title, creator, description);
-    if (!WriteHeader(path, header))
+    if (!RewriteHeader(path, header))
         return writeFailure(path);
     if (edited)
         *edited = true;
     if (hasSavedGame) {
         SetHeaderDetails(saved, title, creator, description);
-        if (!WriteHeader(savedGamePath, saved))
+        if (!RewriteHeader(savedGamePath, saved))
             return writeFailure(savedGamePath);
     }
     return TJigResult::success();

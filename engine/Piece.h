@@ -166,8 +166,6 @@ public:
 
     // The pieces in grid-index order.
     std::vector<std::unique_ptr<TFormPiece>> Pieces;
-    // One flood-fill seed point per cell.
-    std::vector<TPoint> SeedPoints;
     // The picture at board size (Format_ARGB32), held once: the sheet and the
     // colour order read its rows in place.
     QImage Picture;
@@ -247,19 +245,19 @@ public:
 
     // --- Piece sheet (PieceSheet.cpp) ---
     // Fills each cell of a working copy of the cut map from its seed point
-    // and sets each piece's rectangle, the cell and the sheet sizes; returns
-    // the byte size of one mask set.
-    int32_t ExtractPieces(std::span<uint8_t> map);
-    // The same into the given header and pieces (one per grid cell, in grid-index order).
-    int32_t ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
-                          std::span<const std::unique_ptr<TFormPiece>> pieces);
+    // (one per cell) and sets each piece's rectangle (one piece per grid
+    // cell, in grid-index order), the header's cell and sheet sizes; returns
+    // the byte size of one mask set. Any number of threads gives the same.
+    static int32_t ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
+                                 std::span<const std::unique_ptr<TFormPiece>> pieces,
+                                 std::span<const TPoint> seeds, int32_t threads);
     // Clears the pieces' bits in the two mask sets of a buffer that starts
     // with every bit set: from the cut map, then from the filled copy.
     void BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
                     std::span<uint8_t> mask);
-    void BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
-                    std::span<uint8_t> mask, const TJigHeader& header,
-                    std::span<const std::unique_ptr<TFormPiece>> pieces);
+    static void BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
+                           std::span<uint8_t> mask, const TJigHeader& header,
+                           std::span<const std::unique_ptr<TFormPiece>> pieces, int32_t threads);
     // Copies every piece's picture (from Picture), turned to its angle, into
     // its cell of PieceSheet; its alpha from the 1-bit mask; the wood sides.
     void DrawSheet(std::span<const uint8_t> mask);

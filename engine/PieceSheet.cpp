@@ -711,13 +711,9 @@ void CopyRectRotated(const TMyBitmap& src, TMyBitmap& dst, const TRect& s, const
 // Rectangles and masks from the cut map
 
 // Fills every cell from its seed point with its label, O(board area) in all.
-int32_t TPieces::ExtractPieces(std::span<uint8_t> map)
-{
-    return ExtractPieces(map, JigHeader, Pieces);
-}
-
 int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
-                               std::span<const std::unique_ptr<TFormPiece>> pieces)
+                               std::span<const std::unique_ptr<TFormPiece>> pieces,
+                               std::span<const TPoint> seeds, int32_t threads)
 {
     const TProgressScope progress;
     // The progress goes on in BuildMasks.
@@ -736,8 +732,8 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
     for (int32_t k = 0; k < count; ++k) {
         const uint8_t label = cellLabel(k, cols);
         TFillBounds bounds{width, height, 0, 0};
-        if (size_t(k) < SeedPoints.size()) {
-            const TPoint seed = SeedPoints[size_t(k)];
+        if (size_t(k) < seeds.size()) {
+            const TPoint seed = seeds[size_t(k)];
             if (seed.X >= 0 && seed.Y >= 0 && seed.X < width && seed.Y < height)
                 fill.Fill(seed.X, seed.Y, label, bounds);
         }
@@ -748,7 +744,7 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
     // Readers of the file's masks find every pixel of the picture in exactly one piece.
     if (count > 0) {
         fillPockets(map, width, height, cellLabel(0, cols));
-        claimStrayPixels(map, width, height, cols, ShapeThreads, shapes);
+        claimStrayPixels(map, width, height, cols, threads, shapes);
     }
     for (int32_t k = 0; k < count; ++k) {
         TFormPiece& piece = *pieces[size_t(k)];
@@ -765,12 +761,12 @@ int32_t TPieces::ExtractPieces(std::span<uint8_t> map, TJigHeader& header,
 void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
                          std::span<uint8_t> mask)
 {
-    BuildMasks(cutMap, filledMap, mask, JigHeader, Pieces);
+    BuildMasks(cutMap, filledMap, mask, JigHeader, Pieces, ShapeThreads);
 }
 
 void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_t> filledMap,
                          std::span<uint8_t> mask, const TJigHeader& header,
-                         std::span<const std::unique_ptr<TFormPiece>> pieces)
+                         std::span<const std::unique_ptr<TFormPiece>> pieces, int32_t threads)
 {
     const TProgressScope progress;
     TBusyCursor busy(false);
@@ -811,10 +807,10 @@ void TPieces::BuildMasks(std::span<const uint8_t> cutMap, std::span<const uint8_
     };
     // Pieces in cells of their own write bytes of their own, so the rows of
     // the grid share out over the cores with the same result.
-    const size_t threads = masksApart(header, pieces.first(size_t(count)))
-                               ? WorkThreadCount(ShapeThreads, gridRows, minGridRowsPerMaskThread)
-                               : 1;
-    ForEachItem(gridRows, threads, writeGridRow, report);
+    const size_t rowThreads = masksApart(header, pieces.first(size_t(count)))
+                                  ? WorkThreadCount(threads, gridRows, minGridRowsPerMaskThread)
+                                  : 1;
+    ForEachItem(gridRows, rowThreads, writeGridRow, report);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,9 +209,10 @@ private:
     std::thread watcher;
 };
 
-class SaveInPlay : public BoardFixture, public ::testing::WithParamInterface<TRow> {
+// A game in play from files of its own, and the changes made to them.
+class InPlayFiles : public BoardFixture {
 protected:
-    SaveInPlay() { JigConfig.Rotation = true; }
+    InPlayFiles() { JigConfig.Rotation = true; }
 
     QString path(const char* file) const { return folder.filePath(QString::fromLatin1(file)); }
 
@@ -353,6 +355,8 @@ protected:
         }
     }
 };
+
+class SaveInPlay : public InPlayFiles, public ::testing::WithParamInterface<TRow> {};
 
 } // namespace
 
@@ -642,3 +646,235 @@ TEST_F(SaveInPlay, ASaveLeftToALaterOneThatFailsKeepsTheGameUnsaved)
             QFile::remove(path(file));
     }
 }
+
+namespace {
+
+// Every cut of the file shapes while it lives, with the thread it ran on.
+class CutLog {
+public:
+    CutLog()
+    {
+        TJigsaw::AtFileShapesCut = [this] {
+            const std::lock_guard lock(mutex);
+            threads.push_back(std::this_thread::get_id());
+        };
+    }
+    ~CutLog() { TJigsaw::AtFileShapesCut = {}; }
+    CutLog(const CutLog&) = delete;
+    CutLog& operator=(const CutLog&) = delete;
+
+    std::vector<std::thread::id> cuts() const
+    {
+        const std::lock_guard lock(mutex);
+        return threads;
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<std::thread::id> threads;
+};
+
+// The board stands as the game's one board while this lives, for code that
+// reaches the board in play through JigsawObj.
+class AsTheGamesBoard {
+public:
+    explicit AsTheGamesBoard(TJigsaw& board) : previous(JigsawObj.release()) { JigsawObj.reset(&board); }
+    ~AsTheGamesBoard()
+    {
+        (void)JigsawObj.release();
+        JigsawObj.reset(previous);
+    }
+    AsTheGamesBoard(const AsTheGamesBoard&) = delete;
+    AsTheGamesBoard& operator=(const AsTheGamesBoard&) = delete;
+
+private:
+    TJigsaw* previous;
+};
+
+// What happens between the start of play and the save watched.
+enum class TBefore : uint8_t {
+    Nothing,
+    // The game's own edit of the details rewrites both files' headers.
+    HeaderRewrite,
+    // A save of the same file is written, and not yet finished here.
+    AnotherSaveWritten,
+    Touched,
+    ModeChanged,
+    NewLink,
+};
+
+struct TCutRow {
+    const char* name;
+    TFileInPlay file;
+    TBefore before;
+};
+
+constexpr auto fileClockTick = std::chrono::milliseconds(20);
+
+// Waits without running the event loop (so that no save is finished here)
+// until the file's identity is other than it was.
+bool waitForNewIdentity(const QString& file, const std::optional<TFileIdentity>& was)
+{
+    const auto until = std::chrono::steady_clock::now() + hangBound;
+    while (std::chrono::steady_clock::now() < until) {
+        if (const std::optional<TFileIdentity> now = RegularFileIdentity(file); now && now != was)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+class SaveCut : public InPlayFiles {
+protected:
+    void happen(TBefore before, const QString& inPlay)
+    {
+        // The file system's clock moves in ticks of a few milliseconds: a
+        // change in the tick the file was written in could keep its times.
+        std::this_thread::sleep_for(fileClockTick);
+        const QByteArray at = name(inPlay);
+        switch (before) {
+        case TBefore::Nothing:
+            break;
+        case TBefore::HeaderRewrite: {
+            const AsTheGamesBoard board(jigsaw);
+            const QString saved = path("game.jss");
+            const TJigResult edited =
+                TJigsaw::EditDetails(path("game.jsm"), QFile::exists(saved) ? saved : QString(),
+                                     [](QString& title, QString&, QString&) {
+                                         title = QStringLiteral("Edited");
+                                         return true;
+                                     });
+            ASSERT_TRUE(edited) << edited.message().toStdString();
+            break;
+        }
+        case TBefore::AnotherSaveWritten: {
+            const std::optional<TFileIdentity> was = RegularFileIdentity(inPlay);
+            ASSERT_TRUE(jigsaw.StartSaveGame(inPlay, {}));
+            ASSERT_TRUE(waitForNewIdentity(inPlay, was));
+            ASSERT_FALSE(TSaveThreadAccess::idle(jigsaw)) << "the save before was finished already";
+            play(3);
+            break;
+        }
+        case TBefore::Touched:
+            ASSERT_EQ(::utimensat(AT_FDCWD, at.constData(), nullptr, 0), 0);
+            break;
+        case TBefore::ModeChanged:
+            ASSERT_EQ(::chmod(at.constData(), 0640), 0);
+            break;
+        case TBefore::NewLink: {
+            QString link = inPlay + QStringLiteral(".link");
+            while (QFile::exists(link))
+                link += QStringLiteral("+");
+            ASSERT_EQ(::link(at.constData(), name(link).constData()), 0);
+            break;
+        }
+        }
+    }
+
+    // The saved game written in the background as the game does, and waited for.
+    void saveAndWait()
+    {
+        std::vector<TJigResult> results;
+        ASSERT_TRUE(
+            jigsaw.StartSaveGame(path("game.jss"), [&](const TJigResult& r) { results.push_back(r); }));
+        jigsaw.WaitForSaves();
+        ASSERT_FALSE(results.empty());
+        for (const TJigResult& result : results)
+            EXPECT_TRUE(result) << result.message().toStdString();
+    }
+
+    // The cuts made by the time the save after what happens is written.
+    std::vector<std::thread::id> cutsBySaveAfter(TBefore before, const QString& inPlay, const CutLog& log)
+    {
+        happen(before, inPlay);
+        if (HasFatalFailure())
+            return {};
+        saveAndWait();
+        return log.cuts();
+    }
+
+    // The mask sheet the saved game holds is the one a cut of its own gives.
+    void expectTheCutsMaskSheet()
+    {
+        jigsaw.ForgetFileShapes();
+        ASSERT_TRUE(jigsaw.SaveGame(path("cut.jss")));
+        EXPECT_EQ(maskSheetOf(path("game.jss")), maskSheetOf(path("cut.jss")));
+    }
+};
+
+class QuietSave : public SaveCut, public ::testing::WithParamInterface<TCutRow> {};
+class SaveAfterAChange : public SaveCut, public ::testing::WithParamInterface<TCutRow> {};
+
+std::string rowName(const ::testing::TestParamInfo<TCutRow>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+// Saves that follow the game's own files read the mask sheet where it is
+// kept: none cuts it again (each cut holds the save about half a second at
+// 10,000 pieces).
+TEST_P(QuietSave, DoesNotCutTheMaskSheetAgain)
+{
+    const TCutRow row = GetParam();
+    const QString inPlay = startPlay(row.file);
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        const CutLog log;
+        EXPECT_TRUE(cutsBySaveAfter(row.before, inPlay, log).empty()) << "the save cut the mask sheet again";
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_FALSE(jigsaw.HasUnsavedPlay());
+    expectTheCutsMaskSheet();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OfTheGamesOwnFiles, QuietSave,
+    ::testing::Values(
+        TCutRow{"FirstSaveAfterOpening", TFileInPlay::JigsawBeforeFirstSave, TBefore::Nothing},
+        TCutRow{"FirstSaveAfterResuming", TFileInPlay::ResumedGamesFile, TBefore::Nothing},
+        TCutRow{"SecondSave", TFileInPlay::SavedGame, TBefore::Nothing},
+        TCutRow{"ASaveAfterAnotherOfTheSameFile", TFileInPlay::SavedGame, TBefore::AnotherSaveWritten},
+        TCutRow{"AfterTheHeaderRewriteBeforeTheFirstSave", TFileInPlay::JigsawBeforeFirstSave,
+                TBefore::HeaderRewrite},
+        TCutRow{"AfterTheHeaderRewriteOfTheSavedGame", TFileInPlay::SavedGame, TBefore::HeaderRewrite}),
+    rowName);
+
+// A file in play that changed since it was recorded (only its times, mode
+// or links) is not read: the save cuts the mask sheet again, once, on the
+// save thread; the file it writes is recorded, so the next save does not
+// cut. A cut for a changed file leaves the game's generator where it was.
+TEST_P(SaveAfterAChange, CutsOnlyOnTheSaveThread)
+{
+    const TCutRow row = GetParam();
+    const QString inPlay = startPlay(row.file);
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        const CutLog log;
+        std::vector<std::thread::id> cuts = cutsBySaveAfter(row.before, inPlay, log);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(cuts.size(), 1u);
+        EXPECT_NE(cuts[0], std::this_thread::get_id()) << "the game's thread cut the mask sheet";
+        play(4);
+        saveAndWait();
+        EXPECT_EQ(log.cuts().size(), 1u) << "the save after cut again";
+
+        const uint32_t seed = RandSeed;
+        cuts = cutsBySaveAfter(row.before, path("game.jss"), log);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(cuts.size(), 2u);
+        EXPECT_NE(cuts[1], std::this_thread::get_id()) << "the game's thread cut the mask sheet";
+        EXPECT_EQ(RandSeed, seed) << "the cut moved the game's generator";
+    }
+    expectTheCutsMaskSheet();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OfTheFileInPlay, SaveAfterAChange,
+    ::testing::Values(TCutRow{"TheJigsawTouched", TFileInPlay::JigsawBeforeFirstSave, TBefore::Touched},
+                      TCutRow{"TheSavedGameTouched", TFileInPlay::SavedGame, TBefore::Touched},
+                      TCutRow{"TheJigsawsModeChanged", TFileInPlay::JigsawBeforeFirstSave,
+                              TBefore::ModeChanged},
+                      TCutRow{"ANewLinkToTheResumedGame", TFileInPlay::ResumedGamesFile, TBefore::NewLink}),
+    rowName);

@@ -15,6 +15,8 @@ struct TSaveThreadAccess {
     {
         jigsaw.Saves->Add(std::move(write), std::move(finish));
     }
+    // No save is waiting to be written or finished.
+    static bool idle(const TJigsaw& jigsaw) { return jigsaw.Saves->Idle(); }
 };
 
 // Work on the save thread that waits until released (or, should a test
