@@ -26,7 +26,7 @@ bool staysOnTop(const QWidget& window)
 // (_NET_WM_STATE_ABOVE). Sent to the X server directly: the toolkit makes a
 // window again, under a new id, when its stay-on-top flag changes. False
 // without an X server (no window manager to ask).
-bool RequestKeptAbove(WId window, bool above)
+bool requestKeptAbove(WId window, bool above)
 {
     const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
@@ -152,7 +152,7 @@ private:
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->windowHandle() || !window->isVisible() || !isModalWindow(*window))
                 continue;
-            asked = RequestKeptAbove(window->winId(), above);
+            asked = requestKeptAbove(window->winId(), above);
             if (asked && above && window != answered)
                 window->raise();
         }
