@@ -229,9 +229,9 @@ TSystemEnd::TSystemEnd(const QString& lockPath)
     liveSystemEnd = this;
     toolkitMessageHandler = qInstallMessageHandler(watchToolkitMessage);
     // Registered after the toolkit and the game's globals are made, so it
-    // runs before their destruction.
+    // runs before their destruction (on_exit: the handler sees the status).
     static std::once_flag exitHandler;
-    std::call_once(exitHandler, [] { std::atexit(atProcessExit); });
+    std::call_once(exitHandler, [] { ::on_exit(atProcessExit, nullptr); });
     watchSignals(lockPath);
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
@@ -352,10 +352,16 @@ void TSystemEnd::saveOnAThreadOfItsOwn()
     }
 }
 
-void TSystemEnd::atProcessExit()
+void TSystemEnd::atProcessExit(int status, void*)
 {
-    if (onMainThread() && liveSystemEnd)
-        liveSystemEnd->releaseBeforeExit();
+    if (!onMainThread() || !liveSystemEnd)
+        return;
+    // A library ended the process from inside the game (the toolkit does
+    // when its display goes away): the game's objects still refer to each
+    // other and to the toolkit's, so none is left to static destruction.
+    liveSystemEnd->releaseBeforeExit();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void TSystemEnd::releaseBeforeExit()

@@ -66,8 +66,9 @@ QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons button
 // by the toolkit's log just before the toolkit ends the process with exit():
 // the game is saved with SaveWithoutDisplay, the data folder let go and the
 // process ends with DisplayLostExitStatus, leaving nothing to static
-// destruction. Any other exit() while one lives frees the sounds and the lock
-// first, so that nothing of the game is destroyed after the toolkit's parts.
+// destruction. Any other exit() on the main thread while one lives frees the
+// sounds and the lock and ends the process with its status there: nothing of
+// the game is destroyed after the toolkit's parts.
 // One lives at a time: the handler's state is the process's.
 class TSystemEnd : public QObject {
     Q_OBJECT
@@ -104,7 +105,7 @@ public:
 
 private:
     // The process's exit handler and the toolkit's log, watched while one lives.
-    static void atProcessExit();
+    static void atProcessExit(int status, void*);
     static void watchToolkitMessage(QtMsgType type, const QMessageLogContext& context,
                                     const QString& message);
     void watchSignals(const QString& lockPath);

@@ -557,3 +557,30 @@ TEST(SystemEndSignals, AnInheritedIgnoreStaysAndTerminationIsHandled)
         std::signal(signal, SIG_DFL);
     }
 }
+
+// A library that ends the process with exit() while the game plays (the
+// toolkit does when its display goes away): the process ends with that
+// status, the sounds freed and the data folder let go, and nothing of the
+// game is left to static destruction.
+TEST_F(SystemEnd, AnExitFromALibraryDuringPlayEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeStartingSettings();
+    // The process of the statement takes the data folder.
+    DataFolderLock.reset();
+    constexpr int LibraryStatus = 7;
+    const auto playThenExit = [] {
+        RunGame([](TMainForm& form) {
+            TJigNode* node = JigFolders->Root()->FindNodeByFileName(JigsawName);
+            if (!node)
+                return;
+            JigFolders->SelectNode(JigFolders->Root(), node, true);
+            form.OpenSelected(false);
+            if (TFormPiece* piece = pieceToTake(0))
+                dragPiece(form, *piece, true);
+            QTimer::singleShot(0, [] { std::exit(LibraryStatus); });
+        });
+    };
+    EXPECT_EXIT(playThenExit(), ::testing::ExitedWithCode(LibraryStatus), "");
+    EXPECT_FALSE(lockLeft());
+}
