@@ -81,6 +81,20 @@ void dragPiece(TMainForm& form, TFormPiece& piece, bool drop)
         QTest::mouseRelease(form.PaintBox1, Qt::LeftButton, Qt::NoModifier, to);
 }
 
+// The jigsaw opened as a double click opens it, a piece moved and the
+// ghost picture switched off.
+void openAndPlay(TMainForm& form)
+{
+    TJigNode* node = JigFolders->Root()->FindNodeByFileName(JigsawName);
+    ASSERT_NE(node, nullptr);
+    JigFolders->SelectNode(JigFolders->Root(), node, true);
+    form.OpenSelected(false);
+    TFormPiece* piece = pieceToTake(0);
+    ASSERT_NE(piece, nullptr);
+    dragPiece(form, *piece, true);
+    form.Action(QStringLiteral("Ghostpicture"))->trigger();
+}
+
 void say(const QString& line)
 {
     std::printf("%s\n", qUtf8Printable(line));
@@ -309,14 +323,7 @@ TEST_F(SystemEnd, TheEventLoopEndingBeforeTheWindowClosedSavesAsClosingDoes)
 {
     writeStartingSettings();
     const int status = RunGame([](TMainForm& form) {
-        TJigNode* node = JigFolders->Root()->FindNodeByFileName(JigsawName);
-        ASSERT_NE(node, nullptr);
-        JigFolders->SelectNode(JigFolders->Root(), node, true);
-        form.OpenSelected(false);
-        TFormPiece* piece = pieceToTake(0);
-        ASSERT_NE(piece, nullptr);
-        dragPiece(form, *piece, true);
-        form.Action(QStringLiteral("Ghostpicture"))->trigger();
+        ASSERT_NO_FATAL_FAILURE(openAndPlay(form));
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     });
     const bool endedWithoutQuestions = EndingWithoutQuestions();
@@ -443,14 +450,7 @@ TEST_F(SystemEnd, TheSessionManagersRequestSavesThroughItsSignal)
     bool playingAfter = false;
     QString ghostAtRequest;
     const int status = RunGame([&](TMainForm& form) {
-        TJigNode* node = JigFolders->Root()->FindNodeByFileName(JigsawName);
-        ASSERT_NE(node, nullptr);
-        JigFolders->SelectNode(JigFolders->Root(), node, true);
-        form.OpenSelected(false);
-        TFormPiece* piece = pieceToTake(0);
-        ASSERT_NE(piece, nullptr);
-        dragPiece(form, *piece, true);
-        form.Action(QStringLiteral("Ghostpicture"))->trigger();
+        ASSERT_NO_FATAL_FAILURE(openAndPlay(form));
         auto* manager = qApp->findChild<QSessionManager*>();
         ASSERT_NE(manager, nullptr);
         emit qApp->commitDataRequest(*manager);
@@ -571,13 +571,7 @@ TEST_F(SystemEnd, AnExitFromALibraryDuringPlayEndsCleanly)
     constexpr int LibraryStatus = 7;
     const auto playThenExit = [] {
         RunGame([](TMainForm& form) {
-            TJigNode* node = JigFolders->Root()->FindNodeByFileName(JigsawName);
-            if (!node)
-                return;
-            JigFolders->SelectNode(JigFolders->Root(), node, true);
-            form.OpenSelected(false);
-            if (TFormPiece* piece = pieceToTake(0))
-                dragPiece(form, *piece, true);
+            openAndPlay(form);
             QTimer::singleShot(0, [] { std::exit(LibraryStatus); });
         });
     };
