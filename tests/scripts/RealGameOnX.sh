@@ -152,8 +152,10 @@ pixels_differing() {
 open_jigsaw() {
   local attempt
   for attempt in 1 2 3; do
-    # The splash picture stays on top for the first two seconds.
-    sleep 2.5
+    # The splash picture stays on top for the first seconds: the main window
+    # is then the only one shown.
+    wait_until "[[ \$(xdotool search --onlyvisible --class tessellora 2>/dev/null | wc -l) == 1 ]]" || return 1
+    sleep 0.25
     xdotool mousemove "$thumbnail_x" "$thumbnail_y" click --repeat 2 --delay 80 1
     for _ in $(seq 60); do
       xdotool search --name '^Green valley' >/dev/null 2>&1 && return 0
