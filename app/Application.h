@@ -57,7 +57,7 @@ QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons button
 // window does: the handler only writes the signal's number to a socket pair;
 // on the main thread, in whatever event loop runs (a dialog's too), the game
 // stops asking and leaves every event loop with SignalExitStatus; the
-// program then closes its window. A second signal ends the process at once.
+// program then closes its window.
 // Signals that come together (a logout sends SIGTERM and SIGHUP at once) are
 // one end; the same signal again ends the process at once. A signal the game
 // was started to ignore (SIGHUP under nohup) stays ignored.
