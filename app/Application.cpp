@@ -9,13 +9,22 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStatusTipEvent>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -49,10 +58,20 @@ volatile std::sig_atomic_t endSignal = 0;
 constexpr std::size_t MaxLockPathBytes = 4096;
 char lockPathBytes[MaxLockPathBytes] = {};
 
+// The dispositions found before the handler went in, put back when it goes.
+std::array<struct sigaction, EndSignals.size()> previousActions{};
+std::array<bool, EndSignals.size()> handled{};
+
 extern "C" void onEndSignal(int signal)
 {
-    // A second signal: the first one's orderly end takes too long for whoever sent it.
     if (endSignal != 0) {
+        // Another signal of the same end (a logout sends SIGTERM and SIGHUP
+        // together): the first one's end goes on.
+        if (signal != endSignal)
+            return;
+        // The same signal again: the orderly end takes too long for whoever
+        // sent it. The files the game writes are replaced whole, so what the
+        // last save wrote stays as it was.
         if (lockPathBytes[0] != 0)
             ::unlink(lockPathBytes);
         ::_exit(TSystemEnd::SignalExitStatus(signal));
@@ -65,15 +84,57 @@ extern "C" void onEndSignal(int signal)
     errno = savedErrno;
 }
 
-void setEndSignalHandler(void (*handler)(int))
+// A signal the game was started to ignore stays ignored (SIGHUP under nohup,
+// SIGINT in the background of a shell without job control); SIGTERM is
+// always handled, as the system's way to end the game in order.
+bool keepsInheritedIgnore(int signal, const struct sigaction& inherited)
+{
+    return signal != SIGTERM && inherited.sa_handler == SIG_IGN;
+}
+
+void installEndSignalHandler()
 {
     struct sigaction action = {};
-    action.sa_handler = handler;
+    action.sa_handler = onEndSignal;
+    // The end signals wait for each other's handler, so two that arrive
+    // together are told apart from one sent twice.
     sigemptyset(&action.sa_mask);
+    for (const int signal : EndSignals)
+        sigaddset(&action.sa_mask, signal);
     // The main thread's calls go on after the handler: it only writes a byte.
     action.sa_flags = SA_RESTART;
-    for (const int signal : EndSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < EndSignals.size(); ++i) {
+        handled[i] = false;
+        if (::sigaction(EndSignals[i], nullptr, &previousActions[i]) != 0 ||
+            keepsInheritedIgnore(EndSignals[i], previousActions[i]))
+            continue;
+        handled[i] = ::sigaction(EndSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void restoreEndSignalHandlers()
+{
+    for (std::size_t i = 0; i < EndSignals.size(); ++i)
+        if (handled[i])
+            ::sigaction(EndSignals[i], &previousActions[i], nullptr);
+    handled = {};
+}
+
+// The one that lives, for the exit handler and the log watcher.
+TSystemEnd* liveSystemEnd = nullptr;
+QtMessageHandler toolkitMessageHandler = nullptr;
+
+// What the toolkit's X11 platform logs when its display connection broke,
+// just before it ends the process with exit().
+constexpr QLatin1StringView DisplayLostNotice("The X11 connection broke");
+
+// How long the end waits for the save once the display has gone.
+constexpr std::chrono::seconds DisplayLostSaveLimit(30);
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -157,7 +218,7 @@ void StopEndingWithoutQuestions()
 
 QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons buttons)
 {
-    for (const QMessageBox::StandardButton dismiss : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
+    for (const QMessageBox::StandardButton dismiss : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
         if (buttons.testFlag(dismiss))
             return dismiss;
     return QMessageBox::NoButton;
@@ -165,6 +226,12 @@ QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons button
 
 TSystemEnd::TSystemEnd(const QString& lockPath)
 {
+    liveSystemEnd = this;
+    toolkitMessageHandler = qInstallMessageHandler(watchToolkitMessage);
+    // Registered after the toolkit and the game's globals are made, so it
+    // runs before their destruction (on_exit: the handler sees the status).
+    static std::once_flag exitHandler;
+    std::call_once(exitHandler, [] { ::on_exit(atProcessExit, nullptr); });
     watchSignals(lockPath);
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
@@ -193,14 +260,19 @@ void TSystemEnd::watchSignals(const QString& lockPath)
         std::copy_n(path.constData(), path.size() + 1, lockPathBytes);
     notifier = std::make_unique<QSocketNotifier>(signalPipe[ReadEnd], QSocketNotifier::Read);
     connect(notifier.get(), &QSocketNotifier::activated, this, &TSystemEnd::readSignal);
-    setEndSignalHandler(onEndSignal);
+    installEndSignalHandler();
 }
 
 TSystemEnd::~TSystemEnd()
 {
+    qInstallMessageHandler(toolkitMessageHandler);
+    toolkitMessageHandler = nullptr;
+    liveSystemEnd = nullptr;
+    // The next one starts with no signal.
+    endSignal = 0;
     if (!notifier)
         return;
-    setEndSignalHandler(SIG_DFL);
+    restoreEndSignalHandlers();
     notifier.reset();
     ::close(signalPipe[WriteEnd]);
     ::close(signalPipe[ReadEnd]);
@@ -217,6 +289,85 @@ int TSystemEnd::SignalExitStatus(int signal)
 {
     constexpr int SignalStatusBase = 128;
     return SignalStatusBase + signal;
+}
+
+QString TSystemEnd::DisplayLostMessage()
+{
+    return QStringLiteral("The display has gone: the game in play and the settings are saved; the game "
+                          "ends with status %1.")
+        .arg(DisplayLostExitStatus);
+}
+
+void TSystemEnd::watchToolkitMessage(QtMsgType type, const QMessageLogContext& context,
+                                     const QString& message)
+{
+    if (toolkitMessageHandler)
+        toolkitMessageHandler(type, context, message);
+    if (liveSystemEnd && type == QtWarningMsg && message.startsWith(DisplayLostNotice) && onMainThread())
+        liveSystemEnd->loseDisplay();
+}
+
+void TSystemEnd::loseDisplay()
+{
+    // The connection is dead: no window may be painted and nobody asked.
+    EndWithoutQuestions();
+    if (StopWork)
+        StopWork();
+    saveOnAThreadOfItsOwn();
+    releaseBeforeExit();
+    std::fprintf(stderr, "%s\n", qUtf8Printable(DisplayLostMessage()));
+    std::fflush(nullptr);
+    // Ends here rather than in the toolkit's exit(): nothing is left for the
+    // exit handlers and the static destructors.
+    std::_Exit(DisplayLostExitStatus);
+}
+
+void TSystemEnd::saveOnAThreadOfItsOwn()
+{
+    if (!SaveWithoutDisplay)
+        return;
+    // An event loop run on the main thread now (a wait for a save pumps
+    // one) would find the dead connection, and the toolkit would end the
+    // process in the middle of the save. A thread of its own has no loop
+    // to run; the main thread waits for it, within a bound: a save that
+    // waits for the main thread must not hold the end for ever (the files
+    // are replaced whole, so one cut short leaves the last save as it was).
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> saved = finished->get_future();
+    try {
+        std::thread saver([this, finished] {
+            try {
+                SaveWithoutDisplay();
+            } catch (...) {
+            }
+            finished->set_value();
+        });
+        if (saved.wait_for(DisplayLostSaveLimit) == std::future_status::ready)
+            saver.join();
+        else
+            saver.detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: saved here, come what may.
+        SaveWithoutDisplay();
+    }
+}
+
+void TSystemEnd::atProcessExit(int status, void*)
+{
+    if (!onMainThread() || !liveSystemEnd)
+        return;
+    // A library ended the process from inside the game (the toolkit does
+    // when its display goes away): the game's objects still refer to each
+    // other and to the toolkit's, so none is left to static destruction.
+    liveSystemEnd->releaseBeforeExit();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void TSystemEnd::releaseBeforeExit()
+{
+    if (const std::function<void()> release = std::exchange(ReleaseBeforeExit, {}))
+        release();
 }
 
 void TSystemEnd::readSignal()

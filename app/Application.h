@@ -40,13 +40,15 @@ bool ApplicationHelpContext(int helpContext);
 void ShowException(const QString& message);
 
 // True once the game is ending without anybody to ask (a signal, the event
-// loop quitting before the window closed): from then on every message box
-// is answered at once (OK, else Cancel, else No) and its text goes to the log.
+// loop quitting before the window closed, the display gone): from then on
+// every message box is answered at once with DismissingButton and its text
+// goes to the log, and every dialog is cancelled without showing.
 bool EndingWithoutQuestions();
 void EndWithoutQuestions();
 // Asks again (the real message boxes come back): for tests of the end.
 void StopEndingWithoutQuestions();
-// The button that dismisses a message box nobody reads: OK, else Cancel, else No.
+// The answer for a message box nobody reads, the one that changes nothing:
+// Cancel, else No, else OK ("Delete these jigsaws? OK/Cancel" is cancelled).
 QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons buttons);
 
 // The end of the game that the system asks for. While one lives, SIGTERM (a
@@ -55,8 +57,18 @@ QMessageBox::StandardButton DismissingButton(QMessageBox::StandardButtons button
 // window does: the handler only writes the signal's number to a socket pair;
 // on the main thread, in whatever event loop runs (a dialog's too), the game
 // stops asking and leaves every event loop with SignalExitStatus; the
-// program then closes its window. A second signal ends the process at once.
+// program then closes its window.
+// Signals that come together (a logout sends SIGTERM and SIGHUP at once) are
+// one end; the same signal again ends the process at once. A signal the game
+// was started to ignore (SIGHUP under nohup) stays ignored.
 // The session's end (commitDataRequest) calls SaveNow, which must not ask.
+// The display going away (the X server ended, a remote link dropped) is told
+// by the toolkit's log just before the toolkit ends the process with exit():
+// the game is saved with SaveWithoutDisplay, the data folder let go and the
+// process ends with DisplayLostExitStatus, leaving nothing to static
+// destruction. Any other exit() on the main thread while one lives frees the
+// sounds and the lock and ends the process with its status there: nothing of
+// the game is destroyed after the toolkit's parts.
 // One lives at a time: the handler's state is the process's.
 class TSystemEnd : public QObject {
     Q_OBJECT
@@ -72,16 +84,36 @@ public:
     static int Signal();
     // The status of a game a signal ended, as a shell reports it: 128 + the signal's number.
     static int SignalExitStatus(int signal);
+    // The status of a game whose display went away (sysexits' "service unavailable").
+    static constexpr int DisplayLostExitStatus = 69;
+    // What the game logs when its display went away, before it ends.
+    static QString DisplayLostMessage();
 
     // Saves the game in play and the settings, asking nothing.
     std::function<void()> SaveNow;
     // Stops the work that runs its own loop on the main thread (an
     // auto-solve), which would otherwise hold the end until it is done.
     std::function<void()> StopWork;
+    // Saves the game in play and the settings once the display has gone:
+    // no window may be touched. Runs on a thread of its own (no event loop
+    // there) while the main thread waits.
+    std::function<void()> SaveWithoutDisplay;
+    // Frees what the game holds that must not outlive the toolkit (the
+    // sounds) and lets go of the data folder; runs before the process ends
+    // by exit() or by the display going away.
+    std::function<void()> ReleaseBeforeExit;
 
 private:
+    // The process's exit handler and the toolkit's log, watched while one lives.
+    static void atProcessExit(int status, void*);
+    static void watchToolkitMessage(QtMsgType type, const QMessageLogContext& context,
+                                    const QString& message);
     void watchSignals(const QString& lockPath);
     void readSignal();
+    // The display has gone: saves, releases and ends the process.
+    [[noreturn]] void loseDisplay();
+    void saveOnAThreadOfItsOwn();
+    void releaseBeforeExit();
     // Stopped before the socket pair it watches is closed.
     std::unique_ptr<QSocketNotifier> notifier;
 };

@@ -7,6 +7,7 @@
 #include "app/widgets/MsgBox.h"
 #include "core/DataFolderLock.h"
 #include "core/SaveFiles.h"
+#include "core/Sounds.h"
 #include "core/Util.h"
 #include "core/UtilFiles.h"
 #include "core/platforms.h"
@@ -108,6 +109,13 @@ int RunGame(const std::function<void(TMainForm&)>& started)
         systemEnd.StopWork = [] {
             if (JigsawObj)
                 JigsawObj->StopAutoSolve();
+        };
+        systemEnd.SaveWithoutDisplay = [&mainForm] { mainForm->SaveWithoutDisplay(); };
+        // The sound device is closed while its library is whole, and the
+        // next start finds the data folder free.
+        systemEnd.ReleaseBeforeExit = [] {
+            GameSounds.reset();
+            DataFolderLock.reset();
         };
         try {
             if (started)

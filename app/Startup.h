@@ -49,5 +49,6 @@ std::unique_ptr<TMainForm> StartProgram();
 // nothing: the game in play and the settings are saved as closing the window
 // saves them. started runs once the window is up, before the event loop.
 // The program's exit status: 0, 1 when the start failed, 128 + the signal's
-// number for a game a signal ended.
+// number for a game a signal ended, TSystemEnd::DisplayLostExitStatus (the
+// process ends there) when the display went away.
 int RunGame(const std::function<void(TMainForm&)>& started = {});

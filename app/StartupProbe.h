@@ -10,6 +10,6 @@ class QWidget;
 // The resources folder in use is reported with the first paint.
 void InstallStartupProbe(QWidget* window);
 // Under the probe nobody is there to close a message box: its text goes to
-// standard error and it is dismissed (OK, else Cancel, else No), so a start
+// standard error and it is dismissed (DismissingButton), so a start
 // that ends with a message ends the process too.
 void AnswerMessagesForStartupProbe();

@@ -20,8 +20,11 @@
 #include <algorithm>
 #include <cstring>
 
-std::unique_ptr<TSounds> GameSounds;
+// The player first: globals are destroyed in the reverse order, and an
+// event table left to the end of the process (an exit() from inside the
+// event loop) frees the player its own destructor finds still alive.
 std::unique_ptr<TOpenAL> OpenALPlayer;
+std::unique_ptr<TSounds> GameSounds;
 std::function<bool()> SoundMessageMustWait;
 
 // The built-in sounds live in the core library's resources.

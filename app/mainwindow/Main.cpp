@@ -435,16 +435,38 @@ void TMainForm::FormClose()
     BoardReady = false;
     try {
         CloseLibrary();
-        StoreOnlineSettings();
-        WriteConfig();
-        if (isChecked(QStringLiteral("Music"))) {
-            StopMusic();
-            WriteTextLines(TunesPath, TuneList);
-        }
-        if (GameSounds && !SoundsPath.isEmpty())
-            GameSounds->SaveToFile(SoundsPath);
+        writeClosingSettings();
     } catch (...) {
         // Nothing written at closing may keep the window open.
+    }
+}
+
+void TMainForm::writeClosingSettings()
+{
+    StoreOnlineSettings();
+    WriteConfig();
+    if (isChecked(QStringLiteral("Music"))) {
+        StopMusic();
+        WriteTextLines(TunesPath, TuneList);
+    }
+    if (GameSounds && !SoundsPath.isEmpty())
+        GameSounds->SaveToFile(SoundsPath);
+}
+
+void TMainForm::SaveWithoutDisplay()
+{
+    // The online threads are left running: waiting for them runs the event loop.
+    BoardReady = false;
+    try {
+        SaveGameWithoutAsking();
+        // What freeing the library writes at closing.
+        if (JigFolders) {
+            StoreCtrlPanelSettings();
+            JigFolders->SaveLayout();
+        }
+        writeClosingSettings();
+    } catch (...) {
+        // The process ends next whatever was written.
     }
 }
 

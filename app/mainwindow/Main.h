@@ -138,6 +138,11 @@ public:
     // The session is ending: the game in play and the settings are saved,
     // asking nothing (a failure goes to the log); play goes on.
     void SaveForSessionEnd();
+    // The display has gone and the process ends next: the game in play and
+    // the settings are saved as closing saves them, touching no window and
+    // waiting for no other thread that needs the event loop. Runs on a
+    // thread without an event loop, the main thread waiting (TSystemEnd).
+    void SaveWithoutDisplay();
     // The game in play saved where nobody can be asked; false, logged, when
     // it could not be written.
     bool SaveGameWithoutAsking();
@@ -502,6 +507,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What closing writes besides the game: the settings, the tune list and the sounds.
+    void writeClosingSettings();
     // Layout of the window, in MainBars.cpp and MainMenus.cpp.
     void CreateBoardControls(QWidget* client);
     void CreateStatusLine(QWidget* client);

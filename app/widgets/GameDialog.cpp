@@ -1,5 +1,6 @@
 #include "app/widgets/GameDialog.h"
 
+#include "app/Application.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/DialogUtil.h"
 #include "app/widgets/SkinnedWindow.h"
@@ -44,6 +45,9 @@ void ConnectHelpButton(QAbstractButton* button, int helpContext)
 
 int ExecDialog(QDialog& dialog)
 {
+    // Nobody is there to answer: the dialog is cancelled unseen.
+    if (EndingWithoutQuestions())
+        return QDialog::Rejected;
     if (dialogRunner())
         return dialogRunner()(dialog);
     return dialog.exec();

@@ -19,8 +19,10 @@ void PrepareGameDialog(QDialog* dialog, int helpContext = 0);
 // Connects a Help button to the page of the context.
 void ConnectHelpButton(QAbstractButton* button, int helpContext);
 
-// Runs a dialog modally and returns its result. Tests answer in place of the
-// player with a runner, which sees the dialog made and ready to show.
+// Runs a dialog modally and returns its result; while the game ends without
+// questions (EndingWithoutQuestions) it is Rejected and nothing shows. Tests
+// answer in place of the player with a runner, which sees the dialog made
+// and ready to show.
 int ExecDialog(QDialog& dialog);
 using TDialogRunner = std::function<int(QDialog& dialog)>;
 // Installs a runner; an empty one brings the real modal loop back.

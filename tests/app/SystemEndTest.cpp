@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/dialogs/SolveDlg.h"
+#include "app/widgets/GameDialog.h"
 #include "common/FileSizeLimit.h"
 #include "core/DataFolderLock.h"
 #include "core/IniFile.h"
@@ -16,9 +17,12 @@
 #include "library/Library.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSessionManager>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -74,6 +79,20 @@ void dragPiece(TMainForm& form, TFormPiece& piece, bool drop)
     moveMouse(form.PaintBox1, to);
     if (drop)
         QTest::mouseRelease(form.PaintBox1, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The jigsaw opened as a double click opens it, a piece moved and the
+// ghost picture switched off.
+void openAndPlay(TMainForm& form)
+{
+    TJigNode* node = JigFolders->Root()->FindNodeByFileName(JigsawName);
+    ASSERT_NE(node, nullptr);
+    JigFolders->SelectNode(JigFolders->Root(), node, true);
+    form.OpenSelected(false);
+    TFormPiece* piece = pieceToTake(0);
+    ASSERT_NE(piece, nullptr);
+    dragPiece(form, *piece, true);
+    form.Action(QStringLiteral("Ghostpicture"))->trigger();
 }
 
 void say(const QString& line)
@@ -304,14 +323,7 @@ TEST_F(SystemEnd, TheEventLoopEndingBeforeTheWindowClosedSavesAsClosingDoes)
 {
     writeStartingSettings();
     const int status = RunGame([](TMainForm& form) {
-        TJigNode* node = JigFolders->Root()->FindNodeByFileName(JigsawName);
-        ASSERT_NE(node, nullptr);
-        JigFolders->SelectNode(JigFolders->Root(), node, true);
-        form.OpenSelected(false);
-        TFormPiece* piece = pieceToTake(0);
-        ASSERT_NE(piece, nullptr);
-        dragPiece(form, *piece, true);
-        form.Action(QStringLiteral("Ghostpicture"))->trigger();
+        ASSERT_NO_FATAL_FAILURE(openAndPlay(form));
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     });
     const bool endedWithoutQuestions = EndingWithoutQuestions();
@@ -398,4 +410,171 @@ TEST_F(SystemEnd, ClosingWithoutQuestionsNeverAsksToQuitWithoutSaving)
     StopEndingWithoutQuestions();
     EXPECT_TRUE(canClose);
     EXPECT_FALSE(JigsawObj->Modified) << "closing does not try again";
+}
+
+namespace {
+
+// Runs ask while a watch closes any modal window that shows and counts it,
+// so a question that was shown fails the test instead of holding it.
+template <typename Ask> int countShownWhile(Ask ask)
+{
+    int shown = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++shown;
+            modal->close();
+        }
+    });
+    watch.start(20);
+    ask();
+    return shown;
+}
+
+struct QuestionRow {
+    const char* question;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton answer;
+};
+
+} // namespace
+
+// The session manager asks the game to save through the application's
+// signal, as the desktop's session management emits it: the game in play
+// and the settings are written, nothing is asked and play goes on.
+TEST_F(SystemEnd, TheSessionManagersRequestSavesThroughItsSignal)
+{
+    writeStartingSettings();
+    const QString saved = SavedGamePathOf(library + JigsawName);
+    bool savedAtRequest = false;
+    bool playingAfter = false;
+    QString ghostAtRequest;
+    const int status = RunGame([&](TMainForm& form) {
+        ASSERT_NO_FATAL_FAILURE(openAndPlay(form));
+        auto* manager = qApp->findChild<QSessionManager*>();
+        ASSERT_NE(manager, nullptr);
+        emit qApp->commitDataRequest(*manager);
+        savedAtRequest = QFileInfo::exists(saved);
+        const TIniFile written(UserDataFolder() + QStringLiteral("Config.ini"));
+        ghostAtRequest = written.ReadString(QStringLiteral("Options"), QStringLiteral("Ghost"), QString());
+        playingAfter = JigsawObj->IsPlaying() && !JigsawObj->Modified;
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    });
+    StopEndingWithoutQuestions();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(savedAtRequest);
+    EXPECT_EQ(ghostAtRequest, "0");
+    EXPECT_TRUE(playingAfter);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// While the game ends without anybody to ask, each kind of question the
+// game asks gets the answer that changes nothing, and none is shown: a
+// question whose OK does something ("delete these jigsaws?") is cancelled.
+TEST_F(SystemEnd, EachKindOfQuestionGetsTheAnswerThatChangesNothing)
+{
+    const QuestionRow rows[] = {
+        {"a message", QMessageBox::Ok, QMessageBox::Ok},
+        {"delete the jigsaws, the folder or the tray", QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Cancel},
+        {"open the jigsaw just made, quit without saving", QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::No},
+        {"delete a mailbox or a buddy", QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel},
+        {"a tray's pieces", QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Cancel},
+        {"the disarrange question", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Cancel},
+        {"an exception: ignore it or close", QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Ok},
+    };
+    EndWithoutQuestions();
+    for (const QuestionRow& r : rows) {
+        SCOPED_TRACE(r.question);
+        QMessageBox::StandardButton answer = QMessageBox::NoButton;
+        const int shown = countShownWhile(
+            [&] { answer = MessageDlg(QString::fromLatin1(r.question), QMessageBox::Question, r.buttons); });
+        EXPECT_EQ(answer, r.answer);
+        EXPECT_EQ(shown, 0);
+    }
+    // A dialog (a file, a colour, the game's own) is cancelled unseen.
+    QDialog dialog;
+    int result = QDialog::Accepted;
+    const int shown = countShownWhile([&] { result = ExecDialog(dialog); });
+    StopEndingWithoutQuestions();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(shown, 0);
+}
+
+// Between the signal and the end of the event loop, work that goes on
+// (a loop that pumps events, then asks) gets its answer unseen.
+TEST_F(SystemEnd, NothingIsAskedBetweenASignalAndTheEndOfTheLoop)
+{
+    writeStartingSettings();
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    int shown = -1;
+    bool signalRead = false;
+    const int status = RunGame([&](TMainForm&) {
+        QTimer::singleShot(0, [&] {
+            std::raise(SIGTERM);
+            signalRead = QTest::qWaitFor([] { return EndingWithoutQuestions(); }, 10000);
+            shown = countShownWhile([&] {
+                answer = MessageDlg(QStringLiteral("Quit without saving?"), QMessageBox::Warning,
+                                    QMessageBox::Yes | QMessageBox::No);
+            });
+        });
+    });
+    StopEndingWithoutQuestions();
+    EXPECT_TRUE(signalRead);
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(answer, QMessageBox::No);
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(lockLeft());
+}
+
+// A hang-up or an interrupt the game was started to ignore (nohup, a
+// shell's background) stays ignored while it plays and after; SIGTERM is
+// always the game's own.
+TEST(SystemEndSignals, AnInheritedIgnoreStaysAndTerminationIsHandled)
+{
+    const int endSignals[] = {SIGHUP, SIGINT, SIGTERM};
+    for (const int signal : endSignals)
+        std::signal(signal, SIG_IGN);
+    const auto disposition = [](int signal) {
+        struct sigaction action = {};
+        ::sigaction(signal, nullptr, &action);
+        return action.sa_handler;
+    };
+    {
+        TSystemEnd end(UserDataFolder() + QString::fromLatin1(TDataFolderLock::LockFileName));
+        EXPECT_EQ(disposition(SIGHUP), SIG_IGN);
+        EXPECT_EQ(disposition(SIGINT), SIG_IGN);
+        EXPECT_NE(disposition(SIGTERM), SIG_IGN);
+        std::raise(SIGHUP);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TSystemEnd::Signal(), 0);
+    }
+    for (const int signal : endSignals) {
+        EXPECT_EQ(disposition(signal), SIG_IGN) << "put back as found: " << signal;
+        std::signal(signal, SIG_DFL);
+    }
+}
+
+// A library that ends the process with exit() while the game plays (the
+// toolkit does when its display goes away): the process ends with that
+// status, the sounds freed and the data folder let go, and nothing of the
+// game is left to static destruction.
+TEST_F(SystemEnd, AnExitFromALibraryDuringPlayEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeStartingSettings();
+    // The process of the statement takes the data folder.
+    DataFolderLock.reset();
+    constexpr int LibraryStatus = 7;
+    const auto playThenExit = [] {
+        RunGame([](TMainForm& form) {
+            openAndPlay(form);
+            QTimer::singleShot(0, [] { std::exit(LibraryStatus); });
+        });
+    };
+    EXPECT_EXIT(playThenExit(), ::testing::ExitedWithCode(LibraryStatus), "");
+    EXPECT_FALSE(lockLeft());
 }

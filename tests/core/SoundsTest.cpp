@@ -669,3 +669,25 @@ TEST(SoundsOnTheDevice, ALongFileKeepsPlayingBetweenTicks)
 }
 
 } // namespace
+
+namespace {
+
+// The game's sounds still held when a library ends the process with exit()
+// (the toolkit does when its display goes away): static destruction frees
+// them once, and the process ends with the status it was given.
+[[noreturn]] void exitWithTheSoundsHeld()
+{
+    RecordingMainWindow window;
+    JigConfig.Sound = true;
+    GameSounds = std::make_unique<TSounds>();
+    GameSounds->Play(1, TSounds::ModeInterrupt);
+    std::exit(0);
+}
+
+TEST(SoundsDeathTest, TheGameSoundsLeftToTheProcessEndEndCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithTheSoundsHeld(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
