@@ -127,6 +127,12 @@ private:
             return;
         if (QWindow* owner = mainWindow->windowHandle(); owner && handle->transientParent() != owner)
             handle->setTransientParent(owner);
+        // Opened while the game is minimised (a window manager may take the
+        // main window down with the tip, its transient): the game comes back
+        // with it. Left showing over a minimised main window, the question is
+        // all the window manager brings back when the player restores the
+        // game, and the main window stays down under it.
+        showUnminimised(*mainWindow);
         // Asked for once the window manager has it: after this showing.
         scheduleKeepModalWindowsAbove();
     }

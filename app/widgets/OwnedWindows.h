@@ -11,6 +11,7 @@ class QWidget;
 // - a modal window (a question, a message, a dialog) is transient for the
 //   main window, whichever window opened it: the window manager minimises
 //   and restores it with the main window (not so a transient of the tip);
+//   one opened while the main window is minimised brings the game back with it;
 // - while a stay-on-top window of the game (the tip, the picture) shows, an
 //   open modal window stays on top too, raised above it, so it is seen and
 //   takes the input instead of waiting under the tip; with none showing (the

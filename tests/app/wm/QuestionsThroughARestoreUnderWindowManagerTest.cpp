@@ -41,7 +41,8 @@ struct TQuestion {
     std::function<QWidget*()> find;
 };
 
-enum class TTip { Shows, Closed };
+// The tip as the question opens: minimised alone, as from its title bar.
+enum class TTip { Shows, Closed, Minimised };
 // A second stay-on-top window of the game besides the tip.
 enum class TAlsoOnTop { None, Loupe, SolveGauge };
 
@@ -109,6 +110,18 @@ protected:
             TipDlg->close();
             ASSERT_TRUE(WindowManager::reaches(*TipDlg, TWmState::Withdrawn));
         }
+        if (row.tip == TTip::Minimised) {
+            WindowManager::minimise(*TipDlg);
+            ASSERT_TRUE(
+                WindowManager::waitUntil([] { return WindowManager::wmState(*TipDlg) != TWmState::Normal; }));
+            // The main window taken down with it or not, the game knows
+            // before the player acts again.
+            ASSERT_TRUE(WindowManager::waitUntil([this] {
+                const bool formKnown =
+                    WindowManager::wmState(*form) != TWmState::Iconic || form->isMinimized();
+                return formKnown && (TipDlg->isMinimized() || !TipDlg->isVisible());
+            }));
+        }
         if (row.alsoOnTop == TAlsoOnTop::Loupe) {
             trigger("Loupe");
             ASSERT_TRUE(WindowManager::reaches(*LoupeForm, TWmState::Normal));
@@ -125,7 +138,10 @@ protected:
         EXPECT_EQ(WindowManager::idOf(WindowManager::transientFor(dialog)),
                   WindowManager::idOf(form->winId()))
             << "it belongs to another window";
-        ASSERT_NO_FATAL_FAILURE(expectOnTopWithTheInput(dialog));
+        // Some window managers take the main window down with the tip, its
+        // transient: the question then opens while the game is minimised.
+        if (WindowManager::wmState(*form) == TWmState::Normal)
+            ASSERT_NO_FATAL_FAILURE(expectOnTopWithTheInput(dialog));
 
         WindowManager::minimise(*form);
         ASSERT_TRUE(WindowManager::reaches(*form, TWmState::Iconic));
@@ -186,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TRow{"RotationQuestionAboveTheTip", TTip::Shows, TAlsoOnTop::None, 1},
                     TRow{"MessageBoxAboveTheTip", TTip::Shows, TAlsoOnTop::None, 2},
                     TRow{"RotationQuestionAfterTheTipClosed", TTip::Closed, TAlsoOnTop::None, 1},
+                    TRow{"RotationQuestionAfterTheTipMinimised", TTip::Minimised, TAlsoOnTop::None, 1},
                     TRow{"PreferencesAboveTheTipAndTheLoupe", TTip::Shows, TAlsoOnTop::Loupe, 0},
                     TRow{"MessageBoxAboveTheTipAndTheSolveGauge", TTip::Shows, TAlsoOnTop::SolveGauge, 2}),
     [](const testing::TestParamInfo<TRow>& info) { return info.param.name; });
