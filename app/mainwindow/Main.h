@@ -154,8 +154,8 @@ public:
     // The board control's paint handler.
     void PaintBox1Paint(QPainter& canvas);
     void FormWindowStateChange();
-    // Minimising saves the game in play and hides the floating windows;
-    // restoring shows each one the game's state calls for (MainFloating.cpp).
+    // Minimising saves the game in play and puts away the floating windows
+    // that show; restoring shows those again where they were (MainFloating.cpp).
     void HideFloatingForms();
     void RestoreFloatingForms();
     // The skin (MainSkin.cpp): made at creation, freed with the window; the
