@@ -8,6 +8,8 @@
 # at once with its name. Never skips: a missing tool fails with its name.
 #   WindowManagerTest.sh <app_tests binary> [more gtest arguments]
 # (a --gtest_filter among them replaces the script's own).
+# TESSELLORA_WINDOW_MANAGERS names some of them (e.g. "openbox"), so that
+# CTest can run the managers side by side.
 set -u
 
 # Far above the few seconds a test takes on a busy machine.
@@ -129,8 +131,10 @@ for tool in Xvfb openbox xfwm4 dbus-run-session xprop xdotool timeout; do
 done
 [[ -x "$tests" ]] || fail "no test program at '$tests'"
 
+read -r -a managers <<<"${TESSELLORA_WINDOW_MANAGERS:-${WindowManagers[*]}}"
+((${#managers[@]} > 0)) || fail "no window manager named"
 status=0
-for wm in "${WindowManagers[@]}"; do
+for wm in "${managers[@]}"; do
   if [[ $wm == xfwm4* ]]; then
     dbus-run-session -- bash "$0" --under "$wm" "$tests" "$@" || status=1
   else
